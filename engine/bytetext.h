@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// ASCII-only lower-casing table: A..Z become a..z, every other byte maps to itself.
+inline constexpr std::array<unsigned char, 256> kSearchFold = [] {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    return table;
+}();
+
+/// The search form of one byte: ASCII capitals folded, bytes 128..255 unchanged.
+constexpr char searchFold(char c)
+{
+    return static_cast<char>(kSearchFold[static_cast<unsigned char>(c)]);
+}
+
+/// True when every byte is at most 32 (the empty text included).
+bool isBlank(std::string_view text);
+
+/// The text with ASCII capitals taken as small letters; same length as the input.
+std::string searchForm(std::string_view text);
+
+/// Drops every trailing byte of 32 or less.
+void trimRight(std::string &line);
+
+/// Drops every leading byte of 32 or less.
+void trimLeft(std::string &line);
+
+/// Everything after the first ':'; a text without ':' comes back unchanged.
+std::string_view stripHourField(std::string_view text);
+
+} // namespace engine

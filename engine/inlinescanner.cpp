@@ -1,0 +1,166 @@
+#include "inlinescanner.h"
+
+#include "linecursor.h"
+#include "optionset.h"
+#include "rules.h"
+#include "scanstate.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kLetterYa = 255; // Windows-1251 small letter ya
+
+struct ScanSwitches
+{
+    bool p, font, face, comment, quot, ja;
+
+    explicit ScanSwitches(const OptionSet &options)
+        : p(options.isOn(Switch::P)), font(options.isOn(Switch::FONT)),
+          face(options.isOn(Switch::FACE)), comment(options.isOn(Switch::Comment)),
+          quot(options.isOn(Switch::Quot)), ja(options.isOn(Switch::Ja))
+    {
+    }
+};
+
+// Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the
+// character before it, unless p is the first position.
+void deleteTag(LineCursor &cursor, ScanState &state)
+{
+    cursor.erase(findTagEnd(cursor.tail(), 1, state));
+    if (cursor.position() > 1)
+        cursor.back();
+}
+
+// Face attribute deletion: the attribute goes together with the character before it; at the
+// first position nothing can be deleted.
+void deleteFaceAttribute(LineCursor &cursor)
+{
+    if (cursor.position() == 1)
+        return;
+    const std::size_t length = findAttributeEnd(cursor.tail(), 1);
+    cursor.eraseBefore();
+    cursor.erase(length);
+}
+
+// Unquoting: the prefix's quote goes; the closing quote goes too before a space or '>', and
+// otherwise becomes a space. The walk resumes at the value's last character.
+void unquoteValue(LineCursor &cursor, std::size_t prefixLength)
+{
+    cursor.advanceBy(prefixLength - 1);
+    cursor.erase(1);
+    const std::size_t closing = cursor.tail().find('"');
+    if (closing == std::string_view::npos) {
+        cursor.backBy(prefixLength - 1);
+        return;
+    }
+    const int after = cursor.at(static_cast<std::ptrdiff_t>(closing) + 1);
+    if (closing >= 2)
+        cursor.advanceBy(closing - 2);
+    else
+        cursor.backBy(2 - closing);
+    if (after == ' ' || after == '>')
+        cursor.eraseAt(2);
+    else
+        cursor.set(2, ' ');
+}
+
+void trackBlocks(LineCursor &cursor, ScanState &state)
+{
+    if (cursor.at(0) == '>') {
+        if (state.inScript)
+            state.inScriptBody = true;
+        return;
+    }
+    if (cursor.at(0) != '<')
+        return;
+    if (cursor.matches("<script"))
+        state.inScript = true;
+    if (cursor.matches("</script"))
+        state.inScript = state.inScriptBody = false;
+    if (cursor.matches("<style"))
+        state.inStyle = true;
+    if (cursor.matches("</style"))
+        state.inStyle = false;
+}
+
+void unquoteLayoutAttribute(LineCursor &cursor)
+{
+    for (std::string_view prefix : kQuotedAttributePrefixes) {
+        if (cursor.matches(prefix)) {
+            unquoteValue(cursor, prefix.size());
+            return;
+        }
+    }
+}
+
+void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on)
+{
+    trackBlocks(cursor, state);
+
+    if (on.ja && cursor.at(0) == kLetterYa && state.inScriptBody && cursor.at(-1) != '\\')
+        cursor.insertBefore('\\');
+
+    while (cursor.position() > 1 && cursor.at(0) == ' ' && cursor.at(-1) == ' ')
+        cursor.erase(1);
+
+    if (on.p && cursor.matches("<p"))
+        deleteTag(cursor, state);
+    bool fontDeleted = false;
+    if (on.font && cursor.matches("<font")) {
+        deleteTag(cursor, state);
+        fontDeleted = true;
+    }
+    if (!fontDeleted && on.face && cursor.matches("face="))
+        deleteFaceAttribute(cursor);
+    if (on.comment && !state.inScript && !state.inStyle && cursor.matches("<!"))
+        deleteTag(cursor, state);
+    if (on.quot)
+        unquoteLayoutAttribute(cursor);
+}
+
+} // namespace
+
+std::size_t findTagEnd(std::string_view line, std::size_t start, ScanState &state)
+{
+    state.pendingTag = false;
+    const std::size_t close = start < line.size() ? line.find('>', start) : std::string_view::npos;
+    if (close != std::string_view::npos)
+        return close + 2 - start;
+    state.pendingTag = true;
+    return line.size() + 1 - start;
+}
+
+std::size_t findAttributeEnd(std::string_view line, std::size_t start)
+{
+    bool quoting = false;
+    for (std::size_t i = start; i < line.size(); ++i) {
+        const char c = line[i];
+        const std::size_t position = i + 1;
+        if (!quoting && (c == ' ' || c == '>'))
+            return position - start;
+        if (c == '"') {
+            if (quoting)
+                return position - start + 1;
+            quoting = true;
+        }
+    }
+    return line.size() + 1 - start;
+}
+
+void scanLine(std::string &line, ScanState &state, const OptionSet &options)
+{
+    const ScanSwitches on(options);
+    LineCursor cursor(std::move(line));
+    while (cursor.at(0) == ' ')
+        cursor.advance();
+    while (cursor.remaining() > 1) {
+        visit(cursor, state, on);
+        if (cursor.remaining() == 0)
+            break;
+        cursor.advance();
+    }
+    line = cursor.take();
+}
+
+} // namespace engine

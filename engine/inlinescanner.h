@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class OptionSet;
+struct ScanState;
+
+/// Walks the line once from its first non-space character and rewrites it in place: tracks
+/// script and style blocks in `state`, escapes the letter ya (byte 255) in script bodies,
+/// collapses runs of spaces, deletes markup beginning with "<p" and "<font", face attributes
+/// and "<!" markup outside scripts and styles, and drops the quotes around the values of the
+/// layout attributes, each rule under its switch. Positions count from 1; the last character
+/// is never the position of a visit.
+void scanLine(std::string &line, ScanState &state, const OptionSet &options);
+
+/// Characters to delete from the 1-based position `start` to end a tag there: through the
+/// first '>' after `start` (the character at `start` is not examined), or through the line's
+/// end when there is none, which sets state.pendingTag; a '>' found clears it.
+std::size_t findTagEnd(std::string_view line, std::size_t start, ScanState &state);
+
+/// Characters that a face attribute occupies from its 1-based position `start`: up to a space
+/// or '>' outside double quotes, through the closing double quote, or to the line's end.
+std::size_t findAttributeEnd(std::string_view line, std::size_t start);
+
+} // namespace engine

@@ -1,0 +1,178 @@
+#include "optimizationrun.h"
+
+#include "bytetext.h"
+#include "documentlines.h"
+#include "inlinescanner.h"
+#include "optionset.h"
+#include "runhost.h"
+#include "runtexts.h"
+#include "scanstate.h"
+#include "tagpasses.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// The run's copy of the lines, split at the current index: lines before it are done, the
+// current line and those after it are pending. Removing or rewriting the current line, and
+// joining it to the line above, cost constant time.
+class WorkingCopy
+{
+public:
+    explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines)) {}
+
+    int count() const { return static_cast<int>(m_done.size() + m_pending.size() - m_next); }
+    int index() const { return static_cast<int>(m_done.size()); }
+    bool atEnd() const { return m_next == m_pending.size(); }
+    std::string &current() { return m_pending[m_next]; }
+
+    /// The current line is kept and the next one becomes current.
+    void keepCurrent() { m_done.push_back(std::move(m_pending[m_next++])); }
+
+    /// The current line is removed; the next one takes its index.
+    void removeCurrent() { std::string().swap(m_pending[m_next++]); }
+
+    /// The current line is removed and `rest` appended to the line above, which becomes the
+    /// current line again. Needs a line above.
+    void joinToLineAbove(std::string_view rest)
+    {
+        std::string joined = std::move(m_done.back());
+        m_done.pop_back();
+        joined += rest;
+        m_pending[m_next] = std::move(joined);
+    }
+
+    std::vector<std::string> takeLines()
+    {
+        m_pending.clear();
+        m_next = 0;
+        return std::move(m_done);
+    }
+
+private:
+    std::vector<std::string> m_done;
+    std::vector<std::string> m_pending;
+    std::size_t m_next = 0;
+};
+
+class Run
+{
+public:
+    Run(DocumentLines &document, const OptionSet &options, RunHost &host)
+        : m_document(document), m_options(options), m_host(host),
+          m_live(options.isOn(Switch::Scroll)), m_removeBlank(options.isOn(Switch::ES)),
+          m_lines(document.copyLines())
+    {
+    }
+
+    void processLines()
+    {
+        while (!m_lines.atEnd()) {
+            m_host.showProgress(m_lines.count(), m_lines.index());
+            processCurrentLine();
+        }
+    }
+
+    void finish()
+    {
+        if (m_live)
+            return;
+        m_document.replaceAll(m_lines.takeLines());
+        m_document.put(0, m_document.line(0));
+    }
+
+private:
+    void processCurrentLine()
+    {
+        std::string &line = m_lines.current();
+        if (isBlank(line)) {
+            if (m_removeBlank)
+                removeCurrent();
+            else
+                m_lines.keepCurrent();
+            return;
+        }
+        if (m_state.pendingTag)
+            joinRestOfPendingTag();
+
+        std::string &text = m_lines.current();
+        applyTagPasses(text, m_options);
+        scanLine(text, m_state, m_options);
+        trimRight(text);
+
+        const int index = m_lines.index();
+        if (m_live)
+            m_document.put(index, text);
+        if (text.empty() && m_removeBlank)
+            removeCurrent();
+        else
+            m_lines.keepCurrent();
+    }
+
+    // The line continues a tag deleted on the line before: what follows the tag's '>' is
+    // appended to the line above, which is then processed again as a whole.
+    void joinRestOfPendingTag()
+    {
+        std::string &line = m_lines.current();
+        const std::size_t tagEnd = findTagEnd(line, 1, m_state);
+        std::string rest = line.substr(std::min(tagEnd, line.size()));
+        const int index = m_lines.index();
+        if (index == 0) {
+            // No line above: the rest stays as the line itself.
+            line = std::move(rest);
+            if (m_live)
+                m_document.put(0, line);
+            return;
+        }
+        m_lines.joinToLineAbove(rest);
+        if (m_live) {
+            m_document.remove(index);
+            m_document.put(index - 1, m_document.line(index - 1) + rest);
+        }
+    }
+
+    void removeCurrent()
+    {
+        const int index = m_lines.index();
+        m_lines.removeCurrent();
+        if (m_live)
+            m_document.remove(index);
+    }
+
+    DocumentLines &m_document;
+    const OptionSet &m_options;
+    RunHost &m_host;
+    const bool m_live;
+    const bool m_removeBlank;
+    WorkingCopy m_lines;
+    ScanState m_state;
+};
+
+} // namespace
+
+void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost &host)
+{
+    host.focusEditor();
+    try {
+        host.writeSnapshot(document);
+    } catch (...) {
+        host.setUndoEnabled(false);
+        throw;
+    }
+    host.setUndoEnabled(true);
+
+    Run run(document, options, host);
+    const auto start = host.now();
+    const std::uint64_t before = document.wholeTextLength();
+    run.processLines();
+    run.finish();
+    const auto end = host.now();
+    const std::string elapsed = elapsedTimeText(end - start);
+    const std::uint64_t after = document.wholeTextLength();
+    host.setStatusText(summaryText(elapsed, compressionFigure(before, after)));
+}
+
+} // namespace engine

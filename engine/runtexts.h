@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+/// " Оптимизация: " + line count + "{" + current index + "}", Windows-1251 bytes.
+std::string progressText(int lineCount, int index);
+
+/// " Оптимизация заняла: " + elapsed time + "  Сжатие: " + figure + "%", Windows-1251 bytes.
+std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure);
+
+/// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of
+/// day in the 24-hour form H:MM:SS (modulo 24 hours) with the hour field removed: "00:07".
+std::string elapsedTimeText(std::chrono::system_clock::duration elapsed);
+
+/// 100 - round(100 * after / before), the quotient rounded to the nearest integer with ties to
+/// the even one. An empty document (before = 0) gives 0.
+std::int64_t compressionFigure(std::uint64_t before, std::uint64_t after);
+
+} // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+
+/// The inline scanner's flags. Owned by one run, cleared when it starts and carried from line
+/// to line.
+struct ScanState
+{
+    bool pendingTag = false;   ///< the last tag-end search found no '>' on its line
+    bool inScript = false;     ///< between "<script" and "</script"
+    bool inScriptBody = false; ///< past a '>' inside a script
+    bool inStyle = false;      ///< between "<style" and "</style"
+};
+
+} // namespace engine
