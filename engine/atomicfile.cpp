@@ -13,7 +13,9 @@ namespace {
 
 std::string resolveLink(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
     char resolved[PATH_MAX];
@@ -38,7 +40,9 @@ bool writeAll(int fd, std::string_view bytes)
 
 mode_t permissionsFor(const std::string &target)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (stat(target.c_str(), &info) == 0)
         return info.st_mode & 07777;
     const mode_t mask = umask(0);
@@ -51,20 +55,23 @@ mode_t permissionsFor(const std::string &target)
 bool writeFileAtomically(const std::string &path, std::string_view bytes)
 {
     const std::string target = resolveLink(path);
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return false;
 
     const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary = folder + "." + name + ".XXXXXX";
 
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, bytes) && fchmod(fd, permissionsFor(target)) == 0 &&
-                         fsync(fd) == 0;
+    const bool written =
+        writeAll(fd, bytes) && fchmod(fd, permissionsFor(target)) == 0 && fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -78,7 +85,9 @@ std::optional<std::string> readWholeFile(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;

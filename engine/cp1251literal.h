@@ -8,8 +8,7 @@ namespace engine {
 /// A UTF-8 source literal turned into Windows-1251 bytes at compile time, so the program's
 /// Russian texts can be written legibly in the source. Only ASCII, the basic Cyrillic letters,
 /// Ё and ё are accepted; anything else fails to compile.
-template <std::size_t N>
-struct Cp1251Literal
+template <std::size_t N> struct Cp1251Literal
 {
     char bytes[N]{};
     std::size_t size = 0;
@@ -25,7 +24,8 @@ struct Cp1251Literal
             }
             if ((lead & 0xE0) != 0xC0 || i + 2 >= N)
                 throw "only one- and two-byte UTF-8 sequences are supported";
-            const unsigned code = ((lead & 0x1F) << 6) | (static_cast<unsigned>(utf8[i + 1]) & 0x3F);
+            const unsigned code =
+                ((lead & 0x1F) << 6) | (static_cast<unsigned>(utf8[i + 1]) & 0x3F);
             bytes[size++] = static_cast<char>(windows1251(code));
             i += 2;
         }
@@ -46,8 +46,7 @@ struct Cp1251Literal
 };
 
 namespace literals {
-template <Cp1251Literal L>
-constexpr std::string_view operator""_cp()
+template <Cp1251Literal L> constexpr std::string_view operator""_cp()
 {
     return L.view();
 }

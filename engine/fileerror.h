@@ -16,8 +16,7 @@ public:
         : std::runtime_error((kind == Kind::Open ? "Cannot open file " : "Cannot create file ") +
                              path),
           m_kind(kind), m_path(std::move(path))
-    {
-    }
+    {}
 
     Kind kind() const { return m_kind; }
     const std::string &path() const { return m_path; }

@@ -19,8 +19,7 @@ struct ScanSwitches
         : p(options.isOn(Switch::P)), font(options.isOn(Switch::FONT)),
           face(options.isOn(Switch::FACE)), comment(options.isOn(Switch::Comment)),
           quot(options.isOn(Switch::Quot)), ja(options.isOn(Switch::Ja))
-    {
-    }
+    {}
 };
 
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the

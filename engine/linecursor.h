@@ -29,9 +29,8 @@ public:
     {
         if (offset < 0) {
             const auto back = static_cast<std::size_t>(-offset);
-            return back <= m_left.size()
-                       ? static_cast<unsigned char>(m_left[m_left.size() - back])
-                       : -1;
+            return back <= m_left.size() ? static_cast<unsigned char>(m_left[m_left.size() - back])
+                                         : -1;
         }
         const auto ahead = static_cast<std::size_t>(offset);
         return ahead < remaining() ? static_cast<unsigned char>(m_right[m_read + ahead]) : -1;

@@ -38,7 +38,8 @@ const std::string &MemoryDocument::block(int index) const
 {
     if (index < static_cast<int>(m_before.size()))
         return m_before[static_cast<std::size_t>(index)];
-    return m_after[m_after.size() - 1 - static_cast<std::size_t>(index - static_cast<int>(m_before.size()))];
+    return m_after[m_after.size() - 1 -
+                   static_cast<std::size_t>(index - static_cast<int>(m_before.size()))];
 }
 
 std::string &MemoryDocument::block(int index)

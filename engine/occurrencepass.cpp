@@ -86,13 +86,19 @@ std::size_t findFolded(std::string_view line, std::string_view find, std::size_t
 
 void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement)
 {
+    replaceEveryOccurrence(line, find, replacement, line.size() + kReplacementAllowance);
+}
+
+void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement,
+                            std::size_t maxReplacements)
+{
     if (findFolded(line, find) == std::string_view::npos)
         return;
 
     const std::size_t n = find.size();
     const std::vector<std::size_t> fail = prefixFunction(find);
     const bool resumeAfterInsert = searchForm(replacement).find(find) != std::string::npos;
-    std::size_t allowance = line.size() + kReplacementAllowance;
+    std::size_t allowance = maxReplacements;
 
     // A stack machine over the line: `out` never holds an occurrence, so the first one that
     // completes at its end is the first one of the whole line. A replacement goes back on

@@ -20,6 +20,10 @@ inline constexpr std::size_t kReplacementAllowance = 65536;
 /// made. Linear in the line's length plus the inserted text.
 void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement);
 
+/// The same with an explicit limit on the number of changes.
+void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement,
+                            std::size_t maxReplacements);
+
 /// Position of the first occurrence of `find` (search form) in the line's search form at or
 /// after `from`, or npos.
 std::size_t findFolded(std::string_view line, std::string_view find, std::size_t from = 0);

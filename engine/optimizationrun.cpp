@@ -65,8 +65,7 @@ public:
         : m_document(document), m_options(options), m_host(host),
           m_live(options.isOn(Switch::Scroll)), m_removeBlank(options.isOn(Switch::ES)),
           m_lines(document.copyLines())
-    {
-    }
+    {}
 
     void processLines()
     {

@@ -33,8 +33,8 @@ inline constexpr std::size_t kSwitchCount = 15;
 /// The switches' settings keys, which are also the names of their check boxes, indexed by
 /// Switch.
 inline constexpr std::array<std::string_view, kSwitchCount> kSwitchKeys = {
-    "chkP",  "chkPe", "chkLIe", "chkNBSP",  "chkFONT",  "chkFACE",   "chkQuot",  "chkComment",
-    "chkES", "chkBS", "chkStoB", "chkEMtoI", "chkBQtoUL", "chkJa", "chkScroll",
+    "chkP",  "chkPe", "chkLIe",  "chkNBSP",  "chkFONT",   "chkFACE", "chkQuot",   "chkComment",
+    "chkES", "chkBS", "chkStoB", "chkEMtoI", "chkBQtoUL", "chkJa",   "chkScroll",
 };
 
 constexpr std::string_view switchKey(Switch s)

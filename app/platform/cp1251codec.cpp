@@ -1,0 +1,72 @@
+#include "cp1251codec.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace platform {
+
+namespace {
+
+struct Cp1251Tables
+{
+    std::array<char16_t, 256> toUnicode{};
+    std::array<unsigned char, 65536> fromUnicode{};
+    std::array<bool, 65536> mapped{};
+
+    Cp1251Tables()
+    {
+        QStringDecoder decoder("windows-1251");
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const QString decoded = decoder.decode(QByteArrayView(&c, 1));
+            const char16_t unit = decoded.size() == 1 ? decoded.at(0).unicode() : char16_t(byte);
+            toUnicode[byte] = unit;
+            fromUnicode[unit] = static_cast<unsigned char>(byte);
+            mapped[unit] = true;
+        }
+    }
+};
+
+const Cp1251Tables &tables()
+{
+    static const Cp1251Tables instance;
+    return instance;
+}
+
+} // namespace
+
+QString decodeCp1251(std::string_view bytes)
+{
+    const Cp1251Tables &t = tables();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(t.toUnicode[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
+char encodeCp1251Char(QChar c)
+{
+    const Cp1251Tables &t = tables();
+    const char16_t unit = c.unicode();
+    return t.mapped[unit] ? static_cast<char>(t.fromUnicode[unit]) : '?';
+}
+
+std::string encodeCp1251(const QString &text)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            bytes += '?';
+            ++i;
+            continue;
+        }
+        bytes += encodeCp1251Char(c);
+    }
+    return bytes;
+}
+
+} // namespace platform

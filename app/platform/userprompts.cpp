@@ -1,0 +1,96 @@
+#include "userprompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace platform {
+
+namespace {
+
+QString title()
+{
+    return QApplication::applicationName();
+}
+
+Answer toAnswer(int button)
+{
+    if (button == QMessageBox::Yes)
+        return Answer::Yes;
+    if (button == QMessageBox::No)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+Answer ask(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, buttons, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    return toAnswer(box.exec());
+}
+
+} // namespace
+
+QString errorBoxText(const QString &errorText)
+{
+    return errorText + QLatin1Char('.');
+}
+
+Answer WidgetUserPrompts::askYesNoCancel(const QString &text)
+{
+    return ask(m_parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+Answer WidgetUserPrompts::askYesNo(const QString &text)
+{
+    return ask(m_parent, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+void WidgetUserPrompts::notice(const QString &text)
+{
+    // A notice belongs to no window and sits in the middle of the screen.
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok);
+    box.adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    box.exec();
+}
+
+void WidgetUserPrompts::errorBox(const QString &shownText)
+{
+    QMessageBox box(QMessageBox::Critical, title(), shownText, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+QStringList WidgetUserPrompts::openFileNames(const QString &startFolder, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(m_parent, QString(), startFolder, filter);
+}
+
+QString WidgetUserPrompts::saveFileName(const QString &startFolder, const QString &filter,
+                                        const QString &defaultSuffix)
+{
+    QFileDialog dialog(m_parent, QString(), startFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QFont> WidgetUserPrompts::chooseFont(const QFont &initial)
+{
+    bool accepted = false;
+    const QFont font = QFontDialog::getFont(&accepted, initial, m_parent);
+    if (!accepted)
+        return std::nullopt;
+    return font;
+}
+
+} // namespace platform

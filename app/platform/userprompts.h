@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+enum class Answer { Yes, No, Cancel };
+
+/// The program's questions, notices, error boxes and file and font dialogs. The program uses
+/// the widget implementation; tests answer through a scripted one.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+
+    /// Question box titled "Quorvel", question icon, Yes/No/Cancel, Yes the default.
+    virtual Answer askYesNoCancel(const QString &text) = 0;
+
+    /// Question box titled "Quorvel", question icon, Yes/No, Yes the default.
+    virtual Answer askYesNo(const QString &text) = 0;
+
+    /// Notice: the text and one "OK" button, no icon, titled "Quorvel".
+    virtual void notice(const QString &text) = 0;
+
+    /// Error box: `shownText` (see errorBoxText) with an error icon and "OK".
+    virtual void errorBox(const QString &shownText) = 0;
+
+    /// Open dialog allowing several files; the chosen full paths, empty when cancelled.
+    virtual QStringList openFileNames(const QString &startFolder, const QString &filter) = 0;
+
+    /// Save dialog; `defaultSuffix` is added to a typed name without one. Empty when
+    /// cancelled. The dialog itself does not ask before replacing a file.
+    virtual QString saveFileName(const QString &startFolder, const QString &filter,
+                                 const QString &defaultSuffix) = 0;
+
+    /// Font dialog opening with `initial`; nothing when cancelled.
+    virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
+};
+
+/// What an error box shows for an error: its text followed by ".".
+QString errorBoxText(const QString &errorText);
+
+/// UserPrompts through Qt's message boxes and dialogs, owned by `parent`'s window.
+class WidgetUserPrompts : public UserPrompts
+{
+public:
+    explicit WidgetUserPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    Answer askYesNoCancel(const QString &text) override;
+    Answer askYesNo(const QString &text) override;
+    void notice(const QString &text) override;
+    void errorBox(const QString &shownText) override;
+    QStringList openFileNames(const QString &startFolder, const QString &filter) override;
+    QString saveFileName(const QString &startFolder, const QString &filter,
+                         const QString &defaultSuffix) override;
+    std::optional<QFont> chooseFont(const QFont &initial) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace platform

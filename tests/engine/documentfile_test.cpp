@@ -1,0 +1,137 @@
+#include "atomicfile.h"
+#include "documentfile.h"
+#include "fileerror.h"
+#include "memorydocument.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace engine;
+using testsupport::TempDir;
+
+namespace {
+
+void writeRaw(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readRaw(const std::string &path)
+{
+    return readWholeFile(path).value_or("<missing>");
+}
+
+std::string roundTrip(const TempDir &dir, const std::string &bytes)
+{
+    writeRaw(dir.file("in"), bytes);
+    MemoryDocument document;
+    loadDocument(document, dir.file("in"));
+    saveDocument(document, dir.file("out"));
+    return readRaw(dir.file("out"));
+}
+
+} // namespace
+
+TEST(SplitIntoBlocks, EachBreakFormEndsOneLine)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::vector<std::string> blocks;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b", ""}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"\n\r\n\r", {"", "", "", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {std::string("\0\r\n", 3), {std::string(1, '\0'), ""}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(splitIntoBlocks(c.bytes), c.blocks) << c.bytes;
+        const std::string crlf = joinBlocks(c.blocks);
+        EXPECT_EQ(splitIntoBlocks(crlf), c.blocks) << "CR LF form splits the same";
+    }
+}
+
+TEST(DocumentFile, LoadAndSaveKeepEveryByteAndUseCrLf)
+{
+    TempDir dir;
+    EXPECT_EQ(roundTrip(dir, ""), "");
+    EXPECT_EQ(roundTrip(dir, "a\nb"), "a\r\nb");
+    EXPECT_EQ(roundTrip(dir, "a\r\nb\r\n"), "a\r\nb\r\n");
+    EXPECT_EQ(roundTrip(dir, "a\r\rb"), "a\r\n\r\nb");
+
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            everyByte += static_cast<char>(byte);
+    }
+    everyByte += "\r\n" + everyByte;
+    EXPECT_EQ(roundTrip(dir, everyByte), everyByte);
+}
+
+TEST(DocumentFile, UnreadableFilesRaiseOpenErrorAndLeaveTheDocument)
+{
+    TempDir dir;
+    writeRaw(dir.file("regular"), "x");
+    MemoryDocument document = MemoryDocument::fromText("kept");
+    for (const std::string &path :
+         {dir.file("missing"), dir.file(""), dir.file("regular") + "/below"}) {
+        try {
+            loadDocument(document, path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const FileError &error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+            EXPECT_EQ(error.kind(), FileError::Kind::Open);
+        }
+        EXPECT_EQ(document.text(), "kept");
+    }
+}
+
+TEST(DocumentFile, AFailedSaveRaisesCreateErrorAndLeavesTheOldFileWhole)
+{
+    TempDir dir;
+    writeRaw(dir.file("regular"), "old");
+    mkdir(dir.file("folder").c_str(), 0755);
+    const MemoryDocument document = MemoryDocument::fromText("new");
+    for (const std::string &path : {dir.file("regular") + "/below", dir.file("folder")}) {
+        try {
+            saveDocument(document, path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const FileError &error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
+        }
+    }
+    EXPECT_EQ(readRaw(dir.file("regular")), "old");
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.file("folder")),
+              std::filesystem::directory_iterator())
+        << "no temporary file is left behind";
+}
+
+TEST(AtomicFile, ReplacingKeepsPermissionsAndFollowsLinks)
+{
+    TempDir dir;
+    writeRaw(dir.file("page.htm"), "old");
+    chmod(dir.file("page.htm").c_str(), 0640);
+    ASSERT_EQ(symlink("page.htm", dir.file("link.htm").c_str()), 0);
+
+    ASSERT_TRUE(writeFileAtomically(dir.file("link.htm"), "new"));
+    EXPECT_EQ(readRaw(dir.file("page.htm")), "new");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(dir.file("link.htm").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    ASSERT_EQ(stat(dir.file("page.htm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.file("")))
+        ++entries;
+    EXPECT_EQ(entries, 2);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Slow, literal forms of the engine's rules, kept as test oracles: every search restarts from
+// the line's start, every deletion erases characters in place, every document operation
+// edits one CR LF text. The fast engine must agree with them on every input.
+
+#include "documentlines.h"
+#include "optionset.h"
+#include "scanstate.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oracle {
+
+/// Replace (or, with an empty replacement, delete) the first occurrence, then search again
+/// from the line's first character; from just after the inserted text when the replacement's
+/// search form contains the find text. At most `maxReplacements` changes.
+void replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
+                  std::size_t maxReplacements);
+
+void applyTagPasses(std::string &line, const engine::OptionSet &options);
+
+std::size_t findTagEnd(const std::string &line, long start, engine::ScanState &state);
+std::size_t findAttributeEnd(const std::string &line, long start);
+void scanLine(std::string &line, engine::ScanState &state, const engine::OptionSet &options);
+
+/// The document as one text with CR LF breaks, every operation defined on that text.
+class TextDocument : public engine::DocumentLines
+{
+public:
+    explicit TextDocument(std::string text) : m_text(std::move(text)) {}
+
+    int count() const override;
+    std::string line(int index) const override;
+    void put(int index, std::string_view text) override;
+    void remove(int index) override;
+    void replaceAll(const std::vector<std::string> &lines) override;
+    std::vector<std::string> blocks() const override;
+    void setBlocks(std::vector<std::string> blocks) override;
+
+    const std::string &text() const { return m_text; }
+
+private:
+    // Start of the line and end of its text (before its break).
+    std::pair<std::size_t, std::size_t> span(int index) const;
+    std::string m_text;
+};
+
+struct RunResult
+{
+    std::vector<std::string> statusTexts;
+    long long before = 0;
+    long long after = 0;
+};
+
+/// The run exactly as worded: a working copy held as a list whose lines are erased in place.
+RunResult run(engine::DocumentLines &document, const engine::OptionSet &options);
+
+} // namespace oracle

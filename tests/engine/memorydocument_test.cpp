@@ -1,0 +1,86 @@
+#include "literal_oracle.h"
+#include "memorydocument.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace engine;
+
+TEST(MemoryDocument, LineModelOfTheText)
+{
+    struct Case
+    {
+        std::string text;
+        int count;
+    } cases[] = {
+        {"", 0}, {"a\r\n", 1}, {"a\r\nb", 2}, {"\r\n", 1}, {"a\r\n\r\n", 2}, {"a\rb\nc", 3},
+    };
+    for (const Case &c : cases) {
+        const MemoryDocument document = MemoryDocument::fromText(c.text);
+        EXPECT_EQ(document.count(), c.count) << c.text;
+    }
+}
+
+TEST(MemoryDocument, OperationsFollowTheTextSemantics)
+{
+    MemoryDocument document = MemoryDocument::fromText("a\r\nb");
+    document.remove(1);
+    EXPECT_EQ(document.text(), "a\r\n") << "deleting the last line leaves the break before it";
+    EXPECT_EQ(document.count(), 1);
+
+    document.replaceAll({"a", "b"});
+    EXPECT_EQ(document.count(), 2);
+    EXPECT_EQ(document.text(), "a\r\nb\r\n");
+
+    document.replaceAll({"ab", "c"});
+    EXPECT_EQ(document.wholeTextLength(), 7u);
+
+    MemoryDocument corner = MemoryDocument::fromText("x\r\n<p>");
+    corner.put(1, "");
+    EXPECT_EQ(corner.text(), "x\r\n") << "an emptied last line without a break drops out";
+    EXPECT_EQ(corner.count(), 1);
+
+    document.put(5, "z");
+    document.remove(-1);
+    EXPECT_EQ(document.text(), "ab\r\nc\r\n") << "indexes with no line do nothing";
+
+    document.replaceAll({});
+    EXPECT_EQ(document.text(), "");
+    EXPECT_EQ(document.count(), 0);
+}
+
+// Random operation sequences agree with the same operations applied to one CR LF text.
+TEST(MemoryDocument, AgreesWithTheTextFormOnRandomEdits)
+{
+    std::mt19937 random(1234);
+    const char *pieces[] = {"", "a", "bc", " ", "\xFF"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int blocks = static_cast<int>(random() % 5);
+        for (int i = 0; i < blocks; ++i)
+            text += std::string(pieces[random() % 5]) + "\r\n";
+        if (random() % 2)
+            text += pieces[random() % 5];
+        MemoryDocument fast = MemoryDocument::fromText(text);
+        oracle::TextDocument literal(text);
+        for (int step = 0; step < 12; ++step) {
+            const int index = static_cast<int>(random() % 6) - 1;
+            switch (random() % 3) {
+            case 0:
+                fast.put(index, pieces[step % 5]);
+                literal.put(index, pieces[step % 5]);
+                break;
+            case 1:
+                fast.remove(index);
+                literal.remove(index);
+                break;
+            default:
+                EXPECT_EQ(fast.line(index), literal.line(index));
+            }
+            ASSERT_EQ(fast.text(), literal.text()) << "round " << round << " step " << step;
+            ASSERT_EQ(fast.count(), literal.count());
+            ASSERT_EQ(fast.wholeTextLength(), literal.wholeTextLength());
+        }
+    }
+}

@@ -1,0 +1,239 @@
+// The fast engine against the literal forms of its rules, on many generated lines and
+// documents dense in the engine's literals.
+
+#include "bytetext.h"
+#include "documentfile.h"
+#include "inlinescanner.h"
+#include "literal_oracle.h"
+#include "memorydocument.h"
+#include "occurrencepass.h"
+#include "optimizationrun.h"
+#include "scanstate.h"
+#include "tagpasses.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace engine;
+
+namespace {
+
+const char *const kTokens[] = {
+    "<p>",
+    "<P ",
+    "<p",
+    "</p>",
+    "</P>",
+    "<pre>",
+    "<font ",
+    "<FONT>",
+    "</font>",
+    "face=",
+    "FACE=\"",
+    "\"",
+    "\"\"",
+    ">",
+    "<",
+    "<!--",
+    "-->",
+    "<!",
+    "<script>",
+    "<SCRIPT ",
+    "</script>",
+    "<style>",
+    "</style",
+    "width=\"",
+    "WIDTH=\"",
+    "height=\"",
+    "align=\"",
+    "size=\"",
+    "target=\"",
+    "cellspacing=\"",
+    "&nbsp;",
+    "&NBSP;",
+    "<strong>",
+    "</STRONG>",
+    "<em>",
+    "</em>",
+    "<blockquote>",
+    "</blockquote>",
+    "</li>",
+    "</LI>",
+    " ",
+    " ",
+    "  ",
+    "   ",
+    "\t",
+    "\xFF",
+    "\xDF",
+    "\\",
+    "a",
+    "b",
+    "x",
+    "=",
+    "'",
+    "\xC0",
+    "\x01",
+    "ab",
+    "aab",
+};
+
+// Rows of realistic shapes: shrinking, case-changing, self-containing, Cyrillic.
+const ReplacementRow kRows[] = {
+    {"x", "a", "b"},      {"x", "<b>", "<strong>"}, {"x", "ab", ""},       {" ", "a", "z"},
+    {"x", " ", ""},       {"x", "<p", "<<pp"},      {"x", "nbsp", "NBSP"}, {"x", "\xDF", "\xFF"},
+    {"yes", "aab", "ab"}, {"x", "\">", ">"},        {"x", "  ", "   "},    {"x", "", "q"},
+};
+
+class Generator
+{
+public:
+    explicit Generator(unsigned seed) : m_random(seed) {}
+
+    std::string line()
+    {
+        std::string text(pick(4) == 0 ? pick(4) : 0, ' ');
+        const int tokens = static_cast<int>(pick(14));
+        for (int i = 0; i < tokens; ++i)
+            text += kTokens[pick(std::size(kTokens))];
+        return text;
+    }
+
+    std::string document()
+    {
+        const char *breaks[] = {"\r\n", "\n", "\r", "\r\n"};
+        std::string text;
+        const int lines = static_cast<int>(pick(10));
+        for (int i = 0; i < lines; ++i) {
+            text += pick(5) == 0 ? std::string(pick(3), ' ') : line();
+            text += breaks[pick(4)];
+        }
+        if (pick(2) == 0)
+            text += line();
+        return text;
+    }
+
+    PlainOptionSet options()
+    {
+        PlainOptionSet options;
+        for (bool &on : options.switches)
+            on = pick(2) == 0;
+        options.rows.clear();
+        const std::size_t rows = 1 + pick(3);
+        for (std::size_t i = 0; i < rows; ++i)
+            options.rows.push_back(kRows[pick(std::size(kRows))]);
+        return options;
+    }
+
+    ScanState state()
+    {
+        ScanState s;
+        s.inScript = pick(3) == 0;
+        s.inScriptBody = s.inScript && pick(2) == 0;
+        s.inStyle = pick(4) == 0;
+        return s;
+    }
+
+    std::size_t pick(std::size_t bound) { return m_random() % bound; }
+
+private:
+    std::mt19937 m_random;
+};
+
+bool sameState(const ScanState &a, const ScanState &b)
+{
+    return a.pendingTag == b.pendingTag && a.inScript == b.inScript &&
+           a.inScriptBody == b.inScriptBody && a.inStyle == b.inStyle;
+}
+
+struct RecordingHost : testsupport::RecordingHost
+{
+    std::vector<std::string> progress;
+    void showProgress(int count, int index) override
+    {
+        progress.push_back(std::to_string(count) + "{" + std::to_string(index) + "}");
+    }
+};
+
+} // namespace
+
+TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
+{
+    Generator generate(7);
+    for (int round = 0; round < 30000; ++round) {
+        const std::string input = generate.line();
+        const PlainOptionSet options = generate.options();
+        ScanState fastState = generate.state();
+        ScanState literalState = fastState;
+        std::string fast = input, literal = input;
+        scanLine(fast, fastState, options);
+        oracle::scanLine(literal, literalState, options);
+        ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
+        ASSERT_TRUE(sameState(fastState, literalState))
+            << "round " << round << " [" << input << "]";
+    }
+}
+
+TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
+{
+    Generator generate(11);
+    for (int round = 0; round < 30000; ++round) {
+        const std::string input = generate.line();
+        const PlainOptionSet options = generate.options();
+        std::string fast = input, literal = input;
+        applyTagPasses(fast, options);
+        oracle::applyTagPasses(literal, options);
+        ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
+    }
+}
+
+TEST(OracleCompare, OccurrencePassAgreesWithTheRestartingSearch)
+{
+    Generator generate(13);
+    const char *alphabet[] = {"a", "b", "A", "B", "ab", "ba"};
+    auto word = [&](std::size_t maxLength) {
+        std::string text;
+        const std::size_t length = generate.pick(maxLength + 1);
+        for (std::size_t i = 0; i < length; ++i)
+            text += alphabet[generate.pick(std::size(alphabet))];
+        return text;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        const std::string line = word(12);
+        std::string find = searchForm(word(3));
+        if (find.empty())
+            find = "a";
+        const std::string replacement = word(4);
+        const std::size_t limit = generate.pick(40);
+        std::string fast = line, literal = line;
+        replaceEveryOccurrence(fast, find, replacement, limit);
+        oracle::replaceEvery(literal, find, replacement, limit);
+        ASSERT_EQ(fast, literal) << "line [" << line << "] find [" << find << "] replacement ["
+                                 << replacement << "] limit " << limit;
+    }
+}
+
+TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
+{
+    Generator generate(17);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string text = generate.document();
+        const PlainOptionSet options = generate.options();
+
+        MemoryDocument fast = MemoryDocument::fromText(text);
+        RecordingHost host;
+        optimizationRun(fast, options, host);
+
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+
+        ASSERT_EQ(fast.text(), literal.text()) << "round " << round << " text [" << text << "]";
+        ASSERT_EQ(host.progress.size(), expected.statusTexts.size()) << "round " << round;
+        for (std::size_t i = 0; i < host.progress.size(); ++i) {
+            const std::string &shown = expected.statusTexts[i];
+            ASSERT_EQ(shown.substr(shown.size() - host.progress[i].size()), host.progress[i]);
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#include "cp1251literal.h"
+#include "literal_oracle.h"
+#include "occurrencepass.h"
+#include "tagpasses.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace engine::literals;
+using testsupport::optionsWith;
+
+namespace {
+
+struct PassCase
+{
+    const char *name;
+    std::initializer_list<Switch> on;
+    std::vector<ReplacementRow> rows;
+    std::string input;
+    std::string expected;
+};
+
+const ReplacementRow kNoRow{};
+
+const PassCase kCases[] = {
+    {"nominal: strong becomes b whatever the case",
+     {Switch::StoB},
+     {kNoRow},
+     "<STRONG>a</Strong>",
+     "<b>a</b>"},
+    {"nominal: a blank before > is not matched",
+     {Switch::StoB},
+     {kNoRow},
+     "<strong >a",
+     "<strong >a"},
+    {"nominal: &NBSP; becomes one space", {Switch::NBSP}, {kNoRow}, "a&NBSP;b&nbsp;", "a b "},
+    {"nominal: a deletion that forms a new occurrence", {Switch::Pe}, {kNoRow}, "</</p>p>", ""},
+    {"nominal: every closing blockquote, other tags untouched",
+     {Switch::BQtoUL},
+     {kNoRow},
+     "<i></blockquote><b></BLOCKQUOTE>",
+     "<i></ul><b></ul>"},
+    {"nominal: em inside blockquote",
+     {Switch::EMtoI, Switch::BQtoUL},
+     {kNoRow},
+     "<blockquote><em>x</em></blockquote>",
+     "<ul><i>x</i></ul>"},
+    {"nominal: closing li and font go",
+     {Switch::LIe, Switch::FONT},
+     {kNoRow},
+     "a</LI>b</font>c",
+     "abc"},
+    {"nominal: left trim drops tabs and control bytes", {Switch::BS}, {kNoRow}, " \t\x01x ", "x "},
+    {"nominal: a row replaces", {}, {{"x", "a", "b"}}, "aAa", "bbb"},
+    {"nominal: a blank mark switches the row off", {}, {{" ", "a", "b"}}, "a", "a"},
+    {"nominal: any non-blank mark switches it on", {}, {{"yes", "a", "b"}}, "a", "b"},
+    {"nominal: a blank find text switches the row off", {}, {{"x", "  ", "b"}}, "a  b", "a  b"},
+    {"nominal: a replacement of spaces deletes", {}, {{"x", "ab", "   "}}, "xaby", "xy"},
+    {"nominal: Cyrillic matches only in the same case, ASCII in either",
+     {},
+     {{"x", std::string(u8"Яa"_cp), "!"}},
+     std::string(u8"ЯA яa Яa"_cp),
+     "! " + std::string(u8"яa"_cp) + " !"},
+    {"nominal: a find text beginning with a space needs the space",
+     {},
+     {{"x", " b", "c"}},
+     "b a b",
+     "b ac"},
+    {"nominal: the built-in pass runs before the table",
+     {Switch::StoB},
+     {{"x", "<b>", "<strong>"}},
+     "<b>",
+     "<strong>"},
+    {"nominal: the trim acts on the line as the table left it",
+     {Switch::BS},
+     {{"x", "z", " "}},
+     "z\tq",
+     "q"},
+    {"nominal: rows apply in order", {}, {{"x", "a", "b"}, {"x", "b", "c"}}, "ab", "cc"},
+    {"nominal: the replacement keeps its own case", {}, {{"x", "B", "<Strong>"}}, "b", "<Strong>"},
+    {"resume: a replacement that contains its find text resumes after itself",
+     {},
+     {{"x", "ab", "xaby"}},
+     "abab",
+     "xabyxaby"},
+    {"resume: a case-only change ends", {}, {{"x", "nbsp", "NBSP"}}, "nbsp Nbsp", "NBSP NBSP"},
+};
+
+class TagPassTable : public ::testing::TestWithParam<PassCase>
+{
+};
+
+} // namespace
+
+TEST_P(TagPassTable, RewritesAsTheRulesSay)
+{
+    const PassCase &c = GetParam();
+    const PlainOptionSet options = optionsWith(c.on, c.rows);
+    std::string line = c.input;
+    applyTagPasses(line, options);
+    EXPECT_EQ(line, c.expected) << c.name;
+    std::string literal = c.input;
+    oracle::applyTagPasses(literal, options);
+    EXPECT_EQ(literal, c.expected) << "literal form: " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagPassTable, ::testing::ValuesIn(kCases));
+
+TEST(ReplacementBound, AnEndlesslyRegrowingRowStopsAtTheBound)
+{
+    // "ab" -> "bbaa" holds no "ab", yet "aab" re-forms it after every change.
+    std::string line = "aab";
+    replaceEveryOccurrence(line, "ab", "bbaa");
+    EXPECT_EQ(line.size(), 3 + 2 * (3 + kReplacementAllowance));
+
+    for (std::size_t limit : {0u, 1u, 2u, 7u, 50u}) {
+        std::string fast = "aab", literal = "aab";
+        replaceEveryOccurrence(fast, "ab", "bbaa", limit);
+        oracle::replaceEvery(literal, "ab", "bbaa", limit);
+        EXPECT_EQ(fast, literal) << "limit " << limit;
+        EXPECT_EQ(fast.size(), 3 + 2 * limit);
+    }
+}
+
+TEST(ReplacementBound, RealisticRowsNeverReachIt)
+{
+    // Every occurrence of a long line is replaced, far more than the allowance.
+    std::string line;
+    for (int i = 0; i < 100000; ++i)
+        line += "<b>x";
+    replaceEveryOccurrence(line, "<b>", "<strong>");
+    EXPECT_EQ(line.find("<b>"), std::string::npos);
+    EXPECT_EQ(line.size(), 100000u * 9);
+}
+
+TEST(FindFolded, FindsFirstOccurrenceIgnoringAsciiCase)
+{
+    EXPECT_EQ(findFolded("xx<STRONG>", "<strong>"), 2u);
+    EXPECT_EQ(findFolded("aAb", "ab"), 1u);
+    EXPECT_EQ(findFolded("ab", "abc"), std::string_view::npos);
+    EXPECT_EQ(findFolded("abab", "ab", 1), 2u);
+    // A pathological pattern on a long line still finds its one match.
+    std::string line(200000, 'a');
+    line += 'b';
+    const std::string find = std::string(1000, 'a') + "b";
+    EXPECT_EQ(findFolded(line, find), line.size() - find.size());
+}

@@ -1,0 +1,69 @@
+#include "scriptedprompts.h"
+
+namespace testing_ui {
+
+namespace {
+template <typename T> T takeOr(std::deque<T> &queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+} // namespace
+
+platform::Answer ScriptedPrompts::askYesNoCancel(const QString &text)
+{
+    records.push_back({Kind::YesNoCancel, text, {}});
+    return takeOr(answers, platform::Answer::Cancel);
+}
+
+platform::Answer ScriptedPrompts::askYesNo(const QString &text)
+{
+    records.push_back({Kind::YesNo, text, {}});
+    return takeOr(answers, platform::Answer::No);
+}
+
+void ScriptedPrompts::notice(const QString &text)
+{
+    records.push_back({Kind::Notice, text, {}});
+}
+
+void ScriptedPrompts::errorBox(const QString &shownText)
+{
+    records.push_back({Kind::Error, shownText, {}});
+}
+
+QStringList ScriptedPrompts::openFileNames(const QString &startFolder, const QString &filter)
+{
+    records.push_back({Kind::OpenFiles, startFolder, filter});
+    return takeOr(openResults, QStringList());
+}
+
+QString ScriptedPrompts::saveFileName(const QString &startFolder, const QString &filter,
+                                      const QString &defaultSuffix)
+{
+    records.push_back({Kind::SaveFile, startFolder, filter});
+    lastDefaultSuffix = defaultSuffix;
+    return takeOr(saveResults, QString());
+}
+
+std::optional<QFont> ScriptedPrompts::chooseFont(const QFont &initial)
+{
+    records.push_back({Kind::Font, initial.family(), {}});
+    lastInitialFont = initial;
+    return takeOr(fontResults, std::optional<QFont>());
+}
+
+QStringList ScriptedPrompts::texts(Kind kind) const
+{
+    QStringList result;
+    for (const Record &record : records) {
+        if (record.kind == kind)
+            result << record.text;
+    }
+    return result;
+}
+
+} // namespace testing_ui
