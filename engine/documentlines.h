@@ -36,7 +36,7 @@ public:
 
     /// The text becomes the given lines, each followed by a break (an empty list leaves the
     /// empty text).
-    virtual void replaceAll(const std::vector<std::string> &lines) = 0;
+    virtual void replaceAll(std::vector<std::string> lines) = 0;
 
     /// All blocks in order; joined with CR LF they give the editor's text.
     virtual std::vector<std::string> blocks() const = 0;

@@ -5,15 +5,56 @@
 #include "rules.h"
 #include "scanstate.h"
 
+#include <array>
+
 namespace engine {
 
 namespace {
 
 constexpr int kLetterYa = 255; // Windows-1251 small letter ya
 
+constexpr unsigned letterBit(char c)
+{
+    return 1u << (c - 'a');
+}
+
+// For each first letter of a layout attribute, the second letters that can follow it.
+constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
+    std::array<unsigned, 256> table{};
+    for (std::string_view prefix : kQuotedAttributePrefixes)
+        table[static_cast<unsigned char>(prefix[0])] |= letterBit(prefix[1]);
+    return table;
+}();
+
 struct ScanSwitches
 {
     bool p, font, face, comment, quot, ja;
+
+    // False when no check of a visit at tail[i] can fire: the checks all start with '<',
+    // '>' inside a script, a space after a space, ya in a script body, "fa" or the first two
+    // letters of a layout attribute. `previous` is the character before tail[i].
+    bool mayFireAt(std::string_view tail, std::size_t i, int previous, const ScanState &state) const
+    {
+        const char c = tail[i];
+        switch (c) {
+        case '<':
+            return true;
+        case '>':
+            return state.inScript;
+        case ' ':
+            return previous == ' ';
+        case static_cast<char>(kLetterYa):
+            return ja && state.inScriptBody;
+        default:
+            break;
+        }
+        const char first = searchFold(c);
+        const char second = searchFold(tail[i + 1]);
+        if (face && first == 'f' && second == 'a')
+            return true;
+        return quot && second >= 'a' && second <= 'z' &&
+               (kAttributeSecondLetters[static_cast<unsigned char>(first)] & letterBit(second));
+    }
 
     explicit ScanSwitches(const OptionSet &options)
         : p(options.isOn(Switch::P)), font(options.isOn(Switch::FONT)),
@@ -85,8 +126,12 @@ void trackBlocks(LineCursor &cursor, ScanState &state)
 
 void unquoteLayoutAttribute(LineCursor &cursor)
 {
+    const int first = cursor.at(0);
+    if (first < 0)
+        return;
+    const char folded = searchFold(static_cast<char>(first));
     for (std::string_view prefix : kQuotedAttributePrefixes) {
-        if (cursor.matches(prefix)) {
+        if (prefix.front() == folded && cursor.matches(prefix)) {
             unquoteValue(cursor, prefix.size());
             return;
         }
@@ -150,16 +195,27 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
 void scanLine(std::string &line, ScanState &state, const OptionSet &options)
 {
     const ScanSwitches on(options);
-    LineCursor cursor(std::move(line));
+    LineCursor cursor(line);
     while (cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
+        // A visit at a byte that no rule can start with changes nothing: pass such runs in
+        // one step (the last character is never visited).
+        const std::string_view tail = cursor.tail();
+        std::size_t quiet = 0;
+        int previous = cursor.at(-1);
+        while (quiet + 1 < tail.size() && !on.mayFireAt(tail, quiet, previous, state))
+            previous = static_cast<unsigned char>(tail[quiet++]);
+        if (quiet > 0) {
+            cursor.advanceBy(quiet);
+            continue;
+        }
         visit(cursor, state, on);
         if (cursor.remaining() == 0)
             break;
         cursor.advance();
     }
-    line = cursor.take();
+    cursor.finish();
 }
 
 } // namespace engine

@@ -15,10 +15,8 @@ namespace engine {
 class LineCursor
 {
 public:
-    explicit LineCursor(std::string line) : m_right(std::move(line))
-    {
-        m_left.reserve(m_right.size() + m_right.size() / 8 + 16);
-    }
+    /// Works on `line` in place; take() puts the result back into it.
+    explicit LineCursor(std::string &line) : m_left(scratch()), m_right(line) { m_left.clear(); }
 
     std::size_t position() const { return m_left.size() + 1; }
     std::size_t remaining() const { return m_right.size() - m_read; }
@@ -88,16 +86,20 @@ public:
 
     void set(std::size_t offset, char c) { m_right[m_read + offset] = c; }
 
-    /// The rewritten line; the cursor is spent.
-    std::string take()
-    {
-        m_left.append(m_right, m_read);
-        return std::move(m_left);
-    }
+    /// Puts the rewritten text back into the line; the cursor is spent.
+    void finish() { m_right.replace(0, m_read, m_left); }
 
 private:
-    std::string m_left;
-    std::string m_right;
+    // The characters before p are built in one buffer per thread, so rewriting a line
+    // allocates nothing once the buffer has grown to the longest line.
+    static std::string &scratch()
+    {
+        thread_local std::string buffer;
+        return buffer;
+    }
+
+    std::string &m_left;
+    std::string &m_right;
     std::size_t m_read = 0;
 };
 

@@ -84,11 +84,19 @@ void MemoryDocument::remove(int index)
     m_after.pop_back();
 }
 
-void MemoryDocument::replaceAll(const std::vector<std::string> &lines)
+void MemoryDocument::replaceAll(std::vector<std::string> lines)
 {
-    std::vector<std::string> blocks = lines;
-    blocks.emplace_back();
-    setBlocks(std::move(blocks));
+    lines.emplace_back();
+    setBlocks(std::move(lines));
+}
+
+std::vector<std::string> MemoryDocument::copyLines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        lines.push_back(block(i));
+    return lines;
 }
 
 std::vector<std::string> MemoryDocument::blocks() const

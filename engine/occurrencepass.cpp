@@ -2,6 +2,8 @@
 
 #include "bytetext.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -9,18 +11,43 @@ namespace engine {
 
 namespace {
 
-std::vector<std::size_t> prefixFunction(std::string_view pattern)
+// The KMP failure function of a pattern, kept on the stack for the short patterns of the
+// built-in passes.
+class PrefixFunction
 {
-    std::vector<std::size_t> fail(pattern.size(), 0);
-    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
-        while (k > 0 && pattern[i] != pattern[k])
-            k = fail[k - 1];
-        if (pattern[i] == pattern[k])
-            ++k;
-        fail[i] = k;
+public:
+    explicit PrefixFunction(std::string_view pattern) : m_pattern(pattern)
+    {
+        if (pattern.size() > m_small.size())
+            m_large.resize(pattern.size());
+        std::size_t *fail = data();
+        fail[0] = 0;
+        for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+            while (k > 0 && pattern[i] != pattern[k])
+                k = fail[k - 1];
+            if (pattern[i] == pattern[k])
+                ++k;
+            fail[i] = k;
+        }
     }
-    return fail;
-}
+
+    /// The state after one more character, from the state `matched` (< pattern length).
+    std::size_t step(std::size_t matched, char c) const
+    {
+        const std::size_t *fail = data();
+        while (matched > 0 && m_pattern[matched] != c)
+            matched = fail[matched - 1];
+        return m_pattern[matched] == c ? matched + 1 : 0;
+    }
+
+private:
+    std::size_t *data() { return m_large.empty() ? m_small.data() : m_large.data(); }
+    const std::size_t *data() const { return m_large.empty() ? m_small.data() : m_large.data(); }
+
+    std::string_view m_pattern;
+    std::array<std::size_t, 32> m_small;
+    std::vector<std::size_t> m_large;
+};
 
 bool isAsciiLetter(char c)
 {
@@ -38,13 +65,11 @@ bool equalsFolded(const char *text, std::string_view find)
 
 std::size_t findFoldedKmp(std::string_view line, std::string_view find, std::size_t from)
 {
-    const std::vector<std::size_t> fail = prefixFunction(find);
+    const PrefixFunction fail(find);
     std::size_t state = 0;
     for (std::size_t i = from; i < line.size(); ++i) {
-        const char c = searchFold(line[i]);
-        while (state > 0 && find[state] != c)
-            state = fail[state - 1];
-        if (find[state] == c && ++state == find.size())
+        state = fail.step(state, searchFold(line[i]));
+        if (state == find.size())
             return i + 1 - find.size();
     }
     return std::string_view::npos;
@@ -84,70 +109,114 @@ std::size_t findFolded(std::string_view line, std::string_view find, std::size_t
     return std::string_view::npos;
 }
 
-void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement)
+std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
+                                   std::string_view replacement)
 {
-    replaceEveryOccurrence(line, find, replacement, line.size() + kReplacementAllowance);
+    return replaceEveryOccurrence(line, find, replacement, line.size() + kReplacementAllowance);
 }
 
-void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement,
-                            std::size_t maxReplacements)
+std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
+                                   std::string_view replacement, std::size_t maxReplacements)
 {
-    if (findFolded(line, find) == std::string_view::npos)
-        return;
+    std::size_t next = findFolded(line, find);
+    if (next == std::string_view::npos)
+        return 0;
 
     const std::size_t n = find.size();
-    const std::vector<std::size_t> fail = prefixFunction(find);
-    const bool resumeAfterInsert = searchForm(replacement).find(find) != std::string::npos;
+    const PrefixFunction fail(find);
+    const bool resumeAfterInsert =
+        replacement.size() >= n && findFolded(replacement, find) != std::string_view::npos;
     std::size_t allowance = maxReplacements;
 
-    // A stack machine over the line: `out` never holds an occurrence, so the first one that
-    // completes at its end is the first one of the whole line. A replacement goes back on
-    // the input, where it is matched again together with the text that follows it.
-    std::string out;
-    out.reserve(line.size());
-    std::vector<std::size_t> states{0}; // states[k]: KMP state after out[0, k)
-    states.reserve(line.size() + 1);
-    std::string pushedBack; // input that precedes line[next], in reverse order
-    std::size_t next = 0;
+    // A stack machine over the line: the output never holds an occurrence, so the first one
+    // that completes at its end is the first one of the whole line. A replacement goes back
+    // on the input, where it is matched again together with the text that follows it.
+    //
+    // A replacement no longer than the find text never lets the output overtake the input
+    // still to be read, so the output is then written over the line itself.
+    const bool inPlace = replacement.size() <= n;
+    std::string grown;
+    if (!inPlace) {
+        grown.reserve(line.size() + line.size() / 4);
+        grown.assign(line, 0, next);
+    }
+    std::string &out = inPlace ? line : grown;
+    std::size_t written = next;
+    std::string pushedBack;  // input that precedes line[next], in reverse order
+    std::size_t barrier = 0; // no occurrence may begin before this position of the output
+
+    auto put = [&](char c) {
+        if (inPlace)
+            out[written] = c;
+        else
+            out.push_back(c);
+        ++written;
+    };
+    auto putAll = [&](std::string_view text) {
+        if (inPlace)
+            std::memmove(&out[written], text.data(), text.size());
+        else
+            out.append(text);
+        written += text.size();
+    };
+
+    // The KMP state after the output is the longest suffix of it that begins `find`; it lies
+    // within the last n - 1 characters, and after the barrier.
+    auto stateAfterOutput = [&] {
+        std::size_t state = 0;
+        const std::size_t from = std::max(barrier, written > n - 1 ? written - (n - 1) : 0);
+        for (std::size_t i = from; i < written; ++i)
+            state = fail.step(state, searchFold(out[i]));
+        return state;
+    };
+    std::size_t state = stateAfterOutput();
 
     for (;;) {
         char c;
         if (!pushedBack.empty()) {
             c = pushedBack.back();
             pushedBack.pop_back();
-        } else if (next < line.size()) {
-            c = line[next++];
         } else {
-            break;
+            if (state == 0) {
+                // Nothing is half matched: copy up to the next possible start in one go.
+                const std::size_t candidate = findFolded(line, find.substr(0, 1), next);
+                const std::size_t stop =
+                    candidate == std::string_view::npos ? line.size() : candidate;
+                putAll(std::string_view(line).substr(next, stop - next));
+                next = stop;
+            }
+            if (next == line.size())
+                break;
+            c = line[next++];
         }
-        out.push_back(c);
-        const char folded = searchFold(c);
-        std::size_t state = states.back();
-        while (state > 0 && find[state] != folded)
-            state = fail[state - 1];
-        if (find[state] == folded)
-            ++state;
-        if (state < n) {
-            states.push_back(state);
+        put(c);
+        state = fail.step(state, searchFold(c));
+        if (state < n)
             continue;
-        }
         if (allowance == 0) {
-            out.append(pushedBack.rbegin(), pushedBack.rend());
-            out.append(line, next);
+            putAll(std::string(pushedBack.rbegin(), pushedBack.rend()));
+            putAll(std::string_view(line).substr(next));
+            next = line.size();
             break;
         }
         --allowance;
-        out.resize(out.size() - n);
-        states.resize(out.size() + 1);
+        written -= n;
+        if (!inPlace)
+            out.resize(written);
         if (resumeAfterInsert) {
-            // No occurrence may begin inside or before the inserted text.
-            out.append(replacement);
-            states.resize(out.size() + 1, 0);
+            putAll(replacement);
+            barrier = written;
+            state = 0;
         } else {
             pushedBack.append(replacement.rbegin(), replacement.rend());
+            state = stateAfterOutput();
         }
     }
-    line = std::move(out);
+    if (inPlace)
+        line.resize(written);
+    else
+        line = std::move(grown);
+    return maxReplacements - allowance;
 }
 
 } // namespace engine

@@ -17,12 +17,13 @@ inline constexpr std::size_t kReplacementAllowance = 65536;
 /// that a change forms with the text around it are found too. When the replacement's search
 /// form itself contains `find`, that restart would never end: the search then resumes right
 /// after the inserted text. At most the line's length plus kReplacementAllowance changes are
-/// made. Linear in the line's length plus the inserted text.
-void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement);
+/// made. Linear in the line's length plus the inserted text. Returns the number of changes.
+std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
+                                   std::string_view replacement);
 
 /// The same with an explicit limit on the number of changes.
-void replaceEveryOccurrence(std::string &line, std::string_view find, std::string_view replacement,
-                            std::size_t maxReplacements);
+std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
+                                   std::string_view replacement, std::size_t maxReplacements);
 
 /// Position of the first occurrence of `find` (search form) in the line's search form at or
 /// after `from`, or npos.

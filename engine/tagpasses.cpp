@@ -5,14 +5,113 @@
 #include "optionset.h"
 #include "rules.h"
 
+#include <array>
+
 namespace engine {
 
 namespace {
 
-void runBuiltInPass(std::string &line, const TagPass &pass, const OptionSet &options)
+using PassMask = unsigned;
+
+PassMask enabledPasses(const OptionSet &options)
 {
-    if (options.isOn(pass.flag))
-        replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "");
+    PassMask mask = 0;
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
+        if (options.isOn(kTagPasses[i].flag))
+            mask |= 1u << i;
+    }
+    return mask;
+}
+
+bool occursAt(std::string_view line, std::size_t at, std::string_view find)
+{
+    if (line.size() - at < find.size())
+        return false;
+    for (std::size_t i = 0; i < find.size(); ++i) {
+        if (searchFold(line[at + i]) != find[i])
+            return false;
+    }
+    return true;
+}
+
+// The built-in passes by the characters that tell them apart: the one after '<' for opening
+// tags, the one after "</" for closing tags, and '&' alone.
+struct PassKeys
+{
+    std::array<signed char, 256> opening{};
+    std::array<signed char, 256> closing{};
+    signed char entity = -1;
+
+    constexpr PassKeys()
+    {
+        opening.fill(-1);
+        closing.fill(-1);
+        for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
+            const std::string_view find = kTagPasses[i].find;
+            signed char *slot = find[0] == '&'   ? &entity
+                                : find[1] == '/' ? &closing[static_cast<unsigned char>(find[2])]
+                                                 : &opening[static_cast<unsigned char>(find[1])];
+            if (*slot != -1)
+                throw "two built-in passes share their distinguishing characters";
+            *slot = static_cast<signed char>(i);
+        }
+    }
+};
+
+constexpr PassKeys kPassKeys;
+
+// The built-in pass whose text could begin at line[at] ('<' or '&'), or -1.
+int candidatePass(std::string_view line, std::size_t at)
+{
+    if (line[at] == '&')
+        return kPassKeys.entity;
+    if (at + 2 >= line.size())
+        return -1;
+    const char second = searchFold(line[at + 1]);
+    if (second != '/')
+        return kPassKeys.opening[static_cast<unsigned char>(second)];
+    return kPassKeys.closing[static_cast<unsigned char>(searchFold(line[at + 2]))];
+}
+
+void findPassesStartingWith(std::string_view line, char start, PassMask wanted, PassMask &found)
+{
+    for (std::size_t at = line.find(start); at != std::string_view::npos && (wanted & ~found);
+         at = line.find(start, at + 1)) {
+        const int pass = candidatePass(line, at);
+        if (pass >= 0 && (wanted & (1u << pass)) && occursAt(line, at, kTagPasses[pass].find))
+            found |= 1u << pass;
+    }
+}
+
+// Which of the `wanted` built-in passes find their text in the line, in one walk over the
+// line's '<' (and, for &nbsp;, '&') characters instead of one search per pass.
+PassMask occurringPasses(std::string_view line, PassMask wanted)
+{
+    const PassMask nbsp = 1u << kPassKeys.entity;
+    PassMask found = 0;
+    findPassesStartingWith(line, '<', wanted & ~nbsp, found);
+    findPassesStartingWith(line, '&', wanted & nbsp, found);
+    return found;
+}
+
+// Runs the built-in passes [from, to) that occur; a pass that changes the line may form the
+// text of a later one, so the later ones are looked for again.
+void runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled)
+{
+    PassMask later = 0;
+    for (std::size_t i = from; i < to; ++i)
+        later |= 1u << i;
+    later &= enabled;
+    PassMask present = later ? occurringPasses(line, later) : 0;
+    for (std::size_t i = from; i < to && present; ++i) {
+        later &= ~(1u << i);
+        if (!(present & (1u << i)))
+            continue;
+        const TagPass &pass = kTagPasses[i];
+        // A change may form the text of a later pass; one already present is simply run.
+        if (replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0)
+            present |= occurringPasses(line, later & ~present);
+    }
 }
 
 // A row takes part when neither its mark nor its find text is blank; a blank replacement,
@@ -34,13 +133,12 @@ void runReplacementTable(std::string &line, const OptionSet &options)
 
 void applyTagPasses(std::string &line, const OptionSet &options)
 {
-    for (std::size_t i = 0; i < kTablePassIndex; ++i)
-        runBuiltInPass(line, kTagPasses[i], options);
+    const PassMask enabled = enabledPasses(options);
+    runBuiltInPasses(line, 0, kTablePassIndex, enabled);
     runReplacementTable(line, options);
     if (options.isOn(Switch::BS))
         trimLeft(line);
-    for (std::size_t i = kTablePassIndex; i < kTagPasses.size(); ++i)
-        runBuiltInPass(line, kTagPasses[i], options);
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled);
 }
 
 } // namespace engine

@@ -238,7 +238,7 @@ void TextDocument::remove(int index)
     m_text.erase(start, end - start + (hasBreak ? 2 : 0));
 }
 
-void TextDocument::replaceAll(const std::vector<std::string> &lines)
+void TextDocument::replaceAll(std::vector<std::string> lines)
 {
     m_text.clear();
     for (const std::string &text : lines)

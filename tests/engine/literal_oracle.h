@@ -37,7 +37,7 @@ public:
     std::string line(int index) const override;
     void put(int index, std::string_view text) override;
     void remove(int index) override;
-    void replaceAll(const std::vector<std::string> &lines) override;
+    void replaceAll(std::vector<std::string> lines) override;
     std::vector<std::string> blocks() const override;
     void setBlocks(std::vector<std::string> blocks) override;
 
