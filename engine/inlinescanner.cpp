@@ -130,6 +130,8 @@ void unquoteLayoutAttribute(LineCursor &cursor)
     if (first < 0)
         return;
     const char folded = searchFold(static_cast<char>(first));
+    if (kAttributeSecondLetters[static_cast<unsigned char>(folded)] == 0)
+        return;
     for (std::string_view prefix : kQuotedAttributePrefixes) {
         if (prefix.front() == folded && cursor.matches(prefix)) {
             unquoteValue(cursor, prefix.size());

@@ -237,3 +237,27 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
         }
     }
 }
+
+TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
+{
+    // Every byte value, the line-break bytes included, with every switch and a table row
+    // made of such bytes.
+    std::mt19937 random(23);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 200, '\0');
+        for (char &c : text)
+            c = static_cast<char>(random() % 4 == 0 ? "<>\" p!"[random() % 6] : random() % 256);
+        PlainOptionSet options;
+        for (bool &on : options.switches)
+            on = random() % 3 != 0;
+        options.rows = {{"x", std::string(1, static_cast<char>(random() % 256)),
+                         std::string(random() % 3, 'q')}};
+
+        MemoryDocument fast = MemoryDocument::fromText(text);
+        RecordingHost host;
+        optimizationRun(fast, options, host);
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        oracle::run(literal, options);
+        ASSERT_EQ(fast.text(), literal.text()) << "round " << round;
+    }
+}
