@@ -48,7 +48,7 @@ void loadDocument(DocumentLines &document, const std::string &path)
 
 void saveDocument(const DocumentLines &document, const std::string &path)
 {
-    if (!writeFileAtomically(path, joinBlocks(document.blocks())))
+    if (!writeFileAtomically(path, document.text()))
         throw FileError(FileError::Kind::Create, path);
 }
 

@@ -1,5 +1,7 @@
 #include "documentlines.h"
 
+#include "documentfile.h"
+
 namespace engine {
 
 std::vector<std::string> DocumentLines::copyLines() const
@@ -8,6 +10,11 @@ std::vector<std::string> DocumentLines::copyLines() const
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
+}
+
+std::string DocumentLines::text() const
+{
+    return joinBlocks(blocks());
 }
 
 std::uint64_t DocumentLines::wholeTextLength() const

@@ -48,6 +48,9 @@ public:
     /// Every line, in order.
     virtual std::vector<std::string> copyLines() const;
 
+    /// The blocks joined with CR LF: the bytes that a save writes.
+    virtual std::string text() const;
+
     /// Length of every line followed by CR LF: the sum of the line lengths plus 2 per line.
     virtual std::uint64_t wholeTextLength() const;
 };

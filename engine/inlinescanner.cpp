@@ -26,6 +26,19 @@ constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
     return table;
 }();
 
+// Bytes that a visit's checks can start with at all; a finer test follows in mayFireAt().
+constexpr std::array<bool, 256> kMayStartCheck = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'<', '>', ' ', 'f', 'F'})
+        table[c] = true;
+    table[kLetterYa] = true;
+    for (std::string_view prefix : kQuotedAttributePrefixes) {
+        table[static_cast<unsigned char>(prefix.front())] = true;
+        table[static_cast<unsigned char>(prefix.front() - 'a' + 'A')] = true;
+    }
+    return table;
+}();
+
 struct ScanSwitches
 {
     bool p, font, face, comment, quot, ja;
@@ -205,9 +218,15 @@ void scanLine(std::string &line, ScanState &state, const OptionSet &options)
         // one step (the last character is never visited).
         const std::string_view tail = cursor.tail();
         std::size_t quiet = 0;
-        int previous = cursor.at(-1);
-        while (quiet + 1 < tail.size() && !on.mayFireAt(tail, quiet, previous, state))
-            previous = static_cast<unsigned char>(tail[quiet++]);
+        while (quiet + 1 < tail.size()) {
+            if (kMayStartCheck[static_cast<unsigned char>(tail[quiet])]) {
+                const int previous =
+                    quiet > 0 ? static_cast<unsigned char>(tail[quiet - 1]) : cursor.at(-1);
+                if (on.mayFireAt(tail, quiet, previous, state))
+                    break;
+            }
+            ++quiet;
+        }
         if (quiet > 0) {
             cursor.advanceBy(quiet);
             continue;

@@ -126,7 +126,18 @@ std::uint64_t MemoryDocument::wholeTextLength() const
 
 std::string MemoryDocument::text() const
 {
-    return joinBlocks(blocks());
+    std::size_t size = 0;
+    const int blocks = blockCount();
+    for (int i = 0; i < blocks; ++i)
+        size += block(i).size() + 2;
+    std::string joined;
+    joined.reserve(size);
+    for (int i = 0; i < blocks; ++i) {
+        if (i > 0)
+            joined += "\r\n";
+        joined += block(i);
+    }
+    return joined;
 }
 
 } // namespace engine

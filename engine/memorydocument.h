@@ -27,8 +27,7 @@ public:
     void setBlocks(std::vector<std::string> blocks) override;
     std::uint64_t wholeTextLength() const override;
 
-    /// The blocks joined with CR LF: what a save writes.
-    std::string text() const;
+    std::string text() const override;
 
 private:
     int blockCount() const;

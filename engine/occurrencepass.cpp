@@ -77,34 +77,43 @@ std::size_t findFoldedKmp(std::string_view line, std::string_view find, std::siz
 
 } // namespace
 
+std::size_t findFoldedChar(std::string_view line, char folded, std::size_t from)
+{
+    if (from >= line.size())
+        return std::string_view::npos;
+    const char *const begin = line.data();
+    const std::size_t length = line.size() - from;
+    const void *lower = std::memchr(begin + from, folded, length);
+    if (!isAsciiLetter(folded))
+        return lower ? static_cast<std::size_t>(static_cast<const char *>(lower) - begin)
+                     : std::string_view::npos;
+    // A letter's capital is searched as well, no further than the small letter found.
+    const char capital = static_cast<char>(folded - 'a' + 'A');
+    const std::size_t limit =
+        lower ? static_cast<std::size_t>(static_cast<const char *>(lower) - begin) - from : length;
+    const void *upper = std::memchr(begin + from, capital, limit);
+    if (upper)
+        return static_cast<std::size_t>(static_cast<const char *>(upper) - begin);
+    return lower ? from + limit : std::string_view::npos;
+}
+
 std::size_t findFolded(std::string_view line, std::string_view find, std::size_t from)
 {
     if (find.empty() || line.size() < find.size())
         return std::string_view::npos;
-    const char first = find.front();
     const std::size_t lastStart = line.size() - find.size();
     // Candidates are found with memchr; should verifying them cost more than a few times the
     // line's length (a pathological pattern), the search goes on as a linear KMP scan.
     std::size_t budget = 4 * line.size() + 64;
-    std::size_t pos = from;
-    while (pos <= lastStart) {
-        if (isAsciiLetter(first)) {
-            while (pos <= lastStart && searchFold(line[pos]) != first)
-                ++pos;
-            if (pos > lastStart)
-                return std::string_view::npos;
-        } else {
-            const void *hit = std::memchr(line.data() + pos, first, lastStart - pos + 1);
-            if (hit == nullptr)
-                return std::string_view::npos;
-            pos = static_cast<std::size_t>(static_cast<const char *>(hit) - line.data());
-        }
+    for (std::size_t pos = from; pos <= lastStart; ++pos) {
+        pos = findFoldedChar(line.substr(0, lastStart + 1), find.front(), pos);
+        if (pos == std::string_view::npos)
+            return pos;
         if (equalsFolded(line.data() + pos, find))
             return pos;
         if (find.size() > budget)
             return findFoldedKmp(line, find, pos + 1);
         budget -= find.size();
-        ++pos;
     }
     return std::string_view::npos;
 }
@@ -179,7 +188,7 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
         } else {
             if (state == 0) {
                 // Nothing is half matched: copy up to the next possible start in one go.
-                const std::size_t candidate = findFolded(line, find.substr(0, 1), next);
+                const std::size_t candidate = findFoldedChar(line, find.front(), next);
                 const std::size_t stop =
                     candidate == std::string_view::npos ? line.size() : candidate;
                 putAll(std::string_view(line).substr(next, stop - next));

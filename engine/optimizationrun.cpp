@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "documentlines.h"
 #include "inlinescanner.h"
+#include "lineforecast.h"
 #include "optionset.h"
 #include "runhost.h"
 #include "runtexts.h"
@@ -10,6 +11,7 @@
 #include "tagpasses.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -23,6 +25,11 @@ class WorkingCopy
 {
 public:
     explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines)) {}
+
+    const std::vector<std::string> &pendingLines() const { return m_pending; }
+
+    /// Position of the current line among the lines the copy was made from.
+    std::size_t sourcePosition() const { return m_next; }
 
     int count() const { return static_cast<int>(m_done.size() + m_pending.size() - m_next); }
     int index() const { return static_cast<int>(m_done.size()); }
@@ -62,10 +69,21 @@ class Run
 {
 public:
     Run(DocumentLines &document, const OptionSet &options, RunHost &host)
-        : m_document(document), m_options(options), m_host(host),
-          m_live(options.isOn(Switch::Scroll)), m_removeBlank(options.isOn(Switch::ES)),
+        : m_document(document), m_options(snapshotOf(options)), m_host(host),
+          m_live(m_options.isOn(Switch::Scroll)), m_removeBlank(m_options.isOn(Switch::ES)),
           m_lines(document.copyLines())
     {}
+
+    void forecast(const RunTuning &tuning)
+    {
+        std::size_t bytes = 0;
+        for (const std::string &line : m_lines.pendingLines())
+            bytes += line.size();
+        const unsigned threads =
+            tuning.threads ? tuning.threads : std::max(1u, std::thread::hardware_concurrency());
+        if (bytes >= tuning.parallelFromBytes && threads > 1)
+            m_forecast = LineForecast(m_lines.pendingLines(), m_options, threads);
+    }
 
     void processLines()
     {
@@ -94,13 +112,22 @@ private:
                 m_lines.keepCurrent();
             return;
         }
-        if (m_state.pendingTag)
+        LineForecast::Entry *forecast = m_forecast.at(m_lines.sourcePosition());
+        if (m_state.pendingTag) {
             joinRestOfPendingTag();
+            forecast = nullptr;
+        }
 
         std::string &text = m_lines.current();
-        applyTagPasses(text, m_options);
-        scanLine(text, m_state, m_options);
-        trimRight(text);
+        if (forecast && isClear(m_state)) {
+            text.swap(forecast->result);
+            std::string().swap(forecast->result);
+            m_state = forecast->endState;
+        } else {
+            applyTagPasses(text, m_options);
+            scanLine(text, m_state, m_options);
+            trimRight(text);
+        }
 
         const int index = m_lines.index();
         if (m_live)
@@ -141,18 +168,25 @@ private:
             m_document.remove(index);
     }
 
+    static bool isClear(const ScanState &s)
+    {
+        return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
+    }
+
     DocumentLines &m_document;
-    const OptionSet &m_options;
+    const PlainOptionSet m_options;
     RunHost &m_host;
     const bool m_live;
     const bool m_removeBlank;
     WorkingCopy m_lines;
+    LineForecast m_forecast;
     ScanState m_state;
 };
 
 } // namespace
 
-void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost &host)
+void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost &host,
+                     const RunTuning &tuning)
 {
     host.focusEditor();
     try {
@@ -166,6 +200,7 @@ void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost 
     Run run(document, options, host);
     const auto start = host.now();
     const std::uint64_t before = document.wholeTextLength();
+    run.forecast(tuning);
     run.processLines();
     run.finish();
     const auto end = host.now();

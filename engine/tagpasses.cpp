@@ -6,6 +6,7 @@
 #include "rules.h"
 
 #include <array>
+#include <cstring>
 
 namespace engine {
 
@@ -75,10 +76,15 @@ int candidatePass(std::string_view line, std::size_t at)
 
 void findPassesStartingWith(std::string_view line, char start, PassMask wanted, PassMask &found)
 {
-    for (std::size_t at = line.find(start); at != std::string_view::npos && (wanted & ~found);
-         at = line.find(start, at + 1)) {
-        const int pass = candidatePass(line, at);
-        if (pass >= 0 && (wanted & (1u << pass)) && occursAt(line, at, kTagPasses[pass].find))
+    const char *const begin = line.data();
+    const char *const end = begin + line.size();
+    for (const char *at = begin; (wanted & ~found) && at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, start, static_cast<std::size_t>(end - at)));
+        if (at == nullptr)
+            return;
+        const auto offset = static_cast<std::size_t>(at - begin);
+        const int pass = candidatePass(line, offset);
+        if (pass >= 0 && (wanted & (1u << pass)) && occursAt(line, offset, kTagPasses[pass].find))
             found |= 1u << pass;
     }
 }

@@ -41,7 +41,7 @@ public:
     std::vector<std::string> blocks() const override;
     void setBlocks(std::vector<std::string> blocks) override;
 
-    const std::string &text() const { return m_text; }
+    std::string text() const override { return m_text; }
 
 private:
     // Start of the line and end of its text (before its break).

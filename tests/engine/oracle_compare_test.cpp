@@ -230,6 +230,12 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
         const oracle::RunResult expected = oracle::run(literal, options);
 
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round << " text [" << text << "]";
+
+        // Lines worked out ahead on several threads give the same result.
+        MemoryDocument parallel = MemoryDocument::fromText(text);
+        RecordingHost parallelHost;
+        optimizationRun(parallel, options, parallelHost, RunTuning{0, 3});
+        ASSERT_EQ(parallel.text(), literal.text()) << "parallel, round " << round;
         ASSERT_EQ(host.progress.size(), expected.statusTexts.size()) << "round " << round;
         for (std::size_t i = 0; i < host.progress.size(); ++i) {
             const std::string &shown = expected.statusTexts[i];
@@ -255,7 +261,7 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
 
         MemoryDocument fast = MemoryDocument::fromText(text);
         RecordingHost host;
-        optimizationRun(fast, options, host);
+        optimizationRun(fast, options, host, RunTuning{0, 2});
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         oracle::run(literal, options);
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round;
