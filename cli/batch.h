@@ -1,0 +1,26 @@
+#pragma once
+
+#include "filetask.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace engine {
+class OptionSet;
+}
+
+namespace cli {
+
+/// Called once for each task with its index and outcome.
+using OutcomeReport = std::function<void(std::size_t index, const FileOutcome &outcome)>;
+
+/// Processes every task, up to `jobs` at a time on worker threads, and returns true when all
+/// succeeded. Tasks naming the same file (by path, link or hard link) run one after another in
+/// their order, so every file ends as it would after running the tasks one by one. `report`
+/// is called on the calling thread, in task order, as soon as a task and all before it are
+/// done, so the reports are the same whatever `jobs` is.
+bool runBatch(const std::vector<FileTask> &tasks, const engine::OptionSet &options, int jobs,
+              StandardStreams streams, const OutcomeReport &report);
+
+} // namespace cli

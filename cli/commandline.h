@@ -1,0 +1,65 @@
+#pragma once
+
+#include "optionset.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+/// A command line that cannot be carried out; what() is the one-line reason.
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One `--set KEY=0|1`: the switch and the state it gets for this run.
+struct SwitchOverride
+{
+    engine::Switch which;
+    bool on;
+
+    bool operator==(const SwitchOverride &) const = default;
+};
+
+/// What the command line asks for, after its syntax has been checked.
+struct CommandLine
+{
+    enum class Action { Optimize, ShowHelp, ShowVersion };
+
+    Action action = Action::Optimize;
+    /// The settings file given with --settings; the default one beside the program when absent.
+    std::optional<std::string> settingsPath;
+    /// The --set options, in the order given; a later one for the same switch wins.
+    std::vector<SwitchOverride> overrides;
+    /// The output file given with -o; only with a single input.
+    std::optional<std::string> outputPath;
+    /// The files to optimize, "-" standing for standard input; at least one.
+    std::vector<std::string> inputs;
+    /// How many files may be optimized at the same time; at least 1.
+    int jobs = 1;
+    bool quiet = false;
+
+    bool operator==(const CommandLine &) const = default;
+};
+
+/// Parses the arguments that follow the program name. --help and --version end the parsing
+/// and ask for nothing else. Throws UsageError for an unknown option, an option without its
+/// value, an unknown switch or a value other than 0 or 1 in --set, a job count that is not a
+/// whole number from 1 up, -o or --settings given twice, -o with several inputs, "-" given
+/// twice, or no input at all.
+CommandLine parseCommandLine(const std::vector<std::string> &arguments);
+
+/// The full help text shown by --help, ending with a line break.
+std::string helpText();
+
+/// The short text shown after a usage error, ending with a line break.
+std::string shortUsageText();
+
+/// The version line shown by --version, ending with a line break.
+std::string versionText();
+
+} // namespace cli

@@ -1,0 +1,134 @@
+#include "filetask.h"
+
+#include "atomicfile.h"
+#include "documentfile.h"
+#include "fileerror.h"
+#include "memorydocument.h"
+#include "optimizationrun.h"
+#include "runhost.h"
+#include "runtexts.h"
+
+#include <istream>
+#include <new>
+#include <optional>
+#include <ostream>
+
+namespace cli {
+
+namespace {
+
+// The command line has no editor, status line or undo: the run only rewrites the document.
+// No snapshot is written, so a batch leaves no work files behind.
+class SilentRunHost : public engine::RunHost
+{
+public:
+    void showProgress(int, int) override {}
+};
+
+std::optional<std::string> readStream(std::istream &in)
+{
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool writeStream(std::ostream &out, std::string_view bytes)
+{
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    return out.good();
+}
+
+std::optional<std::string> readInput(const FileTask &task, std::istream &standardInput)
+{
+    if (task.readsStandardInput())
+        return readStream(standardInput);
+    return engine::readWholeFile(task.input);
+}
+
+// Empty when the bytes reached the destination, the failure's message otherwise.
+std::string writeResult(const FileTask &task, std::string_view bytes, std::ostream &standardOutput)
+{
+    switch (task.destination) {
+    case FileTask::Destination::StandardOutput:
+        return writeStream(standardOutput, bytes) ? std::string()
+                                                  : std::string("Cannot write standard output");
+    case FileTask::Destination::File:
+        return engine::writeFileAtomically(task.outputPath, bytes)
+                   ? std::string()
+                   : engine::FileError(engine::FileError::Kind::Create, task.outputPath).what();
+    case FileTask::Destination::InPlace:
+        break;
+    }
+    return engine::writeFileAtomically(task.input, bytes)
+               ? std::string()
+               : engine::FileError(engine::FileError::Kind::Create, task.input).what();
+}
+
+FileOutcome failure(std::string message)
+{
+    FileOutcome outcome;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+} // namespace
+
+OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options)
+{
+    engine::MemoryDocument document(engine::splitIntoBlocks(bytes));
+    OptimizedText result;
+    result.lengthBefore = document.wholeTextLength();
+    SilentRunHost host;
+    engine::optimizationRun(document, options, host);
+    result.lengthAfter = document.wholeTextLength();
+    result.bytes = document.text();
+    return result;
+}
+
+FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
+                        StandardStreams streams)
+{
+    try {
+        std::optional<std::string> bytes = readInput(task, streams.input);
+        if (!bytes) {
+            return failure(
+                task.readsStandardInput()
+                    ? std::string("Cannot read standard input")
+                    : engine::FileError(engine::FileError::Kind::Open, task.input).what());
+        }
+        OptimizedText text = optimizeText(*bytes, options);
+        bytes.reset();
+        std::string message = writeResult(task, text.bytes, streams.output);
+        if (!message.empty())
+            return failure(std::move(message));
+
+        FileOutcome outcome;
+        outcome.succeeded = true;
+        outcome.lengthBefore = text.lengthBefore;
+        outcome.lengthAfter = text.lengthAfter;
+        outcome.compressionFigure = engine::compressionFigure(text.lengthBefore, text.lengthAfter);
+        return outcome;
+    } catch (const std::bad_alloc &) {
+        return failure("Not enough memory for " + task.input);
+    } catch (const std::exception &error) {
+        return failure(error.what());
+    }
+}
+
+std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet)
+{
+    if (!outcome.succeeded)
+        return "quorvel-cli: " + outcome.message + "\n";
+    if (quiet)
+        return std::string();
+    return task.input + ": " + std::to_string(outcome.lengthBefore) + " -> " +
+           std::to_string(outcome.lengthAfter) + " bytes, " +
+           std::to_string(outcome.compressionFigure) + "%\n";
+}
+
+} // namespace cli

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class OptionSet;
+}
+
+namespace cli {
+
+/// One file of a batch: where its text comes from and where the result goes.
+struct FileTask
+{
+    enum class Destination { InPlace, File, StandardOutput };
+
+    /// The input file's path, or "-" for standard input.
+    std::string input;
+    Destination destination = Destination::InPlace;
+    /// The output file's path, for Destination::File.
+    std::string outputPath;
+
+    bool readsStandardInput() const { return input == "-"; }
+};
+
+/// The standard streams a batch may use: the text of "-" and the result written to "-".
+struct StandardStreams
+{
+    std::istream &input;
+    std::ostream &output;
+};
+
+/// What became of one file.
+struct FileOutcome
+{
+    bool succeeded = false;
+    /// Length of the text before and after the run, every line counted with CR LF.
+    std::uint64_t lengthBefore = 0;
+    std::uint64_t lengthAfter = 0;
+    /// The run's compression figure in per cent.
+    std::int64_t compressionFigure = 0;
+    /// The failure's message ("Cannot open file <path>", ...); empty on success.
+    std::string message;
+};
+
+/// The text that one run with `options` leaves in the document loaded from `bytes`, and its
+/// lengths: exactly what the desktop program would save after loading those bytes and one run.
+struct OptimizedText
+{
+    std::string bytes;
+    std::uint64_t lengthBefore = 0;
+    std::uint64_t lengthAfter = 0;
+};
+OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options);
+
+/// Reads the task's input, runs the optimization and writes the result to the task's
+/// destination, a file replaced atomically. A failure at any step leaves every file as it was
+/// and is reported in the outcome, never thrown. The standard streams are used only by a task
+/// that names "-".
+FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
+                        StandardStreams streams);
+
+/// The line reported on standard error for a task, with its line break: the path, the lengths
+/// and the figure on success, "quorvel-cli: " and the message on failure. Empty for a success
+/// when `quiet`.
+std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet);
+
+} // namespace cli

@@ -1,0 +1,16 @@
+#include "clirun.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char *argv[])
+{
+    std::ios::sync_with_stdio(false);
+    // The result of "-" is written to standard output on a worker thread while the reports go
+    // to standard error on this one: untied, no stream flushes another behind its back.
+    std::cin.tie(nullptr);
+    std::cerr.tie(nullptr);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return cli::runCli(arguments, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,214 @@
+#include "clirun.h"
+#include "commandline.h"
+
+#include "scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using cli::CommandLine;
+using cli::parseCommandLine;
+using engine::Switch;
+
+CommandLine optimizing(std::vector<std::string> inputs)
+{
+    CommandLine commandLine;
+    commandLine.inputs = std::move(inputs);
+    return commandLine;
+}
+
+struct GoodLine
+{
+    const char *intent;
+    std::vector<std::string> arguments;
+    CommandLine expected;
+};
+
+std::vector<GoodLine> goodLines()
+{
+    std::vector<GoodLine> rows;
+    rows.push_back({"nominal: one file, every default", {"page.htm"}, optimizing({"page.htm"})});
+    {
+        CommandLine all = optimizing({"in.htm"});
+        all.settingsPath = "s.ini";
+        all.overrides = {{Switch::P, true}, {Switch::ES, false}, {Switch::P, false}};
+        all.outputPath = "out.htm";
+        all.quiet = true;
+        rows.push_back({"nominal: every option, values as separate arguments",
+                        {"--settings", "s.ini", "--set", "chkP=1", "--set", "chkES=0", "--set",
+                         "chkP=0", "-o", "out.htm", "-q", "in.htm"},
+                        all});
+        rows.push_back({"nominal: every option, values attached",
+                        {"--settings=s.ini", "--set=chkP=1", "--set=chkES=0", "--set=chkP=0",
+                         "--output=out.htm", "--quiet", "in.htm"},
+                        all});
+        CommandLine shortOutput = all;
+        rows.push_back({"nominal: -o with its value attached",
+                        {"-oout.htm", "--settings", "s.ini", "--set", "chkP=1", "--set", "chkES=0",
+                         "--set", "chkP=0", "--quiet", "in.htm"},
+                        shortOutput});
+    }
+    {
+        CommandLine parallel = optimizing({"a", "b", "c"});
+        parallel.jobs = 4;
+        rows.push_back({"jobs: -j N", {"-j", "4", "a", "b", "c"}, parallel});
+        rows.push_back({"jobs: -jN", {"a", "-j4", "b", "c"}, parallel});
+        rows.push_back({"jobs: --jobs=N", {"a", "b", "--jobs=4", "c"}, parallel});
+        rows.push_back(
+            {"jobs: the last count wins", {"-j", "2", "a", "b", "c", "-j", "4"}, parallel});
+    }
+    rows.push_back({"inputs: '-' is standard input, beside files",
+                    {"a", "-", "b"},
+                    optimizing({"a", "-", "b"})});
+    rows.push_back({"inputs: '--' ends the options",
+                    {"--", "-x", "--help", "-"},
+                    optimizing({"-x", "--help", "-"})});
+    rows.push_back({"inputs: '--' itself after '--' is a file", {"--", "--"}, optimizing({"--"})});
+    {
+        CommandLine toStandardOutput = optimizing({"a"});
+        toStandardOutput.outputPath = "-";
+        rows.push_back({"output: -o - with one file", {"-o", "-", "a"}, toStandardOutput});
+    }
+    {
+        CommandLine help;
+        help.action = CommandLine::Action::ShowHelp;
+        rows.push_back({"help: --help needs no input", {"--help"}, help});
+        rows.push_back({"help: -h ends the parsing", {"-h", "--bogus", "-o"}, help});
+        CommandLine version;
+        version.action = CommandLine::Action::ShowVersion;
+        rows.push_back({"version: --version", {"--version"}, version});
+        rows.push_back({"version: after good options", {"-j", "2", "--version", "-j", "0"}, [] {
+                            CommandLine expected;
+                            expected.action = CommandLine::Action::ShowVersion;
+                            expected.jobs = 2;
+                            return expected;
+                        }()});
+    }
+    return rows;
+}
+
+TEST(CommandLineParsing, acceptsGoodLines)
+{
+    for (const GoodLine &row : goodLines()) {
+        SCOPED_TRACE(row.intent);
+        EXPECT_EQ(parseCommandLine(row.arguments), row.expected);
+    }
+}
+
+struct BadLine
+{
+    const char *intent;
+    std::vector<std::string> arguments;
+    const char *reason; // a part of the reason given
+};
+
+const BadLine kBadLines[] = {
+    {"input: none at all", {}, "no input"},
+    {"input: only options", {"--set", "chkP=1", "-q"}, "no input"},
+    {"input: only '--'", {"--"}, "no input"},
+    {"input: '-' twice", {"-", "a", "-"}, "'-' given twice"},
+    {"option: unknown long option", {"--bogus", "a"}, "unknown option '--bogus'"},
+    {"option: unknown short option", {"-x", "a"}, "unknown option '-x'"},
+    {"option: a near miss of --set", {"--sets=chkP=1", "a"}, "unknown option '--sets=chkP=1'"},
+    {"set: unknown switch", {"--set", "chkX=1", "a"}, "unknown switch 'chkX'"},
+    {"set: switch names are spelt exactly", {"--set", "chkp=1", "a"}, "unknown switch 'chkp'"},
+    {"set: not a switch but a settings key", {"--set", "chkAuto=1", "a"}, "unknown switch"},
+    {"set: the table is no switch", {"--set", "TBreplace=1", "a"}, "unknown switch"},
+    {"set: value other than 0 or 1", {"--set", "chkP=2", "a"}, "takes 0 or 1"},
+    {"set: empty value", {"--set", "chkP=", "a"}, "takes 0 or 1"},
+    {"set: no '='", {"--set", "chkP", "a"}, "KEY=0 or KEY=1"},
+    {"jobs: zero", {"-j", "0", "a"}, "invalid job count '0'"},
+    {"jobs: negative", {"-j-1", "a"}, "invalid job count '-1'"},
+    {"jobs: not a number", {"-j", "x", "a"}, "invalid job count 'x'"},
+    {"jobs: trailing garbage", {"-j", "4x", "a"}, "invalid job count '4x'"},
+    {"jobs: empty", {"--jobs=", "a"}, "invalid job count ''"},
+    {"jobs: out of range", {"-j", "99999999999", "a"}, "invalid job count"},
+    {"early ending: -j without its count", {"a", "-j"}, "option -j needs a value"},
+    {"early ending: -o without its file", {"a", "-o"}, "option -o needs a value"},
+    {"early ending: --settings without its file", {"a", "--settings"}, "needs a value"},
+    {"early ending: --set without its switch", {"a", "--set"}, "needs a value"},
+    {"output: -o with several inputs", {"-o", "out", "a", "b"}, "-o takes a single input"},
+    {"output: -o with '-' and a file", {"-o", "out", "-", "b"}, "-o takes a single input"},
+    {"output: -o twice", {"-o", "x", "-o", "y", "a"}, "-o given twice"},
+    {"settings: --settings twice", {"--settings", "x", "--settings=y", "a"}, "given twice"},
+    {"help after an error is too late", {"--bogus", "--help"}, "unknown option"},
+};
+
+TEST(CommandLineParsing, refusesBadLinesWithTheirReason)
+{
+    for (const BadLine &row : kBadLines) {
+        SCOPED_TRACE(row.intent);
+        try {
+            parseCommandLine(row.arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const cli::UsageError &error) {
+            EXPECT_NE(std::string(error.what()).find(row.reason), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST(CommandLineRun, usageErrorExitsWithTwoAndTouchesNoFile)
+{
+    clitest::ScratchFolder folder;
+    const std::string a = folder.file("a.htm");
+    const std::string b = folder.file("b.htm");
+    const std::string out = folder.file("out.htm");
+    clitest::putFile(a, "<P>one  two</P>\n");
+    clitest::putFile(b, "<P>three</P>\n");
+
+    struct Row
+    {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{}, "no input file"},
+        {{"--bogus", a, b}, "unknown option '--bogus'"},
+        {{a, "--set", "chkX=1", b}, "unknown switch 'chkX'"},
+        {{"-o", out, a, b}, "-o takes a single input file"},
+        {{"-j", "0", a, b}, "invalid job count '0'"},
+        {{a, b, "-j"}, "option -j needs a value"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reason);
+        std::istringstream in;
+        std::ostringstream output;
+        std::ostringstream err;
+        EXPECT_EQ(cli::runCli(row.arguments, in, output, err), cli::kUsageError);
+        EXPECT_EQ(output.str(), "");
+        EXPECT_EQ(err.str(), "quorvel-cli: " + row.reason + "\n" + cli::shortUsageText());
+    }
+    EXPECT_EQ(clitest::fileBytes(a), "<P>one  two</P>\n");
+    EXPECT_EQ(clitest::fileBytes(b), "<P>three</P>\n");
+    EXPECT_EQ(clitest::folderListing(folder.path()), (std::set<std::string>{"a.htm", "b.htm"}));
+}
+
+TEST(CommandLineRun, helpAndVersionGoToStandardOutput)
+{
+    struct Row
+    {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const Row rows[] = {
+        {{"--help"}, cli::helpText()},
+        {{"-h", "missing.htm"}, cli::helpText()},
+        {{"--version"}, "quorvel-cli 1.10\n"},
+    };
+    for (const Row &row : rows) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::runCli(row.arguments, in, out, err), cli::kAllSucceeded);
+        EXPECT_EQ(out.str(), row.output);
+        EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(cli::shortUsageText().find("Usage: quorvel-cli "), 0u);
+    EXPECT_EQ(cli::helpText().find("Usage: quorvel-cli "), 0u);
+}
+
+} // namespace

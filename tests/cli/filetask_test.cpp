@@ -1,0 +1,241 @@
+#include "filetask.h"
+
+#include "documentfile.h"
+#include "memorydocument.h"
+#include "optimizationrun.h"
+#include "optionset.h"
+#include "runhost.h"
+#include "runtexts.h"
+
+#include "scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using cli::FileOutcome;
+using cli::FileTask;
+using engine::Switch;
+
+engine::PlainOptionSet everySwitchBut(Switch off)
+{
+    engine::PlainOptionSet options;
+    options.switches.fill(true);
+    options.set(off, false);
+    options.rows = {{"x", "Quorvel", "Q"}, {"x", "<hr>", ""}, {"", "never", "used"}};
+    return options;
+}
+
+FileTask inPlace(const std::string &path)
+{
+    FileTask task;
+    task.input = path;
+    return task;
+}
+
+// A page that wakes most rules: tags split over lines, scripts, comments, Cyrillic text.
+const std::string kPage = "<HTML>\r\n"
+                          "   <P align=\"center\"><FONT face=\"Arial\" size=\"2\">\xCF\xF0\xE8"
+                          "&nbsp;Quorvel</FONT></P>  \r\n"
+                          "\r\n"
+                          "<!-- a comment\n"
+                          "that ends here --> <STRONG>x</STRONG>\r"
+                          "<script>var s = '\xFF';</script><hr>\n"
+                          "<table width=\"100%\" border=\"0\"><tr><td\n"
+                          "valign=\"top\">\xE0\xE1</td></tr></table>";
+
+// What the desktop program saves after loading `path` and one run.
+struct DesktopResult
+{
+    std::string saved;
+    std::string summary;
+};
+DesktopResult desktopRun(const std::string &path, const std::string &savePath,
+                         const engine::OptionSet &options)
+{
+    struct SummaryHost : engine::RunHost
+    {
+        std::string last;
+        void setStatusText(std::string_view text) override { last = text; }
+    } host;
+    engine::MemoryDocument document;
+    engine::loadDocument(document, path);
+    engine::optimizationRun(document, options, host);
+    engine::saveDocument(document, savePath);
+    return {clitest::fileBytes(savePath), host.last};
+}
+
+TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
+{
+    clitest::ScratchFolder folder;
+    for (const Switch mode : {Switch::Scroll, Switch::P}) {
+        // Every switch on but chkScroll (working-copy mode), or but chkP (live mode).
+        const engine::PlainOptionSet options = everySwitchBut(mode);
+        SCOPED_TRACE(options.isOn(Switch::Scroll) ? "live mode" : "working-copy mode");
+        const std::string page = folder.file("page.htm");
+        clitest::putFile(page, kPage);
+        const DesktopResult desktop = desktopRun(page, folder.file("desktop.htm"), options);
+
+        std::istringstream in;
+        std::ostringstream out;
+        const FileOutcome outcome = cli::processFile(inPlace(page), options, {in, out});
+        ASSERT_TRUE(outcome.succeeded) << outcome.message;
+        EXPECT_EQ(clitest::fileBytes(page), desktop.saved);
+        EXPECT_NE(desktop.saved, kPage);
+        EXPECT_EQ(outcome.lengthBefore, engine::MemoryDocument::fromText(kPage).wholeTextLength());
+        EXPECT_EQ(outcome.lengthAfter,
+                  engine::MemoryDocument::fromText(desktop.saved).wholeTextLength());
+        const std::string figure = std::to_string(outcome.compressionFigure) + "%";
+        EXPECT_TRUE(desktop.summary.ends_with("  \xD1\xE6\xE0\xF2\xE8\xE5: " + figure))
+            << desktop.summary;
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(ProcessFile, keepsEveryByteAndLongLines)
+{
+    struct Row
+    {
+        const char *intent;
+        std::string input;
+        std::string output;
+    };
+    std::string longLine;
+    std::string longResult;
+    for (int i = 0; i < 40000; ++i) {
+        longLine += "<b>x</b>  ";
+        longResult += "<b>x</b> ";
+    }
+    longResult.pop_back();
+    const Row rows[] = {
+        {"NUL, 0xFF and a lone CR", std::string("a\0  b\xFF\r\r\nc", 11),
+         std::string("a\0 b\xFF\r\n\r\nc\r\n", 12)},
+        {"only NULs", std::string(3, '\0'), std::string(3, '\0') + "\r\n"},
+        {"an empty file stays empty", "", ""},
+        {"a line of 400,000 bytes", longLine + "\n" + longLine,
+         longResult + "\r\n" + longResult + "\r\n"},
+    };
+    clitest::ScratchFolder folder;
+    const engine::PlainOptionSet noSwitches;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.intent);
+        const std::string path = folder.file("bytes.htm");
+        clitest::putFile(path, row.input);
+        std::istringstream in;
+        std::ostringstream out;
+        const FileOutcome outcome = cli::processFile(inPlace(path), noSwitches, {in, out});
+        ASSERT_TRUE(outcome.succeeded) << outcome.message;
+        EXPECT_TRUE(clitest::fileBytes(path) == row.output);
+
+        // The same through the standard streams.
+        FileTask piped;
+        piped.input = "-";
+        piped.destination = FileTask::Destination::StandardOutput;
+        std::istringstream pipedIn(row.input);
+        std::ostringstream pipedOut;
+        EXPECT_TRUE(cli::processFile(piped, noSwitches, {pipedIn, pipedOut}).succeeded);
+        EXPECT_TRUE(pipedOut.str() == row.output);
+    }
+}
+
+TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
+{
+    clitest::ScratchFolder folder;
+    const std::string page = folder.file("page.htm");
+    const std::string plainFile = folder.file("plain");
+    clitest::putFile(page, "<p>a  b");
+    clitest::putFile(plainFile, "not a folder");
+    std::filesystem::create_directory(folder.file("sub"));
+    clitest::putFile(folder.file("sub/inside.htm"), "kept");
+
+    struct Row
+    {
+        const char *intent;
+        FileTask task;
+        std::string message;
+    };
+    auto toFile = [&](const std::string &output) {
+        FileTask task = inPlace(page);
+        task.destination = FileTask::Destination::File;
+        task.outputPath = output;
+        return task;
+    };
+    const std::string missing = folder.file("missing.htm");
+    const std::string sub = folder.file("sub");
+    const std::string underFile = plainFile + "/out.htm";
+    const Row rows[] = {
+        {"a missing input", inPlace(missing), "Cannot open file " + missing},
+        {"a folder as input", inPlace(sub), "Cannot open file " + sub},
+        {"a path under a regular file", inPlace(underFile), "Cannot open file " + underFile},
+        {"an output under a regular file", toFile(underFile), "Cannot create file " + underFile},
+        {"a folder as output", toFile(sub), "Cannot create file " + sub},
+    };
+    const std::set<std::string> before = clitest::folderListing(folder.path());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.intent);
+        std::istringstream in;
+        std::ostringstream out;
+        const FileOutcome outcome =
+            cli::processFile(row.task, everySwitchBut(Switch::Scroll), {in, out});
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.message, row.message);
+        EXPECT_EQ(cli::reportLine(row.task, outcome, true), "quorvel-cli: " + row.message + "\n");
+    }
+    EXPECT_EQ(clitest::fileBytes(page), "<p>a  b");
+    EXPECT_EQ(clitest::fileBytes(plainFile), "not a folder");
+    EXPECT_EQ(clitest::fileBytes(folder.file("sub/inside.htm")), "kept");
+    EXPECT_EQ(clitest::folderListing(folder.path()), before);
+}
+
+TEST(ProcessFile, refusedStandardStreamsAreFailures)
+{
+    FileTask piped;
+    piped.input = "-";
+    piped.destination = FileTask::Destination::StandardOutput;
+    const engine::PlainOptionSet options;
+
+    std::istringstream in("abc");
+    std::ostringstream closedOut;
+    closedOut.setstate(std::ios::badbit);
+    const FileOutcome unwritten = cli::processFile(piped, options, {in, closedOut});
+    EXPECT_FALSE(unwritten.succeeded);
+    EXPECT_EQ(unwritten.message, "Cannot write standard output");
+
+    std::istringstream brokenIn("abc");
+    brokenIn.setstate(std::ios::badbit);
+    std::ostringstream out;
+    const FileOutcome unread = cli::processFile(piped, options, {brokenIn, out});
+    EXPECT_FALSE(unread.succeeded);
+    EXPECT_EQ(unread.message, "Cannot read standard input");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(ReportLine, showsPathLengthsAndFigure)
+{
+    struct Row
+    {
+        std::uint64_t before;
+        std::uint64_t after;
+        std::int64_t figure;
+        std::string line;
+    };
+    const Row rows[] = {
+        {8, 5, 38, "dir/a b.htm: 8 -> 5 bytes, 38%\n"},
+        {4, 6, -50, "dir/a b.htm: 4 -> 6 bytes, -50%\n"},
+        {0, 0, 0, "dir/a b.htm: 0 -> 0 bytes, 0%\n"},
+    };
+    for (const Row &row : rows) {
+        FileOutcome outcome;
+        outcome.succeeded = true;
+        outcome.lengthBefore = row.before;
+        outcome.lengthAfter = row.after;
+        outcome.compressionFigure = row.figure;
+        EXPECT_EQ(cli::reportLine(inPlace("dir/a b.htm"), outcome, false), row.line);
+        EXPECT_EQ(cli::reportLine(inPlace("dir/a b.htm"), outcome, true), "");
+    }
+}
+
+} // namespace

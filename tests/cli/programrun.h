@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+/// What a finished program left: its exit status and everything it wrote.
+struct ProgramResult
+{
+    int exitStatus = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+/// Runs `program` with `arguments` and waits for it; its standard input holds `input`.
+/// The program's streams pass through files in `workFolder`, which must not be the folder
+/// under test.
+ProgramResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
+                         const std::string &input, const std::string &workFolder);
+
+/// The built quorvel-cli executable.
+std::string cliExecutable();
+
+} // namespace clitest
