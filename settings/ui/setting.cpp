@@ -1,0 +1,485 @@
+#include "setting.h"
+
+#include "framedgroupbox.h"
+#include "guarded.h"
+#include "lefttextcheckbox.h"
+#include "replacegridview.h"
+#include "replacementtable.h"
+#include "replacementtablemodel.h"
+#include "settingsstore.h"
+#include "userprompts.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <stdexcept>
+#include <utility>
+
+using engine::Switch;
+
+// The pictures live in this static library, whose resource initializer nothing else would
+// pull in; Q_INIT_RESOURCE must be used outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(optionsdialog);
+}
+
+namespace {
+
+enum class Group { Remove, Replace, Misc, Table };
+
+struct GroupPlace
+{
+    Group group;
+    const char *name;
+    const char16_t *title;
+    QRect place;
+};
+
+// Places are relative to the client area.
+const GroupPlace kGroups[] = {
+    {Group::Remove, "grpBox1", u"Удалять", {3, 0, 200, 217}},
+    {Group::Replace, "grpBox2", u"Заменять", {208, 0, 169, 115}},
+    {Group::Misc, "grpBox3", u"Разное", {3, 216, 200, 65}},
+    {Group::Table, "grpBox4", u"Таблица замен/удалений", {208, 120, 169, 121}},
+};
+
+struct SwitchPlace
+{
+    Switch which;
+    Group group;
+    const char16_t *text; // "&&" shows one "&"
+    QRect place;          // relative to the group box
+    bool textLeft = false;
+};
+
+// In the order of the dialog's controls, which is also the keyboard order.
+const SwitchPlace kSwitchPlaces[] = {
+    {Switch::LIe, Group::Remove, u"</li>", {24, 15, 41, 17}, true},
+    {Switch::P, Group::Remove, u"<p ...>", {72, 15, 57, 17}},
+    {Switch::NBSP, Group::Remove, u"&&nbsp;", {8, 40, 57, 17}, true},
+    {Switch::Pe, Group::Remove, u"</p>", {72, 40, 49, 17}},
+    {Switch::FONT, Group::Remove, u"<font ...></font>", {52, 65, 97, 17}},
+    {Switch::FACE, Group::Remove, u"face=\"...\"", {52, 90, 73, 17}},
+    {Switch::Quot, Group::Remove, u"кавычки в параметрах", {52, 115, 146, 17}},
+    {Switch::Comment, Group::Remove, u"комментарии <! ...>", {52, 140, 137, 17}},
+    {Switch::ES, Group::Remove, u"пустые строки", {52, 165, 101, 17}},
+    {Switch::BS, Group::Remove, u"ведущие пробелы", {52, 190, 121, 17}},
+    {Switch::StoB, Group::Replace, u"<strong> на <b>", {8, 15, 104, 17}},
+    {Switch::EMtoI, Group::Replace, u"<em> на <i>", {8, 40, 97, 17}},
+    {Switch::BQtoUL, Group::Replace, u"<blockquote> на <ul>", {8, 65, 145, 17}},
+    {Switch::Ja, Group::Replace, u"я на \\я в скриптах", {8, 90, 153, 17}},
+    {Switch::Scroll, Group::Misc, u"прокручивать документ", {11, 16, 174, 17}},
+};
+
+struct TableButtonPlace
+{
+    const char *name;
+    const char *icon;
+    const char16_t *toolTip;
+    QRect place; // relative to grpBox4
+};
+
+const TableButtonPlace kTableButtons[] = {
+    {"btnAdd", ":/optionsdialog/add.png", u"Добавить строку", {24, 90, 23, 23}},
+    {"btnSaveTable", ":/optionsdialog/save.png", u"Сохранить таблицу", {56, 90, 23, 23}},
+    {"btnDelete", ":/optionsdialog/delete.png", u"Удалить строку", {88, 90, 23, 23}},
+    {"btnOnOff", ":/optionsdialog/onoff.png", u"Вкл/выкл опцию", {120, 90, 23, 23}},
+};
+
+const QRect kGridPlace{5, 14, 159, 67};
+const QRect kNoShowPlace{30, 30, 155, 33};
+const QRect kOkPlace{284, 252, 89, 25};
+const QSize kClientSize{381, 284};
+
+QString text(const char16_t *utf16)
+{
+    return QString::fromUtf16(utf16);
+}
+
+/// Widens a check box whose text would be cut off in its place, as far as its group box
+/// allows: a box with its text on the left keeps its right edge (the box) and grows leftwards.
+void fitToText(QCheckBox *box, bool textLeft)
+{
+    constexpr int kFrameMargin = 3;
+    QRect place = box->geometry();
+    const int needed = box->sizeHint().width();
+    if (needed <= place.width())
+        return;
+    if (textLeft)
+        place.setLeft(qMax(kFrameMargin, place.right() + 1 - needed));
+    else
+        place.setWidth(qMin(needed, box->parentWidget()->width() - kFrameMargin - place.x()));
+    box->setGeometry(place);
+}
+
+std::size_t indexOf(Switch s)
+{
+    return static_cast<std::size_t>(s);
+}
+
+} // namespace
+
+TOptionsBox::TOptionsBox(settings::SettingsStore &store, platform::UserPrompts &prompts,
+                         QWidget *parent)
+    : QDialog(parent), m_store(store), m_prompts(prompts)
+{
+    initResources();
+    buildLayout();
+    connectHandlers();
+    FormCreate();
+}
+
+TOptionsBox::~TOptionsBox() = default;
+
+bool TOptionsBox::isOn(Switch s) const
+{
+    return m_switches[indexOf(s)]->isChecked();
+}
+
+std::size_t TOptionsBox::replacementRowCount() const
+{
+    return m_table->rows().size();
+}
+
+engine::ReplacementRow TOptionsBox::replacementRow(std::size_t index) const
+{
+    return m_table->rows().at(index);
+}
+
+QCheckBox *TOptionsBox::switchBox(Switch s) const
+{
+    return m_switches[indexOf(s)];
+}
+
+QTableView *TOptionsBox::replaceGrid() const
+{
+    return m_grid;
+}
+
+void TOptionsBox::keyPressEvent(QKeyEvent *event)
+{
+    // There is no Cancel: Escape leaves the dialog open.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TOptionsBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QScreen *shownOn = screen();
+    if (shownOn == nullptr)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(shownOn->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TOptionsBox::buildLayout()
+{
+    setWindowTitle(QStringLiteral("Настройка Quorvel"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientSize);
+    // The places were made for this family's narrow letters. Where it is missing, its stand-in
+    // is narrowed to about the same widths; fitToText widens what still does not fit.
+    QFont dialogFont(QStringLiteral("MS Sans Serif"), 8);
+    if (!QFontInfo(dialogFont).exactMatch())
+        dialogFont.setStretch(QFont::SemiCondensed);
+    setFont(dialogFont);
+
+    std::array<FramedGroupBox *, std::size(kGroups)> groups{};
+    for (const GroupPlace &g : kGroups) {
+        auto *box = new FramedGroupBox(text(g.title), this);
+        box->setObjectName(QLatin1String(g.name));
+        box->setGeometry(g.place);
+        groups[static_cast<std::size_t>(g.group)] = box;
+    }
+    const auto groupOf = [&groups](Group g) { return groups[static_cast<std::size_t>(g)]; };
+
+    for (const SwitchPlace &s : kSwitchPlaces) {
+        QWidget *group = groupOf(s.group);
+        QCheckBox *box = s.textLeft ? new LeftTextCheckBox(text(s.text), group)
+                                    : new QCheckBox(text(s.text), group);
+        box->setObjectName(QLatin1String(engine::switchKey(s.which)));
+        box->setGeometry(s.place);
+        fitToText(box, s.textLeft);
+        m_switches[indexOf(s.which)] = box;
+        if (s.which == Switch::Scroll) {
+            auto *label =
+                new QLabel(QStringLiteral("в процессе оптимизации (замедляет процесс)"), group);
+            label->setObjectName(QStringLiteral("labNoShow"));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setGeometry(kNoShowPlace);
+        }
+    }
+
+    FramedGroupBox *tableGroup = groupOf(Group::Table);
+    m_table = new ReplacementTableModel(this);
+    m_grid = new ReplaceGridView(tableGroup);
+    m_grid->setObjectName(QStringLiteral("ReplaceGrid"));
+    m_grid->setModel(m_table);
+    m_grid->setGeometry(kGridPlace);
+    m_grid->setCurrentIndex(m_table->index(0, 0));
+
+    std::array<QToolButton *, std::size(kTableButtons)> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TableButtonPlace &b = kTableButtons[i];
+        auto *button = new QToolButton(tableGroup);
+        button->setObjectName(QLatin1String(b.name));
+        button->setIcon(QIcon(QLatin1String(b.icon)));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(text(b.toolTip));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(b.place);
+        buttons[i] = button;
+    }
+    m_btnAdd = buttons[0];
+    m_btnSaveTable = buttons[1];
+    m_btnDelete = buttons[2];
+    m_btnOnOff = buttons[3];
+
+    m_btnOKsetting = new QPushButton(QIcon(QStringLiteral(":/optionsdialog/ok.png")),
+                                     QStringLiteral("OK"), this);
+    m_btnOKsetting->setObjectName(QStringLiteral("btnOKsetting"));
+    m_btnOKsetting->setGeometry(kOkPlace);
+    m_btnOKsetting->setDefault(true);
+}
+
+void TOptionsBox::connectHandlers()
+{
+    using Handler = void (TOptionsBox::*)();
+    // Indexed by Switch.
+    const std::array<Handler, engine::kSwitchCount> switchHandlers = {
+        &TOptionsBox::chkPClick,      &TOptionsBox::chkPeClick,      &TOptionsBox::chkLIeClick,
+        &TOptionsBox::chkNBSPClick,   &TOptionsBox::chkFONTClick,    &TOptionsBox::chkFACEClick,
+        &TOptionsBox::chkQuotClick,   &TOptionsBox::chkCommentClick, &TOptionsBox::chkESClick,
+        &TOptionsBox::chkBSClick,     &TOptionsBox::chkStoBClick,    &TOptionsBox::chkEMtoIClick,
+        &TOptionsBox::chkBQtoULClick, &TOptionsBox::chkJaClick,      &TOptionsBox::chkScrollClick,
+    };
+    // toggled fires at every change of the state, by a click or by the program.
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
+        connect(m_switches[i], &QCheckBox::toggled, this, switchHandlers[i]);
+
+    connect(m_btnAdd, &QToolButton::clicked, this, &TOptionsBox::AddReplaceLine);
+    connect(m_btnSaveTable, &QToolButton::clicked, this, &TOptionsBox::SaveReplaceGrid);
+    connect(m_btnDelete, &QToolButton::clicked, this, &TOptionsBox::DeleteReplaceLine);
+    connect(m_btnOnOff, &QToolButton::clicked, this, &TOptionsBox::EnableDisableReplaceLine);
+    connect(m_grid, &ReplaceGridView::cellChosen, this, &TOptionsBox::SaveTableOn);
+
+    const auto tableChanged = [this] { m_mayStoreTable = true; };
+    connect(m_table, &QAbstractItemModel::dataChanged, this, tableChanged);
+    connect(m_table, &QAbstractItemModel::rowsInserted, this, tableChanged);
+    connect(m_table, &QAbstractItemModel::rowsRemoved, this, tableChanged);
+    connect(m_btnOKsetting, &QPushButton::clicked, this, &TOptionsBox::SettingExit);
+}
+
+template <typename Body> void TOptionsBox::handle(Body &&body)
+{
+    if (m_handlerDepth > 0) {
+        try {
+            body();
+        } catch (...) {
+            m_pendingError = std::current_exception();
+        }
+        return;
+    }
+    ++m_handlerDepth;
+    platform::runGuarded(m_prompts, [&] {
+        try {
+            body();
+            // An error of a nested handler that no setSwitchFromHandler passed on.
+            if (m_pendingError)
+                std::rethrow_exception(std::exchange(m_pendingError, nullptr));
+        } catch (const std::exception &) {
+            throw;
+        } catch (...) {
+            throw std::runtime_error("Unknown error");
+        }
+    });
+    --m_handlerDepth;
+}
+
+void TOptionsBox::setSwitchFromHandler(Switch s, bool on)
+{
+    m_switches[indexOf(s)]->setChecked(on); // runs the switch's own handler now, if it changes
+    if (m_pendingError)
+        std::rethrow_exception(std::exchange(m_pendingError, nullptr));
+}
+
+void TOptionsBox::writeSwitch(Switch s)
+{
+    m_store.writeFlag(engine::switchKey(s), isOn(s));
+}
+
+void TOptionsBox::loadTable()
+{
+    m_table->setHeaderTexts(
+        {QStringLiteral("x"), QStringLiteral("Заменять:"), QStringLiteral("На:")});
+    m_table->setRows(settings::loadReplacementTable(m_store));
+}
+
+void TOptionsBox::saveTable()
+{
+    settings::saveReplacementTable(m_store, m_table->rows());
+    m_btnSaveTable->setEnabled(false);
+}
+
+void TOptionsBox::FormCreate()
+{
+    handle([this] {
+        // A switch restored as on writes its value back through its handler; chkP's also turns
+        // chkPe on and stores it before chkPe is read.
+        for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
+            const auto s = static_cast<Switch>(i);
+            setSwitchFromHandler(s, m_store.readFlag(engine::switchKey(s), false));
+        }
+        loadTable();
+        m_mayStoreTable = true;
+        m_btnSaveTable->setEnabled(false);
+    });
+}
+
+void TOptionsBox::chkPClick()
+{
+    handle([this] {
+        writeSwitch(Switch::P);
+        if (!isOn(Switch::P))
+            return;
+        setSwitchFromHandler(Switch::Pe, true);
+        m_store.writeFlag(engine::switchKey(Switch::Pe), true);
+    });
+}
+
+void TOptionsBox::chkPeClick()
+{
+    handle([this] { writeSwitch(Switch::Pe); });
+}
+
+void TOptionsBox::chkLIeClick()
+{
+    handle([this] { writeSwitch(Switch::LIe); });
+}
+
+void TOptionsBox::chkNBSPClick()
+{
+    handle([this] { writeSwitch(Switch::NBSP); });
+}
+
+void TOptionsBox::chkFONTClick()
+{
+    handle([this] { writeSwitch(Switch::FONT); });
+}
+
+void TOptionsBox::chkFACEClick()
+{
+    handle([this] { writeSwitch(Switch::FACE); });
+}
+
+void TOptionsBox::chkQuotClick()
+{
+    handle([this] { writeSwitch(Switch::Quot); });
+}
+
+void TOptionsBox::chkCommentClick()
+{
+    handle([this] { writeSwitch(Switch::Comment); });
+}
+
+void TOptionsBox::chkESClick()
+{
+    handle([this] { writeSwitch(Switch::ES); });
+}
+
+void TOptionsBox::chkBSClick()
+{
+    handle([this] { writeSwitch(Switch::BS); });
+}
+
+void TOptionsBox::chkStoBClick()
+{
+    handle([this] { writeSwitch(Switch::StoB); });
+}
+
+void TOptionsBox::chkEMtoIClick()
+{
+    handle([this] { writeSwitch(Switch::EMtoI); });
+}
+
+void TOptionsBox::chkBQtoULClick()
+{
+    handle([this] { writeSwitch(Switch::BQtoUL); });
+}
+
+void TOptionsBox::chkJaClick()
+{
+    handle([this] { writeSwitch(Switch::Ja); });
+}
+
+void TOptionsBox::chkScrollClick()
+{
+    handle([this] { writeSwitch(Switch::Scroll); });
+}
+
+void TOptionsBox::AddReplaceLine()
+{
+    handle([this] {
+        m_table->appendEmptyRow();
+        m_btnSaveTable->setEnabled(true);
+    });
+}
+
+void TOptionsBox::SaveReplaceGrid()
+{
+    handle([this] { saveTable(); });
+}
+
+void TOptionsBox::DeleteReplaceLine()
+{
+    handle([this] {
+        const int row = m_grid->currentRow();
+        const int column = qMax(m_grid->currentIndex().column(), 0);
+        if (!m_table->removeRowMovingUp(row))
+            return;
+        m_btnSaveTable->setEnabled(true);
+        // The focused cell keeps its place, which now shows the following row; a deleted last
+        // row moves it up to the new last row.
+        const int current = qMin(row, m_table->rowCount() - 1);
+        m_grid->setCurrentIndex(m_table->index(current, column));
+    });
+}
+
+void TOptionsBox::EnableDisableReplaceLine()
+{
+    handle([this] {
+        const int row = m_grid->currentRow();
+        const bool unmarked = m_table->cellText(row, 0).isEmpty();
+        m_table->setCellText(row, 0, unmarked ? QStringLiteral("x") : QString());
+        m_btnSaveTable->setEnabled(true);
+    });
+}
+
+void TOptionsBox::SaveTableOn()
+{
+    handle([this] { m_btnSaveTable->setEnabled(true); });
+}
+
+void TOptionsBox::SettingExit()
+{
+    // The result is OK from the start: the dialog closes once the handler is done, whether the
+    // save succeeds or its error is shown. The table is stored in either state of the
+    // Save-table button, but not the empty stand-in of a table that creation failed to load.
+    setResult(QDialog::Accepted);
+    if (m_mayStoreTable)
+        handle([this] { saveTable(); });
+    done(QDialog::Accepted);
+}

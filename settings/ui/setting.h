@@ -1,0 +1,116 @@
+#pragma once
+
+#include "optionset.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstddef>
+#include <exception>
+
+class QCheckBox;
+class QKeyEvent;
+class QPushButton;
+class QShowEvent;
+class QTableView;
+class QToolButton;
+class ReplaceGridView;
+class ReplacementTableModel;
+
+namespace platform {
+class UserPrompts;
+}
+
+namespace settings {
+class SettingsStore;
+}
+
+/// The options dialog: the fifteen rule switches and the replacement table, which are the live
+/// option set of every run (a run reads the check boxes and the grid's cells as they are when
+/// it reads them, shown or hidden, saved or not; nothing copies them in between). Each switch
+/// stores its key at every change of its state; the table is stored by the Save-table button and by
+/// OK. Created hidden once at start-up, shown modally by the Options command, hidden by OK or the
+/// close box; Escape does not close it. Errors of settings writes are reported through `prompts`'
+/// error box and end the handler at the failing step.
+class TOptionsBox : public QDialog, public engine::OptionSet
+{
+    Q_OBJECT
+
+public:
+    /// Builds the dialog hidden and runs FormCreate: restores the switches from `store` and
+    /// loads the table. Both references must outlive the dialog.
+    TOptionsBox(settings::SettingsStore &store, platform::UserPrompts &prompts,
+                QWidget *parent = nullptr);
+    ~TOptionsBox() override;
+
+    /// The check state of the switch's check box.
+    bool isOn(engine::Switch s) const override;
+    /// The number of data rows of the grid, at least one.
+    std::size_t replacementRowCount() const override;
+    /// The cells of one data row as typed, as Windows-1251 bytes.
+    engine::ReplacementRow replacementRow(std::size_t index) const override;
+
+    /// The check box of a switch (named after its settings key).
+    QCheckBox *switchBox(engine::Switch s) const;
+    /// The grid `ReplaceGrid`.
+    QTableView *replaceGrid() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+
+    void FormCreate();
+    void chkPClick();
+    void chkPeClick();
+    void chkLIeClick();
+    void chkNBSPClick();
+    void chkFONTClick();
+    void chkFACEClick();
+    void chkQuotClick();
+    void chkCommentClick();
+    void chkESClick();
+    void chkBSClick();
+    void chkStoBClick();
+    void chkEMtoIClick();
+    void chkBQtoULClick();
+    void chkJaClick();
+    void chkScrollClick();
+    void AddReplaceLine();
+    void SaveReplaceGrid();
+    void DeleteReplaceLine();
+    void EnableDisableReplaceLine();
+    void SaveTableOn();
+    void SettingExit();
+
+    template <typename Body> void handle(Body &&body);
+    void writeSwitch(engine::Switch s);
+    void setSwitchFromHandler(engine::Switch s, bool on);
+    void loadTable();
+    void saveTable();
+
+    settings::SettingsStore &m_store;
+    platform::UserPrompts &m_prompts;
+
+    std::array<QCheckBox *, engine::kSwitchCount> m_switches{};
+    ReplacementTableModel *m_table = nullptr;
+    ReplaceGridView *m_grid = nullptr;
+    QToolButton *m_btnAdd = nullptr;
+    QToolButton *m_btnSaveTable = nullptr;
+    QToolButton *m_btnDelete = nullptr;
+    QToolButton *m_btnOnOff = nullptr;
+    QPushButton *m_btnOKsetting = nullptr;
+
+    // False while creation, cut short by an error, left the stored table unloaded and the user
+    // has not changed the grid since: OK must not then replace the stored table by the empty
+    // one on show.
+    bool m_mayStoreTable = false;
+
+    // A handler started by a change that another handler made belongs to that handler: its
+    // error is kept here and rethrown there, since exceptions must not cross Qt's signals.
+    int m_handlerDepth = 0;
+    std::exception_ptr m_pendingError;
+};

@@ -1,0 +1,79 @@
+// The dialog as the option set of a run: the engine reads the check boxes and the cells as they
+// are at that moment, saved or not.
+#include "optionsboxfixture.h"
+
+#include "keytyping.h"
+#include "memorydocument.h"
+#include "optimizationrun.h"
+#include "runhost.h"
+
+#include <QPushButton>
+
+namespace optionsdialogtest {
+namespace {
+
+using engine::Switch;
+
+/// The one line that a run with `options` makes of `line`.
+std::string runOver(const engine::OptionSet &options, std::string_view line)
+{
+    engine::MemoryDocument document = engine::MemoryDocument::fromText(line);
+    engine::RunHost host;
+    engine::optimizationRun(document, options, host);
+    EXPECT_EQ(document.count(), 1);
+    return document.line(0);
+}
+
+TEST_F(OptionsBoxTest, aRunReadsTheTableAsTypedBeforeAnySave)
+{
+    putSettings({QStringLiteral("TBreplace=x|<center>|<div>|")});
+    TOptionsBox &box = showBox();
+    EXPECT_EQ(runOver(box, "<center>a</center>"), "<div>a</center>");
+
+    grid()->setFocus();
+    setCurrentCell(0, 2);
+    testing_ui::typeText(QStringLiteral("<span>"));
+    EXPECT_EQ(runOver(box, "<center>a</center>"), "<span>a</center>");
+
+    box.close();
+    EXPECT_EQ(runOver(box, "<CENTER>b"), "<span>b") << "after the close box too";
+    EXPECT_EQ(stored("TBreplace"), QStringLiteral("x|<center>|<div>|"));
+}
+
+TEST_F(OptionsBoxTest, aRowTakesPartOnlyWithAMarkAndAFindText)
+{
+    struct Case
+    {
+        const char *name;
+        QString row;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"mark x", QStringLiteral("x|b|c|"), "acca"},
+        {"any text marks a row", QStringLiteral("yes|b|c|"), "acca"},
+        {"a blank replacement deletes", QStringLiteral("x|b| |"), "aa"},
+        {"a blank mark does not", QStringLiteral(" |b|c|"), "abba"},
+        {"an empty mark does not", QStringLiteral("|b|c|"), "abba"},
+        {"a blank find text does not", QStringLiteral("x| |c|"), "abba"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putSettings({QStringLiteral("TBreplace=") + c.row});
+        EXPECT_EQ(runOver(createBox(), "abba"), c.result);
+    }
+}
+
+TEST_F(OptionsBoxTest, aRunReadsTheSwitchesAsTheyAreNow)
+{
+    TOptionsBox &box = showBox();
+    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "  <strong>x</strong>");
+    click(box.switchBox(Switch::BS));
+    click(box.switchBox(Switch::StoB));
+    box.close();
+    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "<b>x</b>");
+    box.switchBox(Switch::StoB)->setChecked(false);
+    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "<strong>x</strong>");
+}
+
+} // namespace
+} // namespace optionsdialogtest
