@@ -80,11 +80,11 @@ TEST(RunBatch, parallelRunReportsInOrderAndMatchesTheSequentialOne)
     std::vector<std::vector<std::string>> written;
     for (const int jobs : {1, 4, 64}) {
         SCOPED_TRACE(jobs);
-        clitest::ScratchFolder folder;
+        testsupport::ScratchFolder folder;
         std::vector<std::string> inputs;
         for (std::size_t i = 0; i < contents.size(); ++i) {
             inputs.push_back(folder.file("f" + std::to_string(i)));
-            clitest::putFile(inputs.back(), contents[i]);
+            testsupport::putFile(inputs.back(), contents[i]);
             if (i % 7 == 3)
                 inputs.push_back(folder.file("missing" + std::to_string(i)));
         }
@@ -95,7 +95,7 @@ TEST(RunBatch, parallelRunReportsInOrderAndMatchesTheSequentialOne)
         written.emplace_back();
         for (const std::string &input : inputs) {
             if (std::filesystem::exists(input))
-                written.back().push_back(clitest::fileBytes(input));
+                written.back().push_back(testsupport::fileBytes(input));
         }
     }
     EXPECT_EQ(results[0].reports.size(), 46u);
@@ -110,28 +110,28 @@ TEST(RunBatch, aFileNamedTwiceIsProcessedTwiceInOrder)
 {
     for (const int jobs : {1, 8}) {
         SCOPED_TRACE(jobs);
-        clitest::ScratchFolder folder;
+        testsupport::ScratchFolder folder;
         const std::string page = folder.file("page.htm");
         const std::string link = folder.file("link.htm");
         const std::string hardLink = folder.file("hard.htm");
-        clitest::putFile(page, "a");
+        testsupport::putFile(page, "a");
         std::filesystem::create_symlink(page, link);
         std::filesystem::create_hard_link(page, hardLink);
         std::vector<std::string> inputs{page, link};
         for (int i = 0; i < 20; ++i)
             inputs.push_back(folder.file("other" + std::to_string(i)));
         for (std::size_t i = 2; i < inputs.size(); ++i)
-            clitest::putFile(inputs[i], "a");
+            testsupport::putFile(inputs[i], "a");
         inputs.push_back(hardLink);
 
         const BatchResult result = runOver(inputs, chainedRows(), jobs);
         EXPECT_TRUE(result.allSucceeded);
         // The page ran twice, through its name and its link: "a" -> "b" -> "c". Replacing it
         // gave it a new inode, so the hard link kept the old "a" and ran once, as did the others.
-        EXPECT_EQ(clitest::fileBytes(page), "c\r\n");
-        EXPECT_EQ(clitest::fileBytes(hardLink), "b\r\n");
+        EXPECT_EQ(testsupport::fileBytes(page), "c\r\n");
+        EXPECT_EQ(testsupport::fileBytes(hardLink), "b\r\n");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(clitest::fileBytes(inputs[2]), "b\r\n");
+        EXPECT_EQ(testsupport::fileBytes(inputs[2]), "b\r\n");
         EXPECT_EQ(result.reports.size(), inputs.size());
     }
 }

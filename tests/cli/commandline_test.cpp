@@ -153,12 +153,12 @@ TEST(CommandLineParsing, refusesBadLinesWithTheirReason)
 
 TEST(CommandLineRun, usageErrorExitsWithTwoAndTouchesNoFile)
 {
-    clitest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const std::string a = folder.file("a.htm");
     const std::string b = folder.file("b.htm");
     const std::string out = folder.file("out.htm");
-    clitest::putFile(a, "<P>one  two</P>\n");
-    clitest::putFile(b, "<P>three</P>\n");
+    testsupport::putFile(a, "<P>one  two</P>\n");
+    testsupport::putFile(b, "<P>three</P>\n");
 
     struct Row
     {
@@ -182,9 +182,9 @@ TEST(CommandLineRun, usageErrorExitsWithTwoAndTouchesNoFile)
         EXPECT_EQ(output.str(), "");
         EXPECT_EQ(err.str(), "quorvel-cli: " + row.reason + "\n" + cli::shortUsageText());
     }
-    EXPECT_EQ(clitest::fileBytes(a), "<P>one  two</P>\n");
-    EXPECT_EQ(clitest::fileBytes(b), "<P>three</P>\n");
-    EXPECT_EQ(clitest::folderListing(folder.path()), (std::set<std::string>{"a.htm", "b.htm"}));
+    EXPECT_EQ(testsupport::fileBytes(a), "<P>one  two</P>\n");
+    EXPECT_EQ(testsupport::fileBytes(b), "<P>three</P>\n");
+    EXPECT_EQ(testsupport::folderListing(folder.path()), (std::set<std::string>{"a.htm", "b.htm"}));
 }
 
 TEST(CommandLineRun, helpAndVersionGoToStandardOutput)

@@ -8,10 +8,10 @@
 
 namespace {
 
-using clitest::fileBytes;
-using clitest::folderListing;
-using clitest::ProgramResult;
-using clitest::putFile;
+using testsupport::fileBytes;
+using testsupport::folderListing;
+using testsupport::ProgramResult;
+using testsupport::putFile;
 
 const std::string kSettings = "[Quorvel]\n"
                               "chkP=1\n"
@@ -35,8 +35,8 @@ protected:
     ProgramResult runWithoutSettings(const std::vector<std::string> &arguments,
                                      const std::string &input = {})
     {
-        return clitest::runProgram(clitest::cliExecutable(), arguments, input,
-                                   m_streams.path().string());
+        return testsupport::runProgram(testsupport::cliExecutable(), arguments, input,
+                                       m_streams.path().string());
     }
 
     std::string file(const std::string &name) const { return m_folder.file(name); }
@@ -47,8 +47,8 @@ protected:
         EXPECT_EQ(fileBytes(m_settings), kSettings);
     }
 
-    clitest::ScratchFolder m_folder;
-    clitest::ScratchFolder m_streams;
+    testsupport::ScratchFolder m_folder;
+    testsupport::ScratchFolder m_streams;
     std::string m_settings = m_folder.file("options.ini");
 };
 
@@ -145,7 +145,7 @@ TEST_F(ExecutableTest, parallelRunGivesTheSameFilesAndMessages)
     std::vector<std::vector<std::string>> files;
     for (const char *jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
-        clitest::ScratchFolder copy;
+        testsupport::ScratchFolder copy;
         std::filesystem::copy(m_folder.path(), copy.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
@@ -238,11 +238,11 @@ TEST_F(ExecutableTest, defaultSettingsAreQuorvelIniBesideTheExecutable)
     // A copy of the program in a folder of its own, so its quorvel.ini is ours.
     const std::string program = file("bin/quorvel-cli");
     std::filesystem::create_directory(file("bin"));
-    std::filesystem::copy_file(clitest::cliExecutable(), program);
+    std::filesystem::copy_file(testsupport::cliExecutable(), program);
     putFile(file("page.htm"), "<p>page");
 
     const auto runCopy = [&](const std::vector<std::string> &arguments) {
-        return clitest::runProgram(program, arguments, {}, m_streams.path().string());
+        return testsupport::runProgram(program, arguments, {}, m_streams.path().string());
     };
     // Without the file: the defaults, every switch off.
     EXPECT_EQ(runCopy({"-"}).exitStatus, 0);

@@ -65,25 +65,25 @@ DesktopResult desktopRun(const std::string &path, const std::string &savePath,
     engine::loadDocument(document, path);
     engine::optimizationRun(document, options, host);
     engine::saveDocument(document, savePath);
-    return {clitest::fileBytes(savePath), host.last};
+    return {testsupport::fileBytes(savePath), host.last};
 }
 
 TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
 {
-    clitest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     for (const Switch mode : {Switch::Scroll, Switch::P}) {
         // Every switch on but chkScroll (working-copy mode), or but chkP (live mode).
         const engine::PlainOptionSet options = everySwitchBut(mode);
         SCOPED_TRACE(options.isOn(Switch::Scroll) ? "live mode" : "working-copy mode");
         const std::string page = folder.file("page.htm");
-        clitest::putFile(page, kPage);
+        testsupport::putFile(page, kPage);
         const DesktopResult desktop = desktopRun(page, folder.file("desktop.htm"), options);
 
         std::istringstream in;
         std::ostringstream out;
         const FileOutcome outcome = cli::processFile(inPlace(page), options, {in, out});
         ASSERT_TRUE(outcome.succeeded) << outcome.message;
-        EXPECT_EQ(clitest::fileBytes(page), desktop.saved);
+        EXPECT_EQ(testsupport::fileBytes(page), desktop.saved);
         EXPECT_NE(desktop.saved, kPage);
         EXPECT_EQ(outcome.lengthBefore, engine::MemoryDocument::fromText(kPage).wholeTextLength());
         EXPECT_EQ(outcome.lengthAfter,
@@ -118,17 +118,17 @@ TEST(ProcessFile, keepsEveryByteAndLongLines)
         {"a line of 400,000 bytes", longLine + "\n" + longLine,
          longResult + "\r\n" + longResult + "\r\n"},
     };
-    clitest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const engine::PlainOptionSet noSwitches;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.intent);
         const std::string path = folder.file("bytes.htm");
-        clitest::putFile(path, row.input);
+        testsupport::putFile(path, row.input);
         std::istringstream in;
         std::ostringstream out;
         const FileOutcome outcome = cli::processFile(inPlace(path), noSwitches, {in, out});
         ASSERT_TRUE(outcome.succeeded) << outcome.message;
-        EXPECT_TRUE(clitest::fileBytes(path) == row.output);
+        EXPECT_TRUE(testsupport::fileBytes(path) == row.output);
 
         // The same through the standard streams.
         FileTask piped;
@@ -143,13 +143,13 @@ TEST(ProcessFile, keepsEveryByteAndLongLines)
 
 TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
 {
-    clitest::ScratchFolder folder;
+    testsupport::ScratchFolder folder;
     const std::string page = folder.file("page.htm");
     const std::string plainFile = folder.file("plain");
-    clitest::putFile(page, "<p>a  b");
-    clitest::putFile(plainFile, "not a folder");
+    testsupport::putFile(page, "<p>a  b");
+    testsupport::putFile(plainFile, "not a folder");
     std::filesystem::create_directory(folder.file("sub"));
-    clitest::putFile(folder.file("sub/inside.htm"), "kept");
+    testsupport::putFile(folder.file("sub/inside.htm"), "kept");
 
     struct Row
     {
@@ -173,7 +173,7 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
         {"an output under a regular file", toFile(underFile), "Cannot create file " + underFile},
         {"a folder as output", toFile(sub), "Cannot create file " + sub},
     };
-    const std::set<std::string> before = clitest::folderListing(folder.path());
+    const std::set<std::string> before = testsupport::folderListing(folder.path());
     for (const Row &row : rows) {
         SCOPED_TRACE(row.intent);
         std::istringstream in;
@@ -184,10 +184,10 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
         EXPECT_EQ(outcome.message, row.message);
         EXPECT_EQ(cli::reportLine(row.task, outcome, true), "quorvel-cli: " + row.message + "\n");
     }
-    EXPECT_EQ(clitest::fileBytes(page), "<p>a  b");
-    EXPECT_EQ(clitest::fileBytes(plainFile), "not a folder");
-    EXPECT_EQ(clitest::fileBytes(folder.file("sub/inside.htm")), "kept");
-    EXPECT_EQ(clitest::folderListing(folder.path()), before);
+    EXPECT_EQ(testsupport::fileBytes(page), "<p>a  b");
+    EXPECT_EQ(testsupport::fileBytes(plainFile), "not a folder");
+    EXPECT_EQ(testsupport::fileBytes(folder.file("sub/inside.htm")), "kept");
+    EXPECT_EQ(testsupport::folderListing(folder.path()), before);
 }
 
 TEST(ProcessFile, refusedStandardStreamsAreFailures)

@@ -10,7 +10,7 @@
 
 extern char **environ;
 
-namespace clitest {
+namespace testsupport {
 
 ProgramResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
                          const std::string &input, const std::string &workFolder)
@@ -61,4 +61,4 @@ std::string cliExecutable()
     return QUORVEL_CLI_EXECUTABLE;
 }
 
-} // namespace clitest
+} // namespace testsupport

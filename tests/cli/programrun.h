@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace clitest {
+namespace testsupport {
 
 /// What a finished program left: its exit status and everything it wrote.
 struct ProgramResult
@@ -22,4 +22,4 @@ ProgramResult runProgram(const std::string &program, const std::vector<std::stri
 /// The built quorvel-cli executable.
 std::string cliExecutable();
 
-} // namespace clitest
+} // namespace testsupport

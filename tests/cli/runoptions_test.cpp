@@ -31,11 +31,11 @@ protected:
     engine::PlainOptionSet loadFrom(const std::string &content,
                                     const std::vector<cli::SwitchOverride> &overrides = {})
     {
-        clitest::putFile(m_path, content);
+        testsupport::putFile(m_path, content);
         return cli::loadRunOptions(settings::SettingsStore(m_path), overrides);
     }
 
-    clitest::ScratchFolder m_folder;
+    testsupport::ScratchFolder m_folder;
     std::string m_path = m_folder.file("quorvel.ini");
 };
 
@@ -85,7 +85,7 @@ TEST_F(RunOptionsTest, switchesReadAsFlagsWithoutWritingTheFile)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.intent);
         EXPECT_EQ(onSwitches(loadFrom(row.content)), row.on);
-        EXPECT_EQ(clitest::fileBytes(m_path), row.content);
+        EXPECT_EQ(testsupport::fileBytes(m_path), row.content);
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(RunOptionsTest, overridesApplyInOrderWithTheChkPRule)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.intent);
         EXPECT_EQ(onSwitches(loadFrom(row.content, row.overrides)), row.on);
-        EXPECT_EQ(clitest::fileBytes(m_path), row.content);
+        EXPECT_EQ(testsupport::fileBytes(m_path), row.content);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "documentfile.h"
 #include "fileerror.h"
 #include "memorydocument.h"
-#include "tempdir.h"
+#include "scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +11,17 @@
 #include <unistd.h>
 
 using namespace engine;
-using testsupport::TempDir;
+using testsupport::ScratchFolder;
 
 namespace {
 
-void writeRaw(const std::string &path, const std::string &bytes)
+std::string roundTrip(const ScratchFolder &dir, const std::string &bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readRaw(const std::string &path)
-{
-    return readWholeFile(path).value_or("<missing>");
-}
-
-std::string roundTrip(const TempDir &dir, const std::string &bytes)
-{
-    writeRaw(dir.file("in"), bytes);
+    testsupport::putFile(dir.file("in"), bytes);
     MemoryDocument document;
     loadDocument(document, dir.file("in"));
     saveDocument(document, dir.file("out"));
-    return readRaw(dir.file("out"));
+    return testsupport::fileBytes(dir.file("out"));
 }
 
 } // namespace
@@ -61,7 +51,7 @@ TEST(SplitIntoBlocks, EachBreakFormEndsOneLine)
 
 TEST(DocumentFile, LoadAndSaveKeepEveryByteAndUseCrLf)
 {
-    TempDir dir;
+    ScratchFolder dir;
     EXPECT_EQ(roundTrip(dir, ""), "");
     EXPECT_EQ(roundTrip(dir, "a\nb"), "a\r\nb");
     EXPECT_EQ(roundTrip(dir, "a\r\nb\r\n"), "a\r\nb\r\n");
@@ -78,8 +68,8 @@ TEST(DocumentFile, LoadAndSaveKeepEveryByteAndUseCrLf)
 
 TEST(DocumentFile, UnreadableFilesRaiseOpenErrorAndLeaveTheDocument)
 {
-    TempDir dir;
-    writeRaw(dir.file("regular"), "x");
+    ScratchFolder dir;
+    testsupport::putFile(dir.file("regular"), "x");
     MemoryDocument document = MemoryDocument::fromText("kept");
     for (const std::string &path :
          {dir.file("missing"), dir.file(""), dir.file("regular") + "/below"}) {
@@ -96,8 +86,8 @@ TEST(DocumentFile, UnreadableFilesRaiseOpenErrorAndLeaveTheDocument)
 
 TEST(DocumentFile, AFailedSaveRaisesCreateErrorAndLeavesTheOldFileWhole)
 {
-    TempDir dir;
-    writeRaw(dir.file("regular"), "old");
+    ScratchFolder dir;
+    testsupport::putFile(dir.file("regular"), "old");
     mkdir(dir.file("folder").c_str(), 0755);
     const MemoryDocument document = MemoryDocument::fromText("new");
     for (const std::string &path : {dir.file("regular") + "/below", dir.file("folder")}) {
@@ -108,7 +98,7 @@ TEST(DocumentFile, AFailedSaveRaisesCreateErrorAndLeavesTheOldFileWhole)
             EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
         }
     }
-    EXPECT_EQ(readRaw(dir.file("regular")), "old");
+    EXPECT_EQ(testsupport::fileBytes(dir.file("regular")), "old");
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("folder")),
               std::filesystem::directory_iterator())
         << "no temporary file is left behind";
@@ -116,13 +106,13 @@ TEST(DocumentFile, AFailedSaveRaisesCreateErrorAndLeavesTheOldFileWhole)
 
 TEST(AtomicFile, ReplacingKeepsPermissionsAndFollowsLinks)
 {
-    TempDir dir;
-    writeRaw(dir.file("page.htm"), "old");
+    ScratchFolder dir;
+    testsupport::putFile(dir.file("page.htm"), "old");
     chmod(dir.file("page.htm").c_str(), 0640);
     ASSERT_EQ(symlink("page.htm", dir.file("link.htm").c_str()), 0);
 
     ASSERT_TRUE(writeFileAtomically(dir.file("link.htm"), "new"));
-    EXPECT_EQ(readRaw(dir.file("page.htm")), "new");
+    EXPECT_EQ(testsupport::fileBytes(dir.file("page.htm")), "new");
     struct stat info
     {
     };

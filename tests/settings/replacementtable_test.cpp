@@ -107,21 +107,21 @@ TEST(ReplacementTable, threeRowsRoundTripThroughNinePieces)
 class ReplacementTableStoreTest : public ::testing::Test
 {
 protected:
-    settingstest::ScratchFolder m_folder;
+    testsupport::ScratchFolder m_folder;
     SettingsStore m_store{m_folder.file("quorvel.ini")};
 };
 
 TEST_F(ReplacementTableStoreTest, missingOrEmptyStoredTableLoadsAsOneEmptyRow)
 {
     EXPECT_EQ(loadReplacementTable(m_store), Rows{kEmptyRow});
-    settingstest::putFile(m_store.path(), "[Quorvel]\r\nTBreplace=\r\n");
+    testsupport::putFile(m_store.path(), "[Quorvel]\r\nTBreplace=\r\n");
     EXPECT_EQ(loadReplacementTable(m_store), Rows{kEmptyRow});
 }
 
 TEST_F(ReplacementTableStoreTest, savedTableIsStoredUnderItsKeyAndLoadsBackWhole)
 {
     saveReplacementTable(m_store, {{"x", "a", "b"}});
-    EXPECT_EQ(settingstest::fileBytes(m_store.path()), "[Quorvel]\r\nTBreplace=x|a|b|\r\n");
+    EXPECT_EQ(testsupport::fileBytes(m_store.path()), "[Quorvel]\r\nTBreplace=x|a|b|\r\n");
 
     Rows many;
     for (int i = 0; i < 150; ++i)

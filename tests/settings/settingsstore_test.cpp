@@ -20,9 +20,9 @@
 namespace settings {
 namespace {
 
-using settingstest::fileBytes;
-using settingstest::putFile;
-using settingstest::ScratchFolder;
+using testsupport::fileBytes;
+using testsupport::putFile;
+using testsupport::ScratchFolder;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

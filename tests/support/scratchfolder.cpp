@@ -5,11 +5,11 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace clitest {
+namespace testsupport {
 
 ScratchFolder::ScratchFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-cli-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
@@ -45,4 +45,4 @@ std::set<std::string> folderListing(const std::filesystem::path &folder)
     return names;
 }
 
-} // namespace clitest
+} // namespace testsupport

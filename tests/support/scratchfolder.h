@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-namespace clitest {
+namespace testsupport {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it when the
 /// object goes.
@@ -34,4 +34,4 @@ std::string fileBytes(const std::string &path);
 /// The names of everything in `folder`, recursively, as paths relative to it.
 std::set<std::string> folderListing(const std::filesystem::path &folder);
 
-} // namespace clitest
+} // namespace testsupport
