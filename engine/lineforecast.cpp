@@ -5,8 +5,6 @@
 #include "tagpasses.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 namespace engine {
 
@@ -24,45 +22,69 @@ PlainOptionSet snapshotOf(const OptionSet &options)
 
 LineForecast::LineForecast(const std::vector<std::string> &lines, const OptionSet &options,
                            unsigned threads)
-    : m_entries(lines.size())
+    : m_lines(&lines), m_options(&options), m_entries(lines.size()),
+      m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
+      m_chunkDone(new std::atomic<bool>[m_chunks]), m_chunkFailure(new std::exception_ptr[m_chunks])
 {
-    auto workOut = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
+    for (std::size_t i = 0; i < m_chunks; ++i)
+        m_chunkDone[i].store(false, std::memory_order_relaxed);
+    const std::size_t helpers = std::min<std::size_t>(threads > 1 ? threads - 1 : 0, m_chunks);
+    for (std::size_t t = 0; t < helpers; ++t)
+        m_workers.emplace_back([this] { workOutChunks(); });
+}
+
+LineForecast::~LineForecast()
+{
+    // No chunk is handed out any more; those under way are finished.
+    m_nextChunk.store(m_chunks);
+    for (std::thread &worker : m_workers)
+        worker.join();
+}
+
+void LineForecast::workOutChunks()
+{
+    while (workOutNextChunk()) {
+    }
+}
+
+bool LineForecast::workOutNextChunk()
+{
+    const std::size_t chunk = m_nextChunk.fetch_add(1);
+    if (chunk >= m_chunks)
+        return false;
+    const std::vector<std::string> &lines = *m_lines;
+    const std::size_t end = std::min(lines.size(), (chunk + 1) * kChunkLines);
+    try {
+        for (std::size_t i = chunk * kChunkLines; i < end; ++i) {
             if (isBlank(lines[i]))
                 continue;
             Entry &entry = m_entries[i];
             entry.result = lines[i];
-            applyTagPasses(entry.result, options);
-            scanLine(entry.result, entry.endState, options);
+            applyTagPasses(entry.result, *m_options);
+            scanLine(entry.result, entry.endState, *m_options);
             trimRight(entry.result);
             entry.ready = true;
         }
-    };
-
-    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(lines.size())));
-    std::vector<std::exception_ptr> failures(threads);
-    std::vector<std::thread> workers;
-    const std::size_t share = (lines.size() + threads - 1) / std::max(threads, 1u);
-    for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            try {
-                workOut(std::min(lines.size(), t * share), std::min(lines.size(), (t + 1) * share));
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        });
-    }
-    try {
-        workOut(0, std::min(lines.size(), share));
     } catch (...) {
-        failures[0] = std::current_exception();
+        m_chunkFailure[chunk] = std::current_exception();
     }
-    for (std::thread &worker : workers)
-        worker.join();
-    for (const std::exception_ptr &failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
+    m_chunkDone[chunk].store(true, std::memory_order_release);
+    return true;
+}
+
+void LineForecast::wait(std::size_t index)
+{
+    const std::size_t chunk = index / kChunkLines;
+    if (chunk >= m_chunks)
+        return;
+    while (!m_chunkDone[chunk].load(std::memory_order_acquire)) {
+        // Help with the chunks not taken yet, which come in order up to this one; once this
+        // one is under way elsewhere, wait for it.
+        if (m_nextChunk.load() > chunk || !workOutNextChunk())
+            std::this_thread::yield();
     }
+    if (m_chunkFailure[chunk])
+        std::rethrow_exception(m_chunkFailure[chunk]);
 }
 
 } // namespace engine

@@ -3,16 +3,23 @@
 #include "optionset.h"
 #include "scanstate.h"
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
 
-/// Every line's tag passes and scan worked out ahead of a run, on several threads. The passes
-/// depend on the line alone; the scan is worked out from the state that a run has outside
-/// scripts, styles and unfinished tags, so it holds for a line exactly when the run reaches
-/// it in that state and has not joined anything to it.
+/// Every line's tag passes and scan worked out ahead of a run, on background threads, while
+/// the run goes on. The passes depend on the line alone; the scan is worked out from the state
+/// that a run has outside scripts, styles and unfinished tags, so its result holds for a line
+/// exactly when the run reaches it in that state and has joined nothing to it.
+///
+/// The lines are handed out in chunks, in order. The run must wait() for a line before it
+/// touches it; waiting works on the chunk itself when no thread has taken it yet.
 class LineForecast
 {
 public:
@@ -26,17 +33,38 @@ public:
     /// Nothing is forecast: every line is worked out by the run itself.
     LineForecast() = default;
 
-    /// Works out every non-blank line with `threads` threads.
+    /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's
+    /// included. `lines` and `options` must outlive the forecast and stay unchanged except
+    /// for lines already waited for.
     LineForecast(const std::vector<std::string> &lines, const OptionSet &options, unsigned threads);
 
-    /// The forecast of the line at `index` of the lines given, or null when there is none.
+    ~LineForecast();
+    LineForecast(const LineForecast &) = delete;
+    LineForecast &operator=(const LineForecast &) = delete;
+
+    /// Blocks until the line at `index` has been worked out; rethrows a failure of the work.
+    void wait(std::size_t index);
+
+    /// The forecast of a line already waited for, or null when there is none.
     Entry *at(std::size_t index)
     {
         return index < m_entries.size() && m_entries[index].ready ? &m_entries[index] : nullptr;
     }
 
 private:
+    static constexpr std::size_t kChunkLines = 1024;
+
+    void workOutChunks();
+    bool workOutNextChunk();
+
+    const std::vector<std::string> *m_lines = nullptr;
+    const OptionSet *m_options = nullptr;
     std::vector<Entry> m_entries;
+    std::size_t m_chunks = 0;
+    std::atomic<std::size_t> m_nextChunk{0};
+    std::unique_ptr<std::atomic<bool>[]> m_chunkDone;
+    std::unique_ptr<std::exception_ptr[]> m_chunkFailure;
+    std::vector<std::thread> m_workers;
 };
 
 /// The options as they are now: the switches and the rows of the table.

@@ -10,6 +10,7 @@
 #include "scanstate.h"
 #include "tagpasses.h"
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +83,7 @@ public:
         const unsigned threads =
             tuning.threads ? tuning.threads : std::max(1u, std::thread::hardware_concurrency());
         if (bytes >= tuning.parallelFromBytes && threads > 1)
-            m_forecast = LineForecast(m_lines.pendingLines(), m_options, threads);
+            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_options, threads);
     }
 
     void processLines()
@@ -104,6 +105,11 @@ public:
 private:
     void processCurrentLine()
     {
+        LineForecast::Entry *forecast = nullptr;
+        if (m_forecast) {
+            m_forecast->wait(m_lines.sourcePosition());
+            forecast = m_forecast->at(m_lines.sourcePosition());
+        }
         std::string &line = m_lines.current();
         if (isBlank(line)) {
             if (m_removeBlank)
@@ -112,7 +118,6 @@ private:
                 m_lines.keepCurrent();
             return;
         }
-        LineForecast::Entry *forecast = m_forecast.at(m_lines.sourcePosition());
         if (m_state.pendingTag) {
             joinRestOfPendingTag();
             forecast = nullptr;
@@ -179,7 +184,7 @@ private:
     const bool m_live;
     const bool m_removeBlank;
     WorkingCopy m_lines;
-    LineForecast m_forecast;
+    std::unique_ptr<LineForecast> m_forecast;
     ScanState m_state;
 };
 

@@ -267,3 +267,23 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round;
     }
 }
+
+TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
+{
+    // Thousands of lines, so that several threads take chunks of them while the run goes on;
+    // scripts, styles and tags broken over lines make the run fall back to its own work.
+    Generator generate(29);
+    std::string text;
+    for (int i = 0; i < 6000; ++i)
+        text += generate.line() + (i % 7 == 0 ? "\n" : "\r\n");
+    for (int round = 0; round < 4; ++round) {
+        const PlainOptionSet options = generate.options();
+        MemoryDocument sequential = MemoryDocument::fromText(text);
+        MemoryDocument parallel = MemoryDocument::fromText(text);
+        RecordingHost sequentialHost, parallelHost;
+        optimizationRun(sequential, options, sequentialHost, RunTuning{SIZE_MAX, 1});
+        optimizationRun(parallel, options, parallelHost, RunTuning{0, 4});
+        ASSERT_EQ(parallel.text(), sequential.text()) << "round " << round;
+        ASSERT_EQ(parallelHost.progress, sequentialHost.progress) << "round " << round;
+    }
+}
