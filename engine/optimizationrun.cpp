@@ -25,7 +25,10 @@ namespace {
 class WorkingCopy
 {
 public:
-    explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines)) {}
+    explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines))
+    {
+        m_done.reserve(m_pending.size());
+    }
 
     const std::vector<std::string> &pendingLines() const { return m_pending; }
 
