@@ -1,5 +1,7 @@
 #include "userprompts.h"
 
+#include "filedialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -68,20 +70,24 @@ void WidgetUserPrompts::errorBox(const QString &shownText)
 
 QStringList WidgetUserPrompts::openFileNames(const QString &startFolder, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(m_parent, QString(), startFolder, filter);
+    const auto dialog = createFileDialog(m_parent, startFolder, filter);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles();
 }
 
 QString WidgetUserPrompts::saveFileName(const QString &startFolder, const QString &filter,
                                         const QString &defaultSuffix)
 {
-    QFileDialog dialog(m_parent, QString(), startFolder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = createFileDialog(m_parent, startFolder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(defaultSuffix);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 std::optional<QFont> WidgetUserPrompts::chooseFont(const QFont &initial)

@@ -32,6 +32,7 @@ public:
     virtual void errorBox(const QString &shownText) = 0;
 
     /// Open dialog allowing several files; the chosen full paths, empty when cancelled.
+    /// `filter` is read as by createFileDialog (filedialog.h).
     virtual QStringList openFileNames(const QString &startFolder, const QString &filter) = 0;
 
     /// Save dialog; `defaultSuffix` is added to a typed name without one. Empty when

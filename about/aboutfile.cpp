@@ -1,0 +1,143 @@
+#include "aboutfile.h"
+
+#include "clicklabel.h"
+#include "shell.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+// A label of fixed size, in its place.
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &place)
+{
+    auto *result = new QLabel(text, parent);
+    result->setObjectName(QLatin1String(name));
+    result->setGeometry(place);
+    return result;
+}
+
+// A label that takes the size of its text, at its place's top left: the places were measured
+// with another font, and a text must not be cut.
+QLabel *autoSizeLabel(QWidget *parent, const char *name, const QString &text, const QPoint &at)
+{
+    auto *result = new QLabel(text, parent);
+    result->setObjectName(QLatin1String(name));
+    result->move(at);
+    result->adjustSize();
+    return result;
+}
+
+// A link label: blue, underlined, the pointing hand over it.
+platform::ClickLabel *linkLabel(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *result = new platform::ClickLabel(parent);
+    result->setObjectName(QLatin1String(name));
+    result->setGeometry(place);
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    result->setPalette(palette);
+    QFont font = result->font();
+    font.setUnderline(true);
+    result->setFont(font);
+    result->setCursor(Qt::PointingHandCursor);
+    return result;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(platform::Shell &shell, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_shell(shell)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral(" О программе"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(292, 212);
+
+    m_panAbout = new QFrame(this);
+    m_panAbout->setObjectName(QStringLiteral("panAbout"));
+    m_panAbout->setGeometry(4, 8, 284, 169);
+    // A lowered outer and a raised inner bevel.
+    m_panAbout->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    m_panAbout->setLineWidth(1);
+
+    m_programIcon = label(m_panAbout, "ProgramIcon", QString(), QRect(16, 8, 65, 57));
+    m_programIcon->setPixmap(QPixmap(QStringLiteral(":/quorvel/quorvel.png")));
+    m_programIcon->setScaledContents(true);
+
+    m_productName =
+        label(m_panAbout, "ProductName", QStringLiteral("Quorvel"), QRect(96, 16, 161, 17));
+    m_version = autoSizeLabel(m_panAbout, "Version", QStringLiteral("версия 1.08 "), {96, 40});
+    m_author = label(m_panAbout, "AuthorLine", QStringLiteral("Разработчики Quorvel"),
+                     QRect(12, 70, 213, 19));
+    m_author->setWordWrap(true);
+
+    // The link texts are empty: a label without text shows nothing.
+    m_gospel = linkLabel(m_panAbout, "Gospel", QRect(12, 100, 101, 19));
+    m_mail = autoSizeLabel(m_panAbout, "mail", QStringLiteral("e-mail:"), {12, 118});
+    m_email = linkLabel(m_panAbout, "Email", QRect(53, 118, 68, 19));
+    m_status = autoSizeLabel(m_panAbout, "Status", QStringLiteral("Статус программы:"), {12, 136});
+    m_freeware = autoSizeLabel(m_panAbout, "freeware", QStringLiteral("freeware"), {12, 150});
+    QPalette fuchsia = m_freeware->palette();
+    fuchsia.setColor(QPalette::WindowText, QColor(255, 0, 255));
+    m_freeware->setPalette(fuchsia);
+    m_church = linkLabel(m_panAbout, "Church", QRect(170, 140, 101, 21));
+    m_church->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_btnOKabout = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOKabout->setObjectName(QStringLiteral("btnOKabout"));
+    m_btnOKabout->setGeometry(112, 184, 75, 25);
+    m_btnOKabout->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_btnOKabout->setDefault(true);
+
+    connect(m_btnOKabout, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_gospel, &platform::ClickLabel::clicked, this, &TAboutBox::GoToGospel);
+    connect(m_email, &platform::ClickLabel::clicked, this, &TAboutBox::MailToMe);
+    connect(m_church, &platform::ClickLabel::clicked, this, &TAboutBox::GoToChurch);
+}
+
+bool TAboutBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormCreate();
+    return QDialog::event(event);
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    // Also on showing: where no window manager activates the box, the design-time text
+    // must not be seen either.
+    FormCreate();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::FormCreate()
+{
+    m_version->setText(QStringLiteral("версия 1.10 от 11 Марта 2000г"));
+    m_version->adjustSize();
+}
+
+void TAboutBox::GoToGospel()
+{
+    m_shell.open(m_gospel->text());
+}
+
+void TAboutBox::MailToMe()
+{
+    m_shell.open(QStringLiteral("mailto:") + m_email->text());
+}
+
+void TAboutBox::GoToChurch()
+{
+    m_shell.open(m_church->text());
+}

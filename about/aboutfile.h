@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ClickLabel;
+class Shell;
+} // namespace platform
+
+/// The about box `AboutBox`: product name, version, author line, status and three link
+/// labels whose clicks hand their targets to the desktop shell (the result is not examined).
+/// Created for one showing and destroyed after it; keeps no state and touches no settings.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(platform::Shell &shell, QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void GoToGospel();
+    void MailToMe();
+    void GoToChurch();
+
+    platform::Shell &m_shell;
+    QFrame *m_panAbout;
+    QLabel *m_programIcon;
+    QLabel *m_productName;
+    QLabel *m_version;
+    QLabel *m_author;
+    platform::ClickLabel *m_gospel;
+    QLabel *m_mail;
+    platform::ClickLabel *m_email;
+    QLabel *m_status;
+    QLabel *m_freeware;
+    platform::ClickLabel *m_church;
+    QPushButton *m_btnOKabout;
+};

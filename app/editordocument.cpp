@@ -1,0 +1,296 @@
+#include "editordocument.h"
+
+#include "cp1251codec.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+bool representable(QChar c)
+{
+    return c == u'?' || platform::encodeCp1251Char(c) != '?';
+}
+
+} // namespace
+
+// Marks one program edit: undo recording and the user-text check are off while any is open.
+class EditorDocument::ProgramEdit
+{
+public:
+    explicit ProgramEdit(EditorDocument &document) : m_document(document)
+    {
+        m_document.beginProgramEdit();
+    }
+    ~ProgramEdit() { m_document.endProgramEdit(); }
+    ProgramEdit(const ProgramEdit &) = delete;
+    ProgramEdit &operator=(const ProgramEdit &) = delete;
+
+private:
+    EditorDocument &m_document;
+};
+
+EditorDocument::EditorDocument(QPlainTextEdit &editor) : m_editor(editor)
+{
+    QTextDocument *document = editor.document();
+    m_changeConnection = QObject::connect(
+        document, &QTextDocument::contentsChange, &editor,
+        [this](int from, int, int charsAdded) { noteUserChange(from, charsAdded); });
+    m_changedConnection = QObject::connect(document, &QTextDocument::contentsChanged, &editor,
+                                           [this] { storeUserTextAsBytes(); });
+}
+
+EditorDocument::~EditorDocument()
+{
+    QObject::disconnect(m_changeConnection);
+    QObject::disconnect(m_changedConnection);
+}
+
+QTextDocument &EditorDocument::textDocument() const
+{
+    return *m_editor.document();
+}
+
+int EditorDocument::count() const
+{
+    const QTextDocument &document = textDocument();
+    const int blocks = document.blockCount();
+    // The last block's length counts its (implicit) separator: 1 means it is empty.
+    return document.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+std::string EditorDocument::line(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return platform::encodeCp1251(textDocument().findBlockByNumber(index).text());
+}
+
+void EditorDocument::put(int index, std::string_view text)
+{
+    if (index < 0 || index >= count())
+        return;
+    ProgramEdit edit(*this);
+    openGroup();
+    const QTextBlock block = textDocument().findBlockByNumber(index);
+    QTextCursor cursor(&textDocument());
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(platform::decodeCp1251(text));
+    changed(index);
+}
+
+void EditorDocument::remove(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    ProgramEdit edit(*this);
+    openGroup();
+    const QTextBlock block = textDocument().findBlockByNumber(index);
+    QTextCursor cursor(&textDocument());
+    cursor.setPosition(block.position());
+    if (index + 1 == textDocument().blockCount()) {
+        // The last line has no break after it: its text goes, the break before it stays.
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+    changed(index);
+}
+
+void EditorDocument::replaceAll(std::vector<std::string> lines)
+{
+    std::size_t size = 0;
+    for (const std::string &text : lines)
+        size += text.size() + 1;
+    QString text;
+    text.reserve(static_cast<qsizetype>(size));
+    for (const std::string &each : lines) {
+        text += platform::decodeCp1251(each);
+        text += u'\n';
+    }
+    setText(text);
+}
+
+void EditorDocument::setBlocks(std::vector<std::string> blocks)
+{
+    std::size_t size = 0;
+    for (const std::string &block : blocks)
+        size += block.size() + 1;
+    QString text;
+    text.reserve(static_cast<qsizetype>(size));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            text += u'\n';
+        text += platform::decodeCp1251(blocks[i]);
+    }
+    setText(text);
+}
+
+void EditorDocument::setText(const QString &text)
+{
+    ProgramEdit edit(*this);
+    closeGroup();
+    m_editor.setPlainText(text);
+    m_lastChanged = 0;
+}
+
+std::vector<std::string> EditorDocument::blocks() const
+{
+    std::vector<std::string> all;
+    all.reserve(static_cast<std::size_t>(textDocument().blockCount()));
+    for (QTextBlock block = textDocument().begin(); block.isValid(); block = block.next())
+        all.push_back(platform::encodeCp1251(block.text()));
+    return all;
+}
+
+std::uint64_t EditorDocument::wholeTextLength() const
+{
+    // Every character in the editor is one byte (see storeUserTextAsBytes), so a block's
+    // length less its separator is its line's length in bytes.
+    std::uint64_t length = 0;
+    const int lines = count();
+    QTextBlock block = textDocument().begin();
+    for (int i = 0; i < lines; ++i, block = block.next())
+        length += static_cast<std::uint64_t>(block.length() - 1) + 2;
+    return length;
+}
+
+void EditorDocument::focus()
+{
+    m_editor.setFocus();
+}
+
+void EditorDocument::beginProgramEdit()
+{
+    if (m_programEditDepth++ == 0)
+        textDocument().setUndoRedoEnabled(false);
+}
+
+void EditorDocument::endProgramEdit()
+{
+    if (--m_programEditDepth > 0)
+        return;
+    // Turning recording back on starts the editor's undo afresh: the user's earlier edits
+    // referred to a text that the program has just replaced.
+    textDocument().setUndoRedoEnabled(true);
+}
+
+void EditorDocument::openGroup()
+{
+    if (m_batchDepth == 0 || m_groupOpen)
+        return;
+    m_groupCursor = QTextCursor(&textDocument());
+    m_groupCursor.beginEditBlock();
+    m_groupOpen = true;
+}
+
+void EditorDocument::closeGroup()
+{
+    if (!m_groupOpen)
+        return;
+    m_groupOpen = false;
+    m_groupCursor.endEditBlock();
+    m_groupCursor = QTextCursor();
+}
+
+void EditorDocument::changed(int index)
+{
+    m_lastChanged = index;
+    if (m_batchDepth == 0)
+        moveCaretTo(index);
+}
+
+void EditorDocument::moveCaretTo(int index)
+{
+    const int last = textDocument().blockCount() - 1;
+    m_editor.setTextCursor(QTextCursor(textDocument().findBlockByNumber(std::min(index, last))));
+}
+
+EditorDocument::Batch::Batch(EditorDocument &document) : m_document(document)
+{
+    if (m_document.m_batchDepth++ == 0)
+        m_document.beginProgramEdit();
+}
+
+EditorDocument::Batch::~Batch()
+{
+    if (--m_document.m_batchDepth > 0)
+        return;
+    m_document.closeGroup();
+    if (m_document.m_lastChanged >= 0)
+        m_document.moveCaretTo(m_document.m_lastChanged);
+    m_document.m_lastChanged = -1;
+    m_document.endProgramEdit();
+}
+
+void EditorDocument::revealChanges()
+{
+    if (m_batchDepth == 0)
+        return;
+    closeGroup();
+    if (m_lastChanged >= 0)
+        moveCaretTo(m_lastChanged);
+}
+
+void EditorDocument::noteUserChange(int from, int charsAdded)
+{
+    if (m_programEditDepth > 0 || m_normalizing)
+        return;
+    const int to = from + charsAdded;
+    m_userChangeFrom = m_userChangeFrom < 0 ? from : std::min(m_userChangeFrom, from);
+    m_userChangeTo = std::max(m_userChangeTo, to);
+}
+
+// The editor holds bytes: a character of the user's that Windows-1251 cannot hold (a
+// surrogate pair counts as one) becomes "?", joined to the user's edit so one undo takes
+// back both.
+void EditorDocument::storeUserTextAsBytes()
+{
+    if (m_userChangeFrom < 0 || m_programEditDepth > 0 || m_normalizing)
+        return;
+    QTextDocument &document = textDocument();
+    const int from = std::max(0, m_userChangeFrom - 1);
+    const int to = std::min(m_userChangeTo + 1, document.characterCount());
+    m_userChangeFrom = m_userChangeTo = -1;
+
+    struct Run
+    {
+        int position;
+        int length;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QString text = block.text();
+        const int start = std::max(0, from - block.position());
+        const int end = std::min<int>(static_cast<int>(text.size()), to - block.position());
+        for (int i = start; i < end; ++i) {
+            const QChar c = text.at(i);
+            if (representable(c))
+                continue;
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            runs.push_back({block.position() + i, pair ? 2 : 1});
+            if (pair)
+                ++i;
+        }
+    }
+    if (runs.empty())
+        return;
+
+    m_normalizing = true;
+    QTextCursor cursor(&document);
+    cursor.joinPreviousEditBlock();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        cursor.setPosition(run->position);
+        cursor.setPosition(run->position + run->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("?"));
+    }
+    cursor.endEditBlock();
+    m_normalizing = false;
+}

@@ -1,0 +1,139 @@
+#include "filecommands.h"
+
+#include "documentfile.h"
+#include "documentwindow.h"
+#include "filefilter.h"
+#include "settingskeys.h"
+#include "settingsstore.h"
+#include "userprompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QString &untitled()
+{
+    static const QString name = QStringLiteral("Untitled");
+    return name;
+}
+
+std::string fileSystemName(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The folder of a chosen file, up to and including its last "/".
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+bool FileCommands::ConfirmSaveChanges()
+{
+    if (!m_window.isSavePairEnabled())
+        return true;
+    const QString question =
+        QStringLiteral("Сохранить изменения в ") + m_window.currentFileName() + u'?';
+    switch (m_prompts.askYesNoCancel(question)) {
+    case platform::Answer::Cancel:
+        return false;
+    case platform::Answer::No:
+        return true;
+    case platform::Answer::Yes:
+        FileSave();
+        // A Save As dialog cancelled after Yes saved nothing: going on would discard the
+        // changes that the user asked to keep.
+        return !m_window.isSavePairEnabled();
+    }
+    return false;
+}
+
+void FileCommands::FileOpen()
+{
+    if (!ConfirmSaveChanges())
+        return;
+    const QStringList paths = m_prompts.openFileNames(m_startFolder, documentFileFilter());
+    if (paths.isEmpty())
+        return;
+    const QString &first = paths.constFirst();
+    if (!QFileInfo(first).isFile()) {
+        m_prompts.notice(QStringLiteral("Невозможно открыть файл ") + first);
+        return;
+    }
+    m_window.setSavePairEnabled(false);
+    m_window.setUndoPairEnabled(false);
+    m_store.writeText(settings::kIniDirKey, fileSystemName(folderOf(first)));
+
+    if (paths.size() == 1) {
+        openOne(first);
+        return;
+    }
+    if (!m_window.isAutoStartOn()) {
+        m_prompts.notice(QStringLiteral("Для пакетной обработки включите [x]АвтоСтарт"));
+        return;
+    }
+    processBatch(paths);
+}
+
+void FileCommands::loadFile(const QString &path)
+{
+    engine::loadDocument(m_document, fileSystemName(path));
+}
+
+void FileCommands::openOne(const QString &path)
+{
+    loadFile(path);
+    m_window.SetCurrentFileName(path);
+    m_window.focusEditor();
+    m_window.setSavePairEnabled(false);
+    m_window.setStatusText(u' ' + path + QStringLiteral(" загружен... "));
+    if (m_window.isAutoStartOn())
+        m_window.OptimizationRun();
+}
+
+void FileCommands::processBatch(const QStringList &paths)
+{
+    {
+        LongOperation operation(m_window);
+        for (const QString &path : paths) {
+            loadFile(path);
+            m_window.SetCurrentFileName(path);
+            m_window.OptimizationRun();
+            FileSave();
+            m_window.keepPainted();
+        }
+    }
+    m_prompts.notice(QStringLiteral("Оптимизация ") + QString::number(paths.size()) +
+                     QStringLiteral("x файлов завершена"));
+}
+
+void FileCommands::FileSave()
+{
+    if (m_window.currentFileName() == untitled()) {
+        FileSaveAs();
+        return;
+    }
+    engine::saveDocument(m_document, fileSystemName(m_window.currentFileName()));
+    m_window.setSavePairEnabled(false);
+    m_window.setStatusText(u' ' + m_window.currentFileName() + QStringLiteral(" сохранен..."));
+}
+
+void FileCommands::FileSaveAs()
+{
+    const QString path =
+        m_prompts.saveFileName(m_startFolder, documentFileFilter(), QStringLiteral("htm"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)) {
+        const QString question = QStringLiteral("Перезаписать %1 ?").arg(path);
+        if (m_prompts.askYesNo(question) != platform::Answer::Yes)
+            return;
+    }
+    engine::saveDocument(m_document, fileSystemName(path));
+    m_window.SetCurrentFileName(path);
+    m_window.setSavePairEnabled(false);
+}

@@ -1,0 +1,31 @@
+// Quorvel: the desktop program. Builds the real collaborators, creates the main window and
+// then the options dialog (which reads its settings from the window's store), and runs.
+#include "mainform.h"
+#include "programfolder.h"
+#include "qttranslation.h"
+#include "setting.h"
+#include "settingsstore.h"
+#include "shell.h"
+#include "userprompts.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    installRussianQtTexts(application);
+
+    const std::string executable = settings::currentExecutablePath();
+    platform::WidgetUserPrompts prompts;
+    platform::DesktopShell shell;
+
+    TMainForm mainForm(prompts, shell, programFolderOf(executable),
+                       settings::settingsPathForExecutable(executable));
+    prompts.setParent(&mainForm);
+    TOptionsBox optionsBox(mainForm.settingsStore(), prompts, &mainForm);
+    mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });
+
+    mainForm.show();
+    return application.exec();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "documentwindow.h"
+#include "editordocument.h"
+#include "filecommands.h"
+#include "mainformui.h"
+#include "optionset.h"
+#include "paintpump.h"
+#include "settingsstore.h"
+#include "windowrunhost.h"
+#include "workfiles.h"
+
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace platform {
+class Shell;
+class UserPrompts;
+} // namespace platform
+
+/// The main window `MainForm`: the document in the editor under the toolbar and the menu,
+/// the status line, the file and window commands and the AutoStart switch.
+///
+/// Its creation (`FormCreate`) sets the caption, opens the settings store and restores the
+/// dialogs' starting folder, the editor font and AutoStart; an error there is shown in the
+/// error box and ends the creation early. Every command runs to its end; an error ends it at
+/// the failing step and is shown in the error box. A close request asks about unsaved changes,
+/// then removes the work files; any error in it keeps the window open without a message.
+class TMainForm : public QMainWindow, private DocumentWindow
+{
+    Q_OBJECT
+
+public:
+    /// `programFolder` ends with "/" and holds the work files; `settingsPath` is the settings
+    /// file. Command-line arguments play no part.
+    TMainForm(platform::UserPrompts &prompts, platform::Shell &shell, QString programFolder,
+              std::string settingsPath, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    /// The one settings store of the program, for the options dialog too. It lives as long as
+    /// the window; after an accepted close nothing of the window writes to it.
+    settings::SettingsStore &settingsStore() { return m_store; }
+
+    /// The live options that every run reads, and the command that shows them (OptionsSet),
+    /// normally the options dialog. Until then runs use all switches off and one empty row.
+    void setOptions(const engine::OptionSet &options, std::function<void()> showOptions);
+
+    QString currentFileName() const override { return m_currentFileName; }
+
+    /// The status line's text.
+    QString statusText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // DocumentWindow
+    bool isSavePairEnabled() const override;
+    void setSavePairEnabled(bool on) override;
+    void setUndoPairEnabled(bool on) override;
+    void setStatusText(const QString &text) override;
+    void SetCurrentFileName(const QString &name) override;
+    void focusEditor() override;
+    bool isAutoStartOn() const override;
+    void OptimizationRun() override;
+    void beginLongOperation() override;
+    void endLongOperation() override;
+    void keepPainted() override;
+    bool isRepaintDue() const override;
+
+    void connectCommands();
+    template <typename Handler> void guarded(Handler &&handler);
+
+    void FormCreate();
+    bool FormCloseQuery();
+    void MemoChange();
+    void chkAutoClick();
+    void chkAutoChange();
+    void storeAutoStart();
+
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void FileExit();
+    void GoOptimization();
+    void UndoOptimization();
+    void HTMLView();
+    void OptionsSet();
+    void menuAboutClick();
+    void EditUndo();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void EditClear();
+    void EditSelectAll();
+    void SelectFont();
+
+    platform::UserPrompts &m_prompts;
+    platform::Shell &m_shell;
+    const WorkFiles m_workFiles;
+    settings::SettingsStore m_store;
+    MainFormUi m_ui;
+    EditorDocument m_document;
+    WindowRunHost m_runHost;
+    FileCommands m_files;
+    PaintPump m_paintPump;
+    int m_longOperations = 0;
+
+    engine::PlainOptionSet m_defaultOptions;
+    const engine::OptionSet *m_options = &m_defaultOptions;
+    std::function<void()> m_showOptions;
+
+    // "Untitled" from the start, so that Save goes to Save As even when the creation
+    // stopped before naming the document.
+    QString m_currentFileName = QStringLiteral("Untitled");
+    QFont m_fontDialogFont;
+};

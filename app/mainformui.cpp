@@ -1,0 +1,177 @@
+#include "mainformui.h"
+
+#include "clicklabel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPanelHeight = 32;
+constexpr int kButtonSize = 25;
+constexpr int kButtonTop = (kPanelHeight - kButtonSize) / 2;
+
+QToolButton *toolButton(QWidget *panel, const char *name, int left, const QString &toolTip,
+                        const char *picture)
+{
+    auto *button = new QToolButton(panel);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, kButtonTop, kButtonSize, kButtonSize);
+    button->setToolTip(toolTip);
+    button->setIcon(QIcon(QStringLiteral(":/quorvel/toolbar/") + QLatin1String(picture) +
+                          QStringLiteral(".png")));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *result = bar->addMenu(caption);
+    result->setObjectName(QLatin1String(name));
+    return result;
+}
+
+QAction *item(QMenu *menu, const char *name, const QString &caption,
+              const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QFrame *horizontalLine(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+MainFormUi::MainFormUi(QMainWindow &window)
+{
+    window.setObjectName(QStringLiteral("MainForm"));
+    window.setWindowTitle(QStringLiteral("Quorvel"));
+    window.setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));
+    window.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    window.resize(460, 329);
+
+    auto *central = new QWidget(&window);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(horizontalLine(central));
+    panButton = new QWidget(central);
+    panButton->setObjectName(QStringLiteral("panButton"));
+    panButton->setFixedHeight(kPanelHeight);
+    layout->addWidget(panButton);
+    layout->addWidget(horizontalLine(central));
+
+    btnFileOpen =
+        toolButton(panButton, "btnFileOpen", 7, QStringLiteral("Открыть файл"), "fileopen");
+    btnFileSave =
+        toolButton(panButton, "btnFileSave", 32, QStringLiteral("Сохранить файл"), "filesave");
+    btnOptions = toolButton(panButton, "btnOptions", 65, QStringLiteral("Настройка"), "options");
+    btnBrowse = toolButton(panButton, "btnBrowse", 90, QStringLiteral("Просмотр"), "browse");
+    btnUndo = toolButton(panButton, "btnUndo", 115, QStringLiteral("Отмена"), "undo");
+    btnGo = toolButton(panButton, "btnGo", 140, QStringLiteral("Оптимизация"), "go");
+
+    chkAuto = new QCheckBox(panButton);
+    chkAuto->setObjectName(QStringLiteral("chkAuto"));
+    chkAuto->adjustSize();
+    chkAuto->move(174, (kPanelHeight - chkAuto->height()) / 2);
+    chkAuto->setFocusPolicy(Qt::NoFocus);
+
+    labAutoStart = new platform::ClickLabel(QStringLiteral("АвтоСтарт"), panButton);
+    labAutoStart->setObjectName(QStringLiteral("labAutoStart"));
+    labAutoStart->setGeometry(190, (kPanelHeight - 17) / 2, 80, 17);
+
+    btnAbout = toolButton(panButton, "btnAbout", 273, QStringLiteral("О программе"), "about");
+
+    Memo = new QPlainTextEdit(central);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(Memo, 1);
+    window.setCentralWidget(central);
+    Memo->setFocus();
+
+    MainMenu = window.menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    menuFile = menu(MainMenu, "menuFile", QStringLiteral("&Файл"));
+    menuFileOpen = item(menuFile, "menuFileOpen", QStringLiteral("&Открыть..."), Qt::Key_F3);
+    menuFileSave = item(menuFile, "menuFileSave", QStringLiteral("&Сохранить"), Qt::Key_F2);
+    menuFileSaveAs = item(menuFile, "menuFileSaveAs", QStringLiteral("Сохранить &как..."));
+    menuFile->addSeparator();
+    menuExit = item(menuFile, "menuExit", QStringLiteral("В&ыход"));
+
+    menuEdit = menu(MainMenu, "menuEdit", QStringLiteral("&Правка"));
+    menuEditUndo = item(menuEdit, "menuEditUndo", QStringLiteral("&Отменить"),
+                        Qt::ControlModifier | Qt::Key_Z);
+    menuEdit->addSeparator();
+    menuEditCut =
+        item(menuEdit, "menuEditCut", QStringLiteral("&Вырезать"), Qt::ControlModifier | Qt::Key_X);
+    menuEditCopy = item(menuEdit, "menuEditCopy", QStringLiteral("&Копировать"),
+                        Qt::ControlModifier | Qt::Key_C);
+    menuEditPaste = item(menuEdit, "menuEditPaste", QStringLiteral("Вставить"),
+                         Qt::ControlModifier | Qt::Key_V);
+    menuEditClear = item(menuEdit, "menuEditClear", QStringLiteral("&Удалить"),
+                         Qt::ControlModifier | Qt::Key_Delete);
+    menuEdit->addSeparator();
+    menuEditSelectAll = item(menuEdit, "menuEditSelectAll", QStringLiteral("Выделить &все"),
+                             Qt::ControlModifier | Qt::Key_A);
+    menuEdit->addSeparator();
+    menuEditSelectFont = item(menuEdit, "menuEditSelectFont", QStringLiteral("Выбрать &шрифт..."));
+
+    menuOptimization = menu(MainMenu, "menuOptimization", QStringLiteral("&Оптимизация"));
+    menuUndo = item(menuOptimization, "menuUndo", QStringLiteral("&Отменить"),
+                    Qt::ControlModifier | Qt::Key_F9);
+    menuGo = item(menuOptimization, "menuGo", QStringLiteral("&Начать"), Qt::Key_F9);
+    menuOptimization->addSeparator();
+    menuView = item(menuOptimization, "menuView", QStringLiteral("&Просмотр"), Qt::Key_F8);
+    menuOptions = item(menuOptimization, "menuOptions", QStringLiteral("Н&астройка..."));
+
+    menuQ = menu(MainMenu, "menuQ", QStringLiteral("&?"));
+    menuAbout = item(menuQ, "menuAbout", QStringLiteral("&О программе"));
+
+    PopupMenu = new QMenu(Memo);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    popUpUndo = item(PopupMenu, "popUpUndo", QStringLiteral("&Отмена"));
+    PopupMenu->addSeparator();
+    popUpCut = item(PopupMenu, "popUpCut", QStringLiteral("&Вырезать"));
+    popUpCopy = item(PopupMenu, "popUpCopy", QStringLiteral("&Копировать"));
+    popUpPaste = item(PopupMenu, "popUpPaste", QStringLiteral("Вст&авить"));
+    popUpClear = item(PopupMenu, "popUpClear", QStringLiteral("&Удалить"));
+    PopupMenu->addSeparator();
+    popUpSelectAll = item(PopupMenu, "popUpSelectAll", QStringLiteral("Выделить в&се"));
+
+    StatusBar = window.statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusText = new QLabel(StatusBar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    // A long path must not widen the window.
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar->addWidget(StatusText, 1);
+
+    btnFileSave->setEnabled(false);
+    menuFileSave->setEnabled(false);
+    btnUndo->setEnabled(false);
+    menuUndo->setEnabled(false);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace platform {
+class ClickLabel;
+}
+
+/// The main window's controls, built and laid out on the window (which owns them) and named
+/// as the window's handlers and tests know them: toolbar panel, main menu, the editor with
+/// its context menu and the status line. Only wiring is left to the window.
+struct MainFormUi
+{
+    explicit MainFormUi(QMainWindow &window);
+
+    QWidget *panButton;
+    QToolButton *btnFileOpen;
+    QToolButton *btnFileSave;
+    QToolButton *btnOptions;
+    QToolButton *btnBrowse;
+    QToolButton *btnUndo;
+    QToolButton *btnGo;
+    QCheckBox *chkAuto;
+    platform::ClickLabel *labAutoStart;
+    QToolButton *btnAbout;
+
+    QMenuBar *MainMenu;
+    QMenu *menuFile;
+    QAction *menuFileOpen;
+    QAction *menuFileSave;
+    QAction *menuFileSaveAs;
+    QAction *menuExit;
+    QMenu *menuEdit;
+    QAction *menuEditUndo;
+    QAction *menuEditCut;
+    QAction *menuEditCopy;
+    QAction *menuEditPaste;
+    QAction *menuEditClear;
+    QAction *menuEditSelectAll;
+    QAction *menuEditSelectFont;
+    QMenu *menuOptimization;
+    QAction *menuUndo;
+    QAction *menuGo;
+    QAction *menuView;
+    QAction *menuOptions;
+    QMenu *menuQ;
+    QAction *menuAbout;
+
+    QPlainTextEdit *Memo;
+    QMenu *PopupMenu;
+    QAction *popUpUndo;
+    QAction *popUpCut;
+    QAction *popUpCopy;
+    QAction *popUpPaste;
+    QAction *popUpClear;
+    QAction *popUpSelectAll;
+
+    QStatusBar *StatusBar;
+    QLabel *StatusText;
+};

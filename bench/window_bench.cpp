@@ -1,0 +1,104 @@
+// The main window's optimization run on a large document, through the real window on the
+// offscreen platform: working-copy mode and live mode (every change made in the editor).
+#include "mainform.h"
+#include "optionset.h"
+#include "shell.h"
+#include "userprompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class SilentPrompts : public platform::UserPrompts
+{
+public:
+    platform::Answer askYesNoCancel(const QString &) override { return platform::Answer::No; }
+    platform::Answer askYesNo(const QString &) override { return platform::Answer::No; }
+    void notice(const QString &) override {}
+    void errorBox(const QString &) override {}
+    QStringList openFileNames(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+};
+
+class SilentShell : public platform::Shell
+{
+public:
+    void open(const QString &) override {}
+};
+
+// About `bytes` of page text: paragraphs, fonts, comments, blank lines, indented lines.
+QString page(std::size_t bytes)
+{
+    const QString piece = QStringLiteral(
+        "  <p align=\"center\"><font face=\"Arial\" size=\"2\">Строка   текста</font></p>\n"
+        "\n"
+        "<!-- заметка --><strong>важно</strong> &nbsp; <em>курсив</em>   \n"
+        "<table width=\"100%\" border=\"0\"><tr><td>ячейка</td></tr></table>\n");
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes + piece.size()));
+    while (static_cast<std::size_t>(text.size()) < bytes)
+        text += piece;
+    return text;
+}
+
+void runInWindow(benchmark::State &state, bool live)
+{
+    QTemporaryDir folder;
+    SilentPrompts prompts;
+    SilentShell shell;
+    TMainForm window(
+        prompts, shell, folder.path() + u'/',
+        QFile::encodeName(folder.filePath(QStringLiteral("quorvel.ini"))).toStdString());
+    engine::PlainOptionSet options;
+    options.switches.fill(true);
+    options.set(engine::Switch::Scroll, live);
+    window.setOptions(options, {});
+    window.show();
+
+    auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    auto *go = window.findChild<QAction *>(QStringLiteral("menuGo"));
+    const QString text = page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo->setPlainText(text);
+        state.ResumeTiming();
+        go->trigger();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WindowRunWorkingCopy(benchmark::State &state)
+{
+    runInWindow(state, false);
+}
+
+void BM_WindowRunLive(benchmark::State &state)
+{
+    runInWindow(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowRunWorkingCopy)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRunLive)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,276 @@
+// The editor as the document: the same semantics as the core's in-memory document, the bytes
+// kept through the editor, the caret, the change notification and the editor's own undo.
+#include "cp1251codec.h"
+#include "documentfile.h"
+#include "editordocument.h"
+#include "memorydocument.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct Editor
+{
+    QPlainTextEdit widget;
+    EditorDocument document{widget};
+};
+
+std::string describe(const engine::DocumentLines &document)
+{
+    std::string text = "count " + std::to_string(document.count()) + ", blocks:";
+    for (const std::string &block : document.blocks())
+        text += " [" + block + "]";
+    return text;
+}
+
+void expectSame(const engine::MemoryDocument &expected, const EditorDocument &actual,
+                const std::string &step)
+{
+    ASSERT_EQ(actual.blocks(), expected.blocks())
+        << step << "\n  expected " << describe(expected) << "\n  actual   " << describe(actual);
+    ASSERT_EQ(actual.count(), expected.count()) << step;
+    ASSERT_EQ(actual.wholeTextLength(), expected.wholeTextLength()) << step;
+    ASSERT_EQ(actual.copyLines(), expected.copyLines()) << step;
+    for (int i = -1; i <= expected.count(); ++i)
+        ASSERT_EQ(actual.line(i), expected.line(i)) << step << ", line " << i;
+}
+
+void typeInto(QWidget *widget, const QString &text)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+QString blockText(const QPlainTextEdit &widget, int index)
+{
+    return widget.document()->findBlockByNumber(index).text();
+}
+
+} // namespace
+
+// Each starting text, then each operation in turn, on both documents: the in-memory one is
+// the reference.
+TEST(EditorDocument, BehavesAsTheInMemoryDocumentOperationByOperation)
+{
+    struct Step
+    {
+        enum Kind { Put, Remove, ReplaceAll } kind;
+        int index;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> starts = {
+        "", "a", "a\r\n", "a\r\nb", "a\r\nb\r\n", "a\r\r\nb\n\nc\r", "\r\n\r\n", "x\r\n\r\ny"};
+    const std::vector<std::vector<Step>> scripts = {
+        // put of "" into a last line without a break: the count drops
+        {{Step::Put, 1, "", {}}, {Step::Put, 0, "", {}}, {Step::Put, 0, "z", {}}},
+        // remove the last line, then lines before it, then indexes with no line
+        {{Step::Remove, 1, {}, {}},
+         {Step::Remove, 0, {}, {}},
+         {Step::Remove, 5, {}, {}},
+         {Step::Remove, -1, {}, {}},
+         {Step::Remove, 0, {}, {}}},
+        {{Step::Put, -1, "q", {}}, {Step::Put, 9, "q", {}}, {Step::Put, 2, "long line", {}}},
+        {{Step::ReplaceAll, 0, {}, {"a", "", "b"}},
+         {Step::Remove, 2, {}, {}},
+         {Step::Put, 1, "m", {}}},
+        {{Step::ReplaceAll, 0, {}, {}}, {Step::Put, 0, "a", {}}, {Step::Remove, 0, {}, {}}},
+    };
+    for (const std::string &start : starts) {
+        for (std::size_t s = 0; s < scripts.size(); ++s) {
+            engine::MemoryDocument expected = engine::MemoryDocument::fromText(start);
+            Editor editor;
+            editor.document.setBlocks(engine::splitIntoBlocks(start));
+            const std::string name = "start \"" + start + "\", script " + std::to_string(s);
+            expectSame(expected, editor.document, name + ", loaded");
+            for (std::size_t i = 0; i < scripts[s].size(); ++i) {
+                const Step &step = scripts[s][i];
+                for (engine::DocumentLines *doc :
+                     {static_cast<engine::DocumentLines *>(&expected),
+                      static_cast<engine::DocumentLines *>(&editor.document)}) {
+                    if (step.kind == Step::Put)
+                        doc->put(step.index, step.text);
+                    else if (step.kind == Step::Remove)
+                        doc->remove(step.index);
+                    else
+                        doc->replaceAll(step.lines);
+                }
+                expectSame(expected, editor.document, name + ", step " + std::to_string(i));
+            }
+        }
+    }
+}
+
+// A long random walk of puts and removes, inside a batch as a live-mode run makes them.
+TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInABatch)
+{
+    std::mt19937 random(20000311);
+    engine::MemoryDocument expected = engine::MemoryDocument::fromText("a\r\nb\r\n\r\nc\r\nd");
+    Editor editor;
+    editor.document.setBlocks(expected.blocks());
+    EditorDocument::Batch batch(editor.document);
+    for (int step = 0; step < 400; ++step) {
+        const int count = expected.count();
+        const int index = std::uniform_int_distribution<int>(-1, count)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+        std::string text(static_cast<std::size_t>(kind), static_cast<char>('a' + step % 26));
+        if (kind < 3) {
+            expected.remove(index);
+            editor.document.remove(index);
+        } else if (kind < 9) {
+            expected.put(index, text);
+            editor.document.put(index, text);
+        } else {
+            const std::vector<std::string> lines = {text, "", text + "z"};
+            expected.replaceAll(lines);
+            editor.document.replaceAll(lines);
+        }
+        if (step % 37 == 0)
+            editor.document.revealChanges();
+        expectSame(expected, editor.document, "step " + std::to_string(step));
+    }
+}
+
+TEST(EditorDocument, EveryByteSurvivesLoadDisplayAndSave)
+{
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            bytes += static_cast<char>(byte);
+    }
+    bytes += "\r\n" + bytes.substr(0, 40) + "\r\n";
+    QTemporaryDir folder;
+    const std::string in = QFile::encodeName(folder.filePath(QStringLiteral("in"))).toStdString();
+    const std::string out = QFile::encodeName(folder.filePath(QStringLiteral("out"))).toStdString();
+    {
+        QFile file(QString::fromStdString(in));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    Editor editor;
+    engine::loadDocument(editor.document, in);
+
+    // Shown as the Windows-1251 characters: "Я" for 0xDF, the no-break space for 0xA0, and
+    // the code page's one undefined byte, 0x98, as U+0098.
+    const QString shown = blockText(editor.widget, 0);
+    ASSERT_EQ(shown.size(), 254);
+    EXPECT_EQ(shown, platform::decodeCp1251(bytes.substr(0, 254)));
+    EXPECT_EQ(shown.at(0xDF - 2), QChar(0x42F));
+    EXPECT_EQ(shown.at(0xA0 - 2), QChar(0xA0));
+    EXPECT_EQ(shown.at(0x98 - 2), QChar(0x98));
+
+    engine::saveDocument(editor.document, out);
+    QFile saved(QString::fromStdString(out));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), bytes);
+}
+
+TEST(EditorDocument, TypedOrPastedCharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    Editor editor;
+    typeInto(&editor.widget, QStringLiteral("Я€"));
+    typeInto(&editor.widget, QString::fromUtf8("\xF0\x9F\x98\x80")); // one emoji, a pair
+    typeInto(&editor.widget, QStringLiteral("中b"));
+    EXPECT_EQ(blockText(editor.widget, 0), QStringLiteral("Я€??b"));
+    EXPECT_EQ(editor.document.line(0), "\xDF\x88??b");
+    EXPECT_EQ(editor.document.wholeTextLength(), 7u);
+
+    QApplication::clipboard()->setText(QStringLiteral("x\u2028y\nz中"));
+    editor.widget.paste();
+    EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"\xDF\x88??bx?y", "z?"}));
+
+    // The replacement belongs to the paste: one undo takes both back.
+    editor.widget.undo();
+    EXPECT_EQ(blockText(editor.widget, 0), QStringLiteral("Я€??b"));
+}
+
+TEST(EditorDocument, PutAndRemoveMoveTheCaretToTheLineTheyChange)
+{
+    Editor editor;
+    editor.document.setBlocks({"zero", "one", "two", "three"});
+    editor.document.put(2, "TWO");
+    EXPECT_EQ(editor.widget.textCursor().blockNumber(), 2);
+    EXPECT_EQ(editor.widget.textCursor().positionInBlock(), 0);
+    editor.document.remove(1);
+    EXPECT_EQ(editor.widget.textCursor().blockNumber(), 1);
+    EXPECT_EQ(blockText(editor.widget, 1), QStringLiteral("TWO"));
+
+    // In a batch the caret follows at each reveal and at the end.
+    {
+        EditorDocument::Batch batch(editor.document);
+        editor.document.put(0, "first");
+        editor.document.revealChanges();
+        EXPECT_EQ(editor.widget.textCursor().blockNumber(), 0);
+        editor.document.put(2, "last");
+    }
+    EXPECT_EQ(editor.widget.textCursor().blockNumber(), 2);
+}
+
+TEST(EditorDocument, EveryChangeRaisesTheChangeNotification)
+{
+    Editor editor;
+    QSignalSpy changes(&editor.widget, &QPlainTextEdit::textChanged);
+    editor.document.setBlocks({});
+    EXPECT_GE(changes.count(), 1) << "loading even an empty text is a change";
+    const struct
+    {
+        const char *name;
+        std::function<void()> operation;
+    } operations[] = {
+        {"load",
+         [&] {
+             editor.document.setBlocks({"a", "b", ""});
+         }},
+        {"put the same text", [&] { editor.document.put(0, "a"); }},
+        {"remove", [&] { editor.document.remove(1); }},
+        {"replace all", [&] { editor.document.replaceAll({"x"}); }},
+    };
+    for (const auto &each : operations) {
+        changes.clear();
+        each.operation();
+        EXPECT_GE(changes.count(), 1) << each.name;
+    }
+
+    // A batch reports its edits when they are revealed or when it ends.
+    changes.clear();
+    {
+        EditorDocument::Batch batch(editor.document);
+        editor.document.put(0, "y");
+        editor.document.put(0, "yy");
+    }
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_EQ(blockText(editor.widget, 0), QStringLiteral("yy"));
+}
+
+TEST(EditorDocument, TheProgramsEditsAreNotInTheEditorsUndo)
+{
+    Editor editor;
+    typeInto(&editor.widget, QStringLiteral("abc"));
+    ASSERT_TRUE(editor.widget.document()->isUndoAvailable());
+    editor.document.put(0, "program");
+    EXPECT_FALSE(editor.widget.document()->isUndoAvailable());
+    editor.widget.undo();
+    EXPECT_EQ(editor.document.line(0), "program");
+
+    // The user's edits after the program's are undone as usual.
+    typeInto(&editor.widget, QStringLiteral("!"));
+    editor.widget.undo();
+    EXPECT_EQ(editor.document.line(0), "program");
+    {
+        EditorDocument::Batch batch(editor.document);
+        editor.document.put(0, "run");
+    }
+    EXPECT_FALSE(editor.widget.document()->isUndoAvailable());
+}

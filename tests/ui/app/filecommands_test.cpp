@@ -1,0 +1,470 @@
+// Opening (one file, several, a batch), saving, Save As, the save-changes question and the
+// close request.
+#include "filefilter.h"
+#include "mainformfixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+using Kind = testing_ui::ScriptedPrompts::Kind;
+
+namespace {
+
+const std::string kPage =
+    cp1251(u8"<p>Первая  строка</p>   \r\n\r\n  <font face=\"Arial\">вторая</font>\r\n");
+
+void turnAutoStartOn(TMainForm &window)
+{
+    window.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
+}
+
+} // namespace
+
+class FileCommandsTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        options.set(engine::Switch::P, true);
+        options.set(engine::Switch::Pe, true);
+        options.set(engine::Switch::ES, true);
+        options.set(engine::Switch::FONT, true);
+        options.set(engine::Switch::BS, true);
+    }
+
+    QString page(const char *name, const std::string &bytes = kPage)
+    {
+        const QString file = path(QLatin1String(name));
+        writeFile(file, bytes);
+        return file;
+    }
+};
+
+TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOff)
+{
+    const QString file = page("page.htm", "a\nb\r\n");
+    createWindow();
+    prompts.openResults.push_back({file});
+    press(Qt::Key_F3);
+
+    EXPECT_EQ(editorBytes(), "a\r\nb\r\n");
+    EXPECT_EQ(window->currentFileName(), file);
+    EXPECT_EQ(statusText(), u' ' + file + QStringLiteral(" загружен... "));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_EQ(QApplication::focusWidget(), memo());
+    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folder.path()) + "/\r\n"));
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].filter, documentFileFilter());
+
+    // Opened with LF and saved unchanged, the file gets CR LF line ends.
+    type(QStringLiteral("x"));
+    press(Qt::Key_F2);
+    EXPECT_EQ(readFile(file), "xa\r\nb\r\n");
+}
+
+TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOnRunsAtOnce)
+{
+    const QString file = page("page.htm");
+    createWindow();
+    turnAutoStartOn(*window);
+    prompts.openResults.push_back({file});
+    clickButton("btnFileOpen");
+
+    EXPECT_EQ(editorBytes(), coreRun(kPage, options));
+    EXPECT_EQ(window->currentFileName(), file);
+    EXPECT_TRUE(savePairOn()) << "the run changed the text";
+    EXPECT_TRUE(undoPairOn());
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral(" Оптимизация заняла: ")))
+        << statusText().toStdString();
+    EXPECT_EQ(readFile(path(QStringLiteral("HTMLsave.$$$"))), kPage);
+    EXPECT_EQ(readFile(file), kPage) << "not saved";
+
+    // A run on a freshly opened file counts as a change: closing asks.
+    prompts.answers.push_back(platform::Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompts.texts(Kind::YesNoCancel),
+              QStringList{QStringLiteral("Сохранить изменения в ") + file + u'?'});
+}
+
+TEST_F(FileCommandsTest, TheSaveChangesQuestionBeforeOpening)
+{
+    const QString file = page("page.htm");
+    const QString saved = path(QStringLiteral("saved.htm"));
+    createWindow();
+    type(QStringLiteral("изменено"));
+    const QString question = QStringLiteral("Сохранить изменения в Untitled?");
+
+    // Cancel: nothing follows.
+    prompts.answers.push_back(platform::Answer::Cancel);
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].kind, Kind::YesNoCancel);
+    EXPECT_EQ(prompts.records[0].text, question);
+    EXPECT_TRUE(savePairOn());
+
+    // Yes: the document is saved (through Save As, being untitled), then the Open dialog.
+    prompts.records.clear();
+    prompts.answers.push_back(platform::Answer::Yes);
+    prompts.saveResults.push_back(saved);
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 3u);
+    EXPECT_EQ(prompts.records[1].kind, Kind::SaveFile);
+    EXPECT_EQ(prompts.records[2].kind, Kind::OpenFiles);
+    EXPECT_EQ(readFile(saved), cp1251(u8"изменено"));
+    EXPECT_EQ(window->currentFileName(), file);
+
+    // No: the Open dialog at once, the changes are dropped.
+    type(QStringLiteral("!"));
+    prompts.records.clear();
+    prompts.answers.push_back(platform::Answer::No);
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 2u);
+    EXPECT_EQ(prompts.records[1].kind, Kind::OpenFiles);
+}
+
+// Yes, and then the Save As dialog cancelled: the changes were not saved, so the open (like
+// the close) does not go on to discard them.
+TEST_F(FileCommandsTest, YesWithACancelledSaveAsKeepsTheDocument)
+{
+    createWindow();
+    type(QStringLiteral("keep me"));
+    prompts.answers.push_back(platform::Answer::Yes);
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 2u);
+    EXPECT_EQ(prompts.records[1].kind, Kind::SaveFile);
+    EXPECT_TRUE(savePairOn());
+    EXPECT_EQ(editorBytes(), "keep me");
+}
+
+TEST_F(FileCommandsTest, AChosenNameThatIsNoFileGivesTheNotice)
+{
+    const QByteArray settingsBefore = [&] {
+        createWindow();
+        return settingsFile();
+    }();
+    setEditorBytes("kept");
+    const QString missing = path(QStringLiteral("missing.htm"));
+    QDir().mkdir(path(QStringLiteral("folder.htm")));
+    for (const QString &name : {missing, path(QStringLiteral("folder.htm"))}) {
+        prompts.records.clear();
+        prompts.answers.push_back(platform::Answer::No);
+        prompts.openResults.push_back({name, page("other.htm")});
+        trigger("menuFileOpen");
+        EXPECT_EQ(prompts.texts(Kind::Notice),
+                  QStringList{QStringLiteral("Невозможно открыть файл ") + name});
+        EXPECT_EQ(editorBytes(), "kept");
+        EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+        EXPECT_EQ(settingsFile(), settingsBefore);
+        EXPECT_TRUE(savePairOn()) << "nothing changed";
+    }
+}
+
+TEST_F(FileCommandsTest, SeveralFilesWithAutoStartOffGiveTheNotice)
+{
+    QDir().mkdir(path(QStringLiteral("sub")));
+    const QString first = page("sub/one.htm");
+    const QString second = page("two.htm");
+    createWindow();
+    type(QStringLiteral("kept"));
+    prompts.answers.push_back(platform::Answer::No);
+    prompts.openResults.push_back({first, second});
+    trigger("menuFileOpen");
+
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Для пакетной обработки включите [x]АвтоСтарт")});
+    EXPECT_EQ(editorBytes(), "kept");
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(path(QStringLiteral("sub"))) +
+                                        "/\r\n"));
+}
+
+TEST_F(FileCommandsTest, ABatchOfThreeFiles)
+{
+    const std::vector<std::string> contents = {kPage, cp1251(u8"<p>два</p>\n\n<p>  три  </p>"),
+                                               cp1251(u8"   \r\n<font face=x>четыре</font>\r\n")};
+    const QStringList files = {page("one.htm", contents[0]), page("two.html", contents[1]),
+                               page("three.shtml", contents[2])};
+    createWindow();
+    turnAutoStartOn(*window);
+    prompts.openResults.push_back(files);
+    trigger("menuFileOpen");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readFile(files[i]), coreRun(contents[static_cast<std::size_t>(i)], options))
+            << files[i].toStdString();
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Оптимизация 3x файлов завершена")});
+    EXPECT_TRUE(prompts.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(window->currentFileName(), files[2]);
+    EXPECT_EQ(statusText(), u' ' + files[2] + QStringLiteral(" сохранен..."));
+    EXPECT_EQ(editorBytes(), coreRun(contents[2], options));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_TRUE(undoPairOn());
+
+    // The snapshot holds the last file from before its run: undo brings it back.
+    EXPECT_EQ(readFile(path(QStringLiteral("HTMLsave.$$$"))), contents[2]);
+    trigger("menuUndo");
+    EXPECT_EQ(editorBytes(), contents[2]);
+}
+
+TEST_F(FileCommandsTest, TheFirstFailureEndsABatch)
+{
+    const QString first = page("one.htm");
+    const QString missing = path(QStringLiteral("gone.htm"));
+    const QString third = page("three.htm");
+    createWindow();
+    turnAutoStartOn(*window);
+    prompts.openResults.push_back({first, missing, third});
+    trigger("menuFileOpen");
+
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot open file ") + missing + u'.'});
+    EXPECT_TRUE(prompts.texts(Kind::Notice).isEmpty());
+    EXPECT_EQ(readFile(first), coreRun(kPage, options));
+    EXPECT_EQ(readFile(third), kPage);
+    EXPECT_EQ(window->currentFileName(), first);
+}
+
+TEST_F(FileCommandsTest, ARefusedIniDirWriteStopsTheOpenBeforeLoading)
+{
+    const QString longName = path(QString(250, u'q'));
+    writeFile(longName, "[Quorvel]\r\nIniDir=/srv/\r\n");
+    const QString file = page("page.htm");
+    createWindow(programFolder(), longName);
+    type(QStringLiteral("kept"));
+    trigger("menuEditSelectAll");
+    prompts.answers.push_back(platform::Answer::No);
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Unable to write to ") + longName + u'.'});
+    EXPECT_EQ(editorBytes(), "kept");
+    EXPECT_FALSE(savePairOn());
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(FileCommandsTest, SavingANamedDocument)
+{
+    const QString file = page("page.htm", "one\r\ntwo");
+    createWindow();
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+    type(QStringLiteral("Ж"));
+    EXPECT_TRUE(savePairOn());
+    clickButton("btnFileSave");
+
+    EXPECT_EQ(readFile(file), cp1251(u8"Жone\r\ntwo"));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_EQ(statusText(), u' ' + file + QStringLiteral(" сохранен..."));
+    EXPECT_EQ(window->currentFileName(), file);
+}
+
+TEST_F(FileCommandsTest, SaveOnAnUntitledDocumentGoesThroughSaveAs)
+{
+    createWindow();
+    type(QStringLiteral("text"));
+    trigger("menuFileSave");
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].kind, Kind::SaveFile);
+    EXPECT_EQ(prompts.records[0].filter, documentFileFilter());
+    EXPECT_EQ(prompts.lastDefaultSuffix, QStringLiteral("htm"));
+    EXPECT_TRUE(savePairOn()) << "cancelled: nothing written";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
+
+    const QString target = path(QStringLiteral("new.htm"));
+    prompts.saveResults.push_back(target);
+    trigger("menuFileSave");
+    EXPECT_EQ(readFile(target), "text");
+    EXPECT_EQ(window->currentFileName(), target);
+    EXPECT_EQ(statusText(), u' ' + target);
+    EXPECT_FALSE(savePairOn());
+}
+
+TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksFirst)
+{
+    const QString existing = page("existing.htm", "old");
+    createWindow();
+    type(QStringLiteral("new"));
+    undoPairOn();
+
+    prompts.saveResults.push_back(existing);
+    prompts.answers.push_back(platform::Answer::No);
+    trigger("menuFileSaveAs");
+    EXPECT_EQ(prompts.texts(Kind::YesNo),
+              QStringList{QStringLiteral("Перезаписать ") + existing + QStringLiteral(" ?")});
+    EXPECT_EQ(readFile(existing), "old");
+    EXPECT_TRUE(savePairOn());
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(statusText(), QStringLiteral(" Untitled"));
+
+    prompts.saveResults.push_back(existing);
+    prompts.answers.push_back(platform::Answer::Yes);
+    trigger("menuFileSaveAs");
+    EXPECT_EQ(readFile(existing), "new");
+    EXPECT_EQ(window->currentFileName(), existing);
+    EXPECT_FALSE(savePairOn());
+}
+
+TEST_F(FileCommandsTest, AFailedSaveChangesNothing)
+{
+    writeFile(path(QStringLiteral("plain")), "x");
+    const QString unwritable = path(QStringLiteral("plain/page.htm"));
+    const QString file = page("page.htm", "a");
+    createWindow();
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+    type(QStringLiteral("b"));
+    const QString status = statusText();
+
+    prompts.saveResults.push_back(unwritable);
+    trigger("menuFileSaveAs");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot create file ") + unwritable + u'.'});
+    EXPECT_TRUE(savePairOn());
+    EXPECT_EQ(window->currentFileName(), file);
+    EXPECT_EQ(statusText(), status);
+
+    // The document's own file replaced by a folder: Save fails the same way.
+    prompts.records.clear();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    trigger("menuFileSave");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot create file ") + file + u'.'});
+    EXPECT_TRUE(savePairOn());
+    EXPECT_EQ(statusText(), status);
+}
+
+// ---- closing
+
+class CloseTest : public FileCommandsTest
+{
+protected:
+    void makeWorkFiles()
+    {
+        writeFile(path(QStringLiteral("HTMLsave.$$$")), "snapshot");
+        writeFile(path(QStringLiteral("HTMLview.htm")), "preview");
+    }
+    bool workFilesExist() const
+    {
+        return QFile::exists(path(QStringLiteral("HTMLsave.$$$"))) ||
+               QFile::exists(path(QStringLiteral("HTMLview.htm")));
+    }
+};
+
+TEST_F(CloseTest, AnUnmodifiedDocumentClosesWithoutAQuestion)
+{
+    createWindow();
+    makeWorkFiles();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(prompts.records.empty());
+    EXPECT_FALSE(workFilesExist());
+}
+
+TEST_F(CloseTest, ExitAfterASaveClosesWithoutAQuestion)
+{
+    const QString file = page("page.htm");
+    createWindow();
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+    press(Qt::Key_F9);
+    press(Qt::Key_F2);
+    prompts.records.clear();
+    trigger("menuExit");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompts.records.empty());
+    EXPECT_FALSE(workFilesExist());
+}
+
+TEST_F(CloseTest, TheQuestionAtClosing)
+{
+    const QString target = path(QStringLiteral("kept.htm"));
+    createWindow();
+    type(QStringLiteral("текст"));
+    makeWorkFiles();
+
+    // Cancel: the window stays, the snapshot too.
+    prompts.answers.push_back(platform::Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompts.texts(Kind::YesNoCancel),
+              QStringList{QStringLiteral("Сохранить изменения в Untitled?")});
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("HTMLsave.$$$"))));
+
+    // Yes and the Save As dialog cancelled: nothing was saved, so the window stays open.
+    prompts.answers.push_back(platform::Answer::Yes);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompts.records.back().kind, Kind::SaveFile);
+    EXPECT_EQ(editorBytes(), cp1251(u8"текст"));
+    EXPECT_TRUE(workFilesExist());
+
+    // Yes and a file chosen: saved, closed, the work files gone.
+    prompts.answers.push_back(platform::Answer::Yes);
+    prompts.saveResults.push_back(target);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readFile(target), cp1251(u8"текст"));
+    EXPECT_FALSE(workFilesExist());
+}
+
+TEST_F(CloseTest, NoDropsTheChanges)
+{
+    createWindow();
+    type(QStringLiteral("x"));
+    prompts.answers.push_back(platform::Answer::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
+}
+
+TEST_F(CloseTest, AnErrorWhileClosingKeepsTheWindowOpenSilently)
+{
+    const QString file = page("page.htm");
+    createWindow();
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
+    type(QStringLiteral("x"));
+    makeWorkFiles();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+
+    prompts.records.clear();
+    prompts.answers.push_back(platform::Answer::Yes);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(prompts.texts(Kind::Error).isEmpty());
+    EXPECT_TRUE(workFilesExist());
+    EXPECT_TRUE(savePairOn());
+}
+
+// A close request that arrives while a run handles window-system events is refused.
+TEST_F(CloseTest, ACloseRequestDuringARunIsRefused)
+{
+    struct ClosingOptions : engine::PlainOptionSet
+    {
+        TMainForm *window = nullptr;
+        mutable bool closed = true;
+        bool isOn(engine::Switch s) const override
+        {
+            if (window != nullptr && s == engine::Switch::P)
+                closed = window->close();
+            return PlainOptionSet::isOn(s);
+        }
+    } closing;
+    createWindow();
+    closing.window = window.get();
+    window->setOptions(closing, {});
+    setEditorBytes("line");
+    trigger("menuGo");
+    EXPECT_FALSE(closing.closed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(prompts.records.empty());
+}

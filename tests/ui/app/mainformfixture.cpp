@@ -1,0 +1,163 @@
+#include "mainformfixture.h"
+
+#include "cp1251codec.h"
+#include "documentfile.h"
+#include "memorydocument.h"
+#include "optimizationrun.h"
+#include "runhost.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+void MainFormTest::TearDown()
+{
+    window.reset();
+}
+
+void MainFormTest::createWindow()
+{
+    createWindow(programFolder(), settingsPath());
+}
+
+void MainFormTest::createWindow(const QString &programFolder, const QString &settingsPath)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    window = std::make_unique<TMainForm>(prompts, shell, programFolder,
+                                         QFile::encodeName(settingsPath).toStdString());
+    window->setOptions(options, [this] { ++optionsShown; });
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+QAction *MainFormTest::action(const char *name) const
+{
+    auto *found = window->findChild<QAction *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QAbstractButton *MainFormTest::button(const char *name) const
+{
+    auto *found = window->findChild<QAbstractButton *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QPlainTextEdit *MainFormTest::memo() const
+{
+    return window->findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+}
+
+void MainFormTest::trigger(const char *name) const
+{
+    action(name)->trigger();
+}
+
+void MainFormTest::clickButton(const char *name) const
+{
+    QTest::mouseClick(button(name), Qt::LeftButton);
+}
+
+void MainFormTest::press(int key, Qt::KeyboardModifiers modifiers) const
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+void MainFormTest::type(const QString &text) const
+{
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(memo(), &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(memo(), &up);
+    }
+}
+
+std::string MainFormTest::editorBytes() const
+{
+    std::vector<std::string> blocks;
+    for (QTextBlock b = memo()->document()->begin(); b.isValid(); b = b.next())
+        blocks.push_back(platform::encodeCp1251(b.text()));
+    return engine::joinBlocks(blocks);
+}
+
+void MainFormTest::setEditorBytes(const std::string &bytes) const
+{
+    QString text;
+    const std::vector<std::string> blocks = engine::splitIntoBlocks(bytes);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            text += u'\n';
+        text += platform::decodeCp1251(blocks[i]);
+    }
+    memo()->setPlainText(text);
+}
+
+bool MainFormTest::savePairOn() const
+{
+    const bool menu = action("menuFileSave")->isEnabled();
+    EXPECT_EQ(menu, button("btnFileSave")->isEnabled()) << "Save pair out of step";
+    return menu;
+}
+
+bool MainFormTest::undoPairOn() const
+{
+    const bool menu = action("menuUndo")->isEnabled();
+    EXPECT_EQ(menu, button("btnUndo")->isEnabled()) << "Undo pair out of step";
+    return menu;
+}
+
+QByteArray MainFormTest::settingsFile() const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void MainFormTest::writeSettings(const QByteArray &content) const
+{
+    writeFile(settingsPath(), content.toStdString());
+}
+
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+std::string readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+void writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+std::string cp1251(const char8_t *utf8)
+{
+    return platform::encodeCp1251(QString::fromUtf8(reinterpret_cast<const char *>(utf8)));
+}
+
+std::string coreRun(const std::string &bytes, const engine::OptionSet &options)
+{
+    engine::MemoryDocument document = engine::MemoryDocument::fromText(bytes);
+    engine::RunHost host;
+    optimizationRun(document, options, host);
+    return document.text();
+}

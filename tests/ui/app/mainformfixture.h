@@ -1,0 +1,81 @@
+#pragma once
+
+#include "mainform.h"
+#include "optionset.h"
+#include "recordingshell.h"
+#include "scriptedprompts.h"
+#include "tempfolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class QAbstractButton;
+class QAction;
+class QPlainTextEdit;
+
+/// A fresh main window per test: a temporary folder as ProgramFolder holding the settings
+/// file, scripted prompts, a recording shell and plain options (all off) that the test may
+/// change before a run.
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    /// Creates, shows and activates the window (write the settings file first if needed).
+    void createWindow();
+    void createWindow(const QString &programFolder, const QString &settingsPath);
+
+    QString programFolder() const { return folder.path() + u'/'; }
+    QString settingsPath() const { return folder.file(QStringLiteral("quorvel.ini")); }
+    QString path(const QString &name) const { return folder.file(name); }
+
+    QAction *action(const char *name) const;
+    QAbstractButton *button(const char *name) const;
+    QPlainTextEdit *memo() const;
+
+    /// Triggers a menu item or clicks a toolbar button by object name.
+    void trigger(const char *name) const;
+    void clickButton(const char *name) const;
+    /// Presses a key (with modifiers) on the active window, as the keyboard would.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    /// Types text into the editor key by key (Cyrillic included).
+    void type(const QString &text) const;
+
+    /// The editor's text with its breaks as CR LF, as Windows-1251 bytes (what a save writes).
+    std::string editorBytes() const;
+    /// Puts bytes into the editor as the program does (not as typing).
+    void setEditorBytes(const std::string &bytes) const;
+
+    /// The Save pair's state; fails the test when its two controls disagree.
+    bool savePairOn() const;
+    bool undoPairOn() const;
+
+    QString statusText() const { return window->statusText(); }
+    QByteArray settingsFile() const;
+    void writeSettings(const QByteArray &content) const;
+
+    testing_ui::TempFolder folder;
+    testing_ui::ScriptedPrompts prompts;
+    testing_ui::RecordingShell shell;
+    engine::PlainOptionSet options;
+    int optionsShown = 0;
+    std::unique_ptr<TMainForm> window;
+};
+
+/// Readable failure messages for Qt strings.
+void PrintTo(const QString &text, std::ostream *out);
+
+/// Reads a whole file; empty when it cannot be read.
+std::string readFile(const QString &path);
+/// Writes a whole file; fails the test when it cannot.
+void writeFile(const QString &path, const std::string &bytes);
+/// UTF-8 text (Cyrillic included) as Windows-1251 bytes.
+std::string cp1251(const char8_t *utf8);
+/// What the core's in-memory run makes of `bytes` with `options`: the bytes a save writes.
+std::string coreRun(const std::string &bytes, const engine::OptionSet &options);

@@ -1,0 +1,325 @@
+// Start-up, the window's layout and its state between commands.
+#include "mainformfixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+
+using Kind = testing_ui::ScriptedPrompts::Kind;
+
+TEST_F(MainFormTest, FirstStartWithoutSettings)
+{
+    createWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel 1.10"));
+    EXPECT_EQ(window->size(), QSize(460, 329));
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(statusText(), QStringLiteral(" Untitled"));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_FALSE(window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
+    EXPECT_EQ(memo()->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(memo()->font().pointSize(), 8);
+    // IniDir is stored at once, without the trailing separator; AutoStart, off, is not.
+    EXPECT_EQ(settingsFile(), QByteArray("[Quorvel]\r\nIniDir=") +
+                                  QFile::encodeName(folder.path()) + QByteArray("\r\n"));
+    EXPECT_TRUE(prompts.records.empty());
+
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].kind, Kind::OpenFiles);
+    EXPECT_EQ(prompts.records[0].text, folder.path());
+    trigger("menuFileSaveAs");
+    ASSERT_EQ(prompts.records.size(), 2u);
+    EXPECT_EQ(prompts.records[1].kind, Kind::SaveFile);
+    EXPECT_EQ(prompts.records[1].text, folder.path());
+}
+
+TEST_F(MainFormTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)
+{
+    writeSettings("[Quorvel]\r\nIniDir=/srv/pages/\r\nFontName=DejaVu Sans Mono\r\n"
+                  "FontSize=13\r\nchkAuto=0x1\r\n");
+    createWindow();
+    EXPECT_TRUE(window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
+    EXPECT_EQ(memo()->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(memo()->font().pointSize(), 13);
+    // Restoring AutoStart as on is a change of the check box, which stores it again.
+    EXPECT_EQ(settingsFile(), QByteArray("[Quorvel]\r\nIniDir=/srv/pages/\r\nFontName=DejaVu Sans "
+                                         "Mono\r\nFontSize=13\r\nchkAuto=1\r\n"));
+    EXPECT_FALSE(savePairOn()) << "restoring the font is no change of the text";
+
+    trigger("menuFileOpen");
+    ASSERT_EQ(prompts.records.size(), 1u);
+    EXPECT_EQ(prompts.records[0].text, QStringLiteral("/srv/pages/"));
+}
+
+// FormCreate's failure rule: the error box, and the remaining steps are skipped.
+TEST_F(MainFormTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
+{
+    writeFile(path(QStringLiteral("plain")), "x");
+    const QString unwritable = path(QStringLiteral("plain/quorvel.ini"));
+    createWindow(programFolder(), unwritable);
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Unable to write to ") + unwritable + u'.'});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel 1.10"));
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(memo()->font(), window->font());
+    EXPECT_FALSE(window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
+
+    // The document counts as "Untitled" all the same: Save goes to Save As.
+    type(QStringLiteral("text"));
+    trigger("menuFileSave");
+    EXPECT_EQ(prompts.records.back().kind, Kind::SaveFile);
+}
+
+TEST_F(MainFormTest, ARefusedAutoStartWriteBackEndsTheCreation)
+{
+    // A file name so long that no temporary file can be made beside it: readable, unwritable.
+    const QString longName = path(QString(250, u'q'));
+    writeFile(longName, "[Quorvel]\r\nIniDir=/srv/\r\nFontSize=12\r\nchkAuto=1\r\n");
+    createWindow(programFolder(), longName);
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Unable to write to ") + longName + u'.'});
+    EXPECT_TRUE(window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
+    EXPECT_EQ(memo()->font().pointSize(), 12);
+    EXPECT_EQ(statusText(), QString());
+}
+
+TEST_F(MainFormTest, ToolbarLayout)
+{
+    createWindow();
+    const struct
+    {
+        const char *name;
+        int left;
+        const char16_t *toolTip;
+        bool enabled;
+    } buttons[] = {
+        {"btnFileOpen", 7, u"Открыть файл", true}, {"btnFileSave", 32, u"Сохранить файл", false},
+        {"btnOptions", 65, u"Настройка", true},    {"btnBrowse", 90, u"Просмотр", true},
+        {"btnUndo", 115, u"Отмена", false},        {"btnGo", 140, u"Оптимизация", true},
+        {"btnAbout", 273, u"О программе", true},
+    };
+    auto *panel = window->findChild<QWidget *>(QStringLiteral("panButton"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->height(), 32);
+    for (const auto &each : buttons) {
+        QAbstractButton *b = button(each.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->parentWidget(), panel) << each.name;
+        EXPECT_EQ(b->geometry(), QRect(each.left, b->y(), 25, 25)) << each.name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf16(each.toolTip)) << each.name;
+        EXPECT_EQ(b->isEnabled(), each.enabled) << each.name;
+        EXPECT_FALSE(b->icon().isNull()) << each.name;
+    }
+    auto *chkAuto = window->findChild<QCheckBox *>(QStringLiteral("chkAuto"));
+    EXPECT_EQ(chkAuto->x(), 174);
+    EXPECT_TRUE(chkAuto->text().isEmpty());
+    auto *label = window->findChild<QLabel *>(QStringLiteral("labAutoStart"));
+    EXPECT_EQ(label->text(), QStringLiteral("АвтоСтарт"));
+    EXPECT_EQ(label->geometry().left(), 190);
+    EXPECT_EQ(label->width(), 80);
+}
+
+TEST_F(MainFormTest, MainMenuAndContextMenu)
+{
+    createWindow();
+    // Each menu's entries in order: item name, caption and shortcut; "-" is a separator.
+    struct Item
+    {
+        const char *name;
+        const char16_t *caption;
+        QKeySequence shortcut;
+    };
+    const struct
+    {
+        const char *menu;
+        const char16_t *caption;
+        std::vector<Item> items;
+    } menus[] = {
+        {"menuFile",
+         u"&Файл",
+         {{"menuFileOpen", u"&Открыть...", Qt::Key_F3},
+          {"menuFileSave", u"&Сохранить", Qt::Key_F2},
+          {"menuFileSaveAs", u"Сохранить &как...", {}},
+          {"-", u"", {}},
+          {"menuExit", u"В&ыход", {}}}},
+        {"menuEdit",
+         u"&Правка",
+         {{"menuEditUndo", u"&Отменить", Qt::CTRL | Qt::Key_Z},
+          {"-", u"", {}},
+          {"menuEditCut", u"&Вырезать", Qt::CTRL | Qt::Key_X},
+          {"menuEditCopy", u"&Копировать", Qt::CTRL | Qt::Key_C},
+          {"menuEditPaste", u"Вставить", Qt::CTRL | Qt::Key_V},
+          {"menuEditClear", u"&Удалить", Qt::CTRL | Qt::Key_Delete},
+          {"-", u"", {}},
+          {"menuEditSelectAll", u"Выделить &все", Qt::CTRL | Qt::Key_A},
+          {"-", u"", {}},
+          {"menuEditSelectFont", u"Выбрать &шрифт...", {}}}},
+        {"menuOptimization",
+         u"&Оптимизация",
+         {{"menuUndo", u"&Отменить", Qt::CTRL | Qt::Key_F9},
+          {"menuGo", u"&Начать", Qt::Key_F9},
+          {"-", u"", {}},
+          {"menuView", u"&Просмотр", Qt::Key_F8},
+          {"menuOptions", u"Н&астройка...", {}}}},
+        {"menuQ", u"&?", {{"menuAbout", u"&О программе", {}}}},
+        {"PopupMenu",
+         u"",
+         {{"popUpUndo", u"&Отмена", {}},
+          {"-", u"", {}},
+          {"popUpCut", u"&Вырезать", {}},
+          {"popUpCopy", u"&Копировать", {}},
+          {"popUpPaste", u"Вст&авить", {}},
+          {"popUpClear", u"&Удалить", {}},
+          {"-", u"", {}},
+          {"popUpSelectAll", u"Выделить в&се", {}}}},
+    };
+    auto *bar = window->findChild<QMenuBar *>(QStringLiteral("MainMenu"));
+    ASSERT_NE(bar, nullptr);
+    QStringList barCaptions;
+    for (const QAction *each : bar->actions())
+        barCaptions << each->text();
+    EXPECT_EQ(barCaptions, (QStringList{u"&Файл"_qs, u"&Правка"_qs, u"&Оптимизация"_qs, u"&?"_qs}));
+    for (const auto &m : menus) {
+        auto *menu = window->findChild<QMenu *>(QLatin1String(m.menu));
+        ASSERT_NE(menu, nullptr) << m.menu;
+        EXPECT_EQ(menu->title(), QString::fromUtf16(m.caption)) << m.menu;
+        const QList<QAction *> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(m.items.size())) << m.menu;
+        for (std::size_t i = 0; i < m.items.size(); ++i) {
+            const Item &expected = m.items[i];
+            const QAction *actual = actions[static_cast<qsizetype>(i)];
+            if (QLatin1String(expected.name) == QLatin1String("-")) {
+                EXPECT_TRUE(actual->isSeparator()) << m.menu << " entry " << i;
+                continue;
+            }
+            EXPECT_EQ(actual->objectName(), QLatin1String(expected.name));
+            EXPECT_EQ(actual->text(), QString::fromUtf16(expected.caption)) << expected.name;
+            EXPECT_EQ(actual->shortcut(), expected.shortcut) << expected.name;
+            const bool offAtStart = QLatin1String(expected.name) == QLatin1String("menuFileSave") ||
+                                    QLatin1String(expected.name) == QLatin1String("menuUndo");
+            EXPECT_EQ(actual->isEnabled(), !offAtStart) << expected.name;
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheEditorIsPlainTextWithoutWrapAndOpensItsContextMenu)
+{
+    createWindow();
+    QPlainTextEdit *editor = memo();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    auto *popup = window->findChild<QMenu *>(QStringLiteral("PopupMenu"));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 20),
+                              editor->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(editor->viewport(), &request);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+}
+
+TEST_F(MainFormTest, MenuHoveringLeavesTheStatusLineAlone)
+{
+    createWindow();
+    auto *fileMenu = window->findChild<QMenu *>(QStringLiteral("menuFile"));
+    action("menuFileOpen")->setStatusTip(QStringLiteral("tip"));
+    auto *statusLine = window->findChild<QStatusBar *>(QStringLiteral("StatusBar"));
+    auto *field = window->findChild<QLabel *>(QStringLiteral("StatusText"));
+    // Opened from the menu bar, as a user does, so that hovering reports to the window.
+    auto *bar = window->findChild<QMenuBar *>(QStringLiteral("MainMenu"));
+    bar->setActiveAction(fileMenu->menuAction());
+    ASSERT_TRUE(fileMenu->isVisible());
+    for (const char *hovered : {"menuFileOpen", "menuExit"}) {
+        fileMenu->setActiveAction(action(hovered));
+        EXPECT_TRUE(statusLine->currentMessage().isEmpty()) << hovered;
+        EXPECT_TRUE(field->isVisible()) << hovered;
+        EXPECT_EQ(statusText(), QStringLiteral(" Untitled")) << hovered;
+    }
+    fileMenu->hide();
+}
+
+TEST_F(MainFormTest, AutoStartIsStoredAtEveryChange)
+{
+    createWindow();
+    auto *chkAuto = window->findChild<QCheckBox *>(QStringLiteral("chkAuto"));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("labAutoStart"));
+    auto storedAutoStart = [this] {
+        const QByteArray text = settingsFile();
+        const qsizetype at = text.indexOf("chkAuto=");
+        return at < 0 ? QByteArray() : text.mid(at + 8, 1);
+    };
+
+    QTest::mouseClick(chkAuto, Qt::LeftButton);
+    EXPECT_TRUE(chkAuto->isChecked());
+    EXPECT_EQ(storedAutoStart(), QByteArray("1"));
+
+    // The label works as the check box's caption.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(chkAuto->isChecked());
+    EXPECT_EQ(storedAutoStart(), QByteArray("0"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(chkAuto->isChecked());
+    EXPECT_EQ(storedAutoStart(), QByteArray("1"));
+    EXPECT_TRUE(prompts.records.empty());
+}
+
+TEST_F(MainFormTest, ARefusedAutoStartWriteIsShownAndTheCheckBoxHasChanged)
+{
+    createWindow();
+    // A folder where the settings file is expected refuses the write.
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    ASSERT_TRUE(QDir().mkdir(settingsPath()));
+    auto *chkAuto = window->findChild<QCheckBox *>(QStringLiteral("chkAuto"));
+    const QStringList expected{QStringLiteral("Unable to write to ") + settingsPath() + u'.'};
+
+    QTest::mouseClick(chkAuto, Qt::LeftButton);
+    EXPECT_TRUE(chkAuto->isChecked());
+    EXPECT_EQ(prompts.texts(Kind::Error), expected);
+
+    prompts.records.clear();
+    QTest::mouseClick(window->findChild<QLabel *>(QStringLiteral("labAutoStart")), Qt::LeftButton);
+    EXPECT_FALSE(chkAuto->isChecked());
+    EXPECT_EQ(prompts.texts(Kind::Error), expected) << "the command stops at the first write";
+}
+
+// Who switches the Save and Undo pairs, event by event.
+TEST_F(MainFormTest, TheSaveAndUndoPairsFollowTheirEvents)
+{
+    const QString file = path(QStringLiteral("page.htm"));
+    writeFile(file, "<p>text</p>\r\n");
+    options.set(engine::Switch::P, true);
+    createWindow();
+
+    type(QStringLiteral("ж"));
+    EXPECT_TRUE(savePairOn()) << "typing";
+    EXPECT_FALSE(undoPairOn()) << "typing";
+
+    press(Qt::Key_F9);
+    EXPECT_TRUE(savePairOn()) << "run";
+    EXPECT_TRUE(undoPairOn()) << "run";
+
+    prompts.answers.push_back(platform::Answer::No);
+    prompts.openResults.push_back({file});
+    press(Qt::Key_F3);
+    EXPECT_FALSE(savePairOn()) << "open";
+    EXPECT_FALSE(undoPairOn()) << "open";
+
+    press(Qt::Key_F9);
+    press(Qt::Key_F2);
+    EXPECT_FALSE(savePairOn()) << "save";
+    EXPECT_TRUE(undoPairOn()) << "save";
+
+    press(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(savePairOn()) << "undo of the run";
+    EXPECT_FALSE(undoPairOn()) << "undo of the run";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel 1.10")) << "no file name in it";
+}

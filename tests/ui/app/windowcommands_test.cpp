@@ -1,0 +1,383 @@
+// The window commands: the run and its undo, the preview, the options and about boxes, the
+// edit commands and the font choice.
+#include "aboutfile.h"
+#include "mainformfixture.h"
+#include "memorydocument.h"
+#include "modalwatcher.h"
+#include "runtexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using Kind = testing_ui::ScriptedPrompts::Kind;
+
+namespace {
+
+const std::string kText = cp1251(u8"  <p>один</p>  \r\n\r\n<p>два   три</p>\r\n");
+
+// The summary's compression figure for a text and its result, each line counted with CR LF.
+QString compression(const std::string &before, const std::string &after)
+{
+    const auto length = [](const std::string &text) {
+        const engine::MemoryDocument document = engine::MemoryDocument::fromText(text);
+        return document.wholeTextLength();
+    };
+    return QString::number(engine::compressionFigure(length(before), length(after)));
+}
+
+} // namespace
+
+class WindowCommandsTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        options.set(engine::Switch::P, true);
+        options.set(engine::Switch::Pe, true);
+        options.set(engine::Switch::ES, true);
+        options.set(engine::Switch::BS, true);
+    }
+
+    QString snapshot() const { return path(QStringLiteral("HTMLsave.$$$")); }
+    QString preview() const { return path(QStringLiteral("HTMLview.htm")); }
+
+    // A document opened from a file, as most commands start.
+    QString openFile(const std::string &bytes = kText)
+    {
+        const QString file = path(QStringLiteral("page.htm"));
+        writeFile(file, bytes);
+        prompts.openResults.push_back({file});
+        trigger("menuFileOpen");
+        return file;
+    }
+};
+
+TEST_F(WindowCommandsTest, TheRunStartsFromTheMenuTheButtonAndF9)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void()> start;
+    } ways[] = {
+        {"menu", [this] { trigger("menuGo"); }},
+        {"button", [this] { clickButton("btnGo"); }},
+        {"F9", [this] { press(Qt::Key_F9); }},
+    };
+    createWindow();
+    for (const auto &way : ways) {
+        setEditorBytes(kText);
+        QFile::remove(snapshot());
+        way.start();
+        EXPECT_EQ(editorBytes(), coreRun(kText, options)) << way.how;
+        EXPECT_EQ(readFile(snapshot()), kText) << way.how;
+        EXPECT_TRUE(undoPairOn()) << way.how;
+        EXPECT_TRUE(savePairOn()) << way.how;
+        EXPECT_TRUE(statusText().startsWith(QStringLiteral(" Оптимизация заняла: "))) << way.how;
+        EXPECT_TRUE(statusText().endsWith(QStringLiteral("  Сжатие: ") +
+                                          compression(kText, editorBytes()) + u'%'))
+            << way.how << ": " << statusText().toStdString();
+        EXPECT_EQ(memo()->textCursor().blockNumber(), 0) << "the caret goes back to the top";
+    }
+    EXPECT_TRUE(prompts.records.empty());
+}
+
+// The window is kept drawn during a run: the status line is painted with the progress, and
+// pending events are handled before the run returns.
+TEST_F(WindowCommandsTest, TheWindowKeepsUpWithALongRun)
+{
+    struct PaintRecorder : QObject
+    {
+        QStringList painted;
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << static_cast<QLabel *>(object)->text();
+            return false;
+        }
+    } recorder;
+    createWindow();
+    window->findChild<QLabel *>(QStringLiteral("StatusText"))->installEventFilter(&recorder);
+    setEditorBytes("one\r\ntwo\r\nthree");
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        window.get(), [&handled] { handled = true; }, Qt::QueuedConnection);
+
+    trigger("menuGo");
+    EXPECT_TRUE(recorder.painted.contains(QStringLiteral(" Оптимизация: 3{0}")))
+        << recorder.painted.join(u'|').toStdString();
+    EXPECT_TRUE(handled) << "no event loop ran but the run's own";
+}
+
+TEST_F(WindowCommandsTest, ARunOnAnEmptyUntitledDocument)
+{
+    createWindow();
+    trigger("menuGo");
+    EXPECT_TRUE(prompts.records.empty());
+    EXPECT_EQ(readFile(snapshot()), "");
+    EXPECT_TRUE(QFile::exists(snapshot()));
+    EXPECT_TRUE(undoPairOn());
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral(" Оптимизация заняла: ")));
+}
+
+TEST_F(WindowCommandsTest, TheRunReadsTheOptionsAtEachRun)
+{
+    createWindow();
+    setEditorBytes("<p>x</p>");
+    options.set(engine::Switch::P, false);
+    options.set(engine::Switch::Pe, false);
+    trigger("menuGo");
+    EXPECT_EQ(editorBytes(), "<p>x</p>\r\n");
+    options.set(engine::Switch::P, true);
+    options.set(engine::Switch::Pe, true);
+    trigger("menuGo");
+    EXPECT_EQ(editorBytes(), "x\r\n");
+}
+
+TEST_F(WindowCommandsTest, AnUnwritableSnapshotStopsTheRunBeforeAnyChange)
+{
+    writeFile(path(QStringLiteral("plain")), "x");
+    const QString unwritable = path(QStringLiteral("plain")) + u'/';
+    createWindow(unwritable, settingsPath());
+    setEditorBytes(kText);
+    trigger("menuGo");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot create file ") + unwritable +
+                          QStringLiteral("HTMLsave.$$$.")});
+    EXPECT_EQ(editorBytes(), kText);
+    EXPECT_EQ(statusText(), QStringLiteral(" Untitled"));
+}
+
+TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
+{
+    createWindow();
+    const QString file = openFile();
+    press(Qt::Key_F9);
+    press(Qt::Key_F2);
+    const std::string optimized = coreRun(kText, options);
+    ASSERT_EQ(readFile(file), optimized);
+
+    press(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), kText);
+    EXPECT_TRUE(savePairOn());
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_EQ(statusText(), QStringLiteral(" Оптимизация отменена. ") + file +
+                                QStringLiteral(" восстановлен..."));
+    EXPECT_EQ(window->currentFileName(), file);
+    EXPECT_EQ(readFile(file), optimized) << "the file keeps the optimized text";
+
+    // One step back only: nothing more to undo.
+    press(Qt::Key_F9, Qt::ControlModifier);
+    clickButton("btnUndo");
+    EXPECT_EQ(editorBytes(), kText);
+}
+
+TEST_F(WindowCommandsTest, UndoAfterTwoRunsBringsBackTheTextFromBeforeTheSecond)
+{
+    options.set(engine::Switch::ES, false);
+    createWindow();
+    setEditorBytes("<p>a</p>");
+    trigger("menuGo");
+    const std::string afterFirst = editorBytes();
+    setEditorBytes("<p>b</p>");
+    trigger("menuGo");
+    clickButton("btnUndo");
+    EXPECT_EQ(editorBytes(), "<p>b</p>");
+    EXPECT_NE(afterFirst, "<p>b</p>");
+}
+
+TEST_F(WindowCommandsTest, UndoIsNotAvailableAfterAnOpenEvenWithAnOldSnapshot)
+{
+    createWindow();
+    writeFile(snapshot(), "old snapshot");
+    openFile();
+    EXPECT_FALSE(undoPairOn());
+    press(Qt::Key_F9, Qt::ControlModifier);
+    trigger("menuUndo");
+    EXPECT_EQ(editorBytes(), kText);
+}
+
+TEST_F(WindowCommandsTest, UndoWithTheSnapshotGoneShowsTheErrorAndChangesNothing)
+{
+    createWindow();
+    openFile();
+    trigger("menuGo");
+    const std::string optimized = editorBytes();
+    const QString status = statusText();
+    ASSERT_TRUE(QFile::remove(snapshot()));
+
+    trigger("menuUndo");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot open file ") + snapshot() + u'.'});
+    EXPECT_EQ(editorBytes(), optimized);
+    EXPECT_TRUE(undoPairOn());
+    EXPECT_EQ(statusText(), status);
+}
+
+TEST_F(WindowCommandsTest, ThePreviewWritesTheEditorsTextAndHandsItToTheShell)
+{
+    createWindow();
+    trigger("menuView");
+    EXPECT_TRUE(QFile::exists(preview()));
+    EXPECT_EQ(readFile(preview()), "") << "an empty document gives an empty preview";
+    EXPECT_EQ(shell.opened, QStringList{preview()});
+
+    openFile(cp1251(u8"a\nб"));
+    type(QStringLiteral("в"));
+    const QString status = statusText();
+    press(Qt::Key_F8);
+    EXPECT_EQ(readFile(preview()), cp1251(u8"вa\r\nб"));
+    EXPECT_EQ(shell.opened, (QStringList{preview(), preview()}));
+    EXPECT_TRUE(savePairOn());
+    EXPECT_EQ(statusText(), status);
+    clickButton("btnBrowse");
+    EXPECT_EQ(shell.opened.size(), 3);
+}
+
+TEST_F(WindowCommandsTest, AnUnwritablePreviewIsNotHandedToTheShell)
+{
+    writeFile(path(QStringLiteral("plain")), "x");
+    const QString unwritable = path(QStringLiteral("plain")) + u'/';
+    createWindow(unwritable, settingsPath());
+    trigger("menuView");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Cannot create file ") + unwritable +
+                          QStringLiteral("HTMLview.htm.")});
+    EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+TEST_F(WindowCommandsTest, TheOptionsCommandShowsTheOptions)
+{
+    createWindow();
+    trigger("menuOptions");
+    clickButton("btnOptions");
+    EXPECT_EQ(optionsShown, 2);
+}
+
+TEST_F(WindowCommandsTest, TheAboutBoxIsCreatedForEachShowingAndDestroyedAfter)
+{
+    createWindow();
+    std::vector<QString> versions;
+    ModalWatcher<TAboutBox> watcher([&](TAboutBox &box) {
+        EXPECT_TRUE(box.isModal());
+        EXPECT_EQ(box.parentWidget(), window.get());
+        versions.push_back(box.findChild<QLabel *>(QStringLiteral("Version"))->text());
+        QTest::mouseClick(box.findChild<QWidget *>(QStringLiteral("Email")), Qt::LeftButton);
+        QTest::mouseClick(box.findChild<QWidget *>(QStringLiteral("btnOKabout")), Qt::LeftButton);
+    });
+    trigger("menuAbout");
+    clickButton("btnAbout");
+    ASSERT_EQ(watcher.seen.size(), 2u);
+    EXPECT_TRUE(watcher.seen[0].isNull());
+    EXPECT_TRUE(watcher.seen[1].isNull());
+    EXPECT_EQ(versions, std::vector<QString>(2, QStringLiteral("версия 1.10 от 11 Марта 2000г")));
+    EXPECT_EQ(shell.opened, (QStringList{u"mailto:"_qs, u"mailto:"_qs}));
+}
+
+TEST_F(WindowCommandsTest, TheEditCommandsWorkOnTheEditor)
+{
+    createWindow();
+    ASSERT_EQ(QApplication::focusWidget(), memo()) << "the editor has the focus from the start";
+    type(QStringLiteral("слово"));
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("clip"));
+
+    // Nothing selected: the commands that need a selection do nothing.
+    trigger("menuEditCut");
+    trigger("menuEditClear");
+    press(Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), cp1251(u8"слово"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("clip"));
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("слово"));
+
+    clipboard->setText(QStringLiteral("clip"));
+    trigger("popUpSelectAll");
+    trigger("popUpCopy");
+    EXPECT_EQ(clipboard->text(), QStringLiteral("слово"));
+
+    // Ctrl+Del deletes the selection and leaves the clipboard alone.
+    clipboard->setText(QStringLiteral("clip"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), "");
+    EXPECT_EQ(clipboard->text(), QStringLiteral("clip"));
+
+    trigger("popUpPaste");
+    trigger("menuEditPaste");
+    EXPECT_EQ(editorBytes(), "clipclip");
+    trigger("menuEditSelectAll");
+    trigger("popUpCut");
+    EXPECT_EQ(editorBytes(), "");
+    EXPECT_EQ(clipboard->text(), QStringLiteral("clipclip"));
+
+    trigger("popUpUndo");
+    EXPECT_EQ(editorBytes(), "clipclip");
+    trigger("popUpSelectAll");
+    trigger("popUpClear");
+    trigger("menuEditUndo");
+    EXPECT_EQ(editorBytes(), "clipclip");
+    EXPECT_TRUE(savePairOn());
+}
+
+TEST_F(WindowCommandsTest, TheEditorsUndoDoesNotUndoARun)
+{
+    createWindow();
+    type(QStringLiteral("<p>x</p>"));
+    trigger("menuGo");
+    EXPECT_EQ(editorBytes(), "x\r\n");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    trigger("menuEditUndo");
+    EXPECT_EQ(editorBytes(), "x\r\n");
+
+    // The user's own last edit after the run is undone.
+    type(QStringLiteral("y"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), "x\r\n");
+}
+
+TEST_F(WindowCommandsTest, TheChosenFontsNameAndSizeAreAppliedAndStored)
+{
+    createWindow();
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"), 14);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    prompts.fontResults.push_back(chosen);
+    trigger("menuEditSelectFont");
+
+    EXPECT_EQ(prompts.lastInitialFont.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(prompts.lastInitialFont.pointSize(), 8);
+    EXPECT_EQ(memo()->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(memo()->font().pointSize(), 14);
+    EXPECT_FALSE(memo()->font().bold()) << "only the name and the size are applied";
+    EXPECT_FALSE(memo()->font().italic());
+    EXPECT_TRUE(settingsFile().endsWith("FontName=DejaVu Sans Mono\r\nFontSize=14\r\n"));
+    EXPECT_FALSE(savePairOn());
+
+    // The dialog opens with the last font chosen in it; cancelling changes and stores nothing.
+    const QByteArray stored = settingsFile();
+    trigger("menuEditSelectFont");
+    EXPECT_EQ(prompts.lastInitialFont, chosen);
+    EXPECT_EQ(memo()->font().pointSize(), 14);
+    EXPECT_EQ(settingsFile(), stored);
+}
+
+TEST_F(WindowCommandsTest, ARefusedFontWriteIsShownAfterTheFontChanged)
+{
+    createWindow();
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    ASSERT_TRUE(QDir().mkdir(settingsPath()));
+    prompts.fontResults.push_back(QFont(QStringLiteral("DejaVu Serif"), 11));
+    trigger("menuEditSelectFont");
+    EXPECT_EQ(prompts.texts(Kind::Error),
+              QStringList{QStringLiteral("Unable to write to ") + settingsPath() + u'.'});
+    EXPECT_EQ(memo()->font().family(), QStringLiteral("DejaVu Serif"));
+}
