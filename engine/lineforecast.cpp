@@ -24,7 +24,8 @@ LineForecast::LineForecast(const std::vector<std::string> &lines, const OptionSe
                            unsigned threads)
     : m_lines(&lines), m_options(&options), m_entries(lines.size()),
       m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
-      m_chunkDone(new std::atomic<bool>[m_chunks]), m_chunkFailure(new std::exception_ptr[m_chunks])
+      m_chunkDone(new std::atomic<bool>[m_chunks]),
+      m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks])
 {
     for (std::size_t i = 0; i < m_chunks; ++i)
         m_chunkDone[i].store(false, std::memory_order_relaxed);
@@ -53,17 +54,34 @@ bool LineForecast::workOutNextChunk()
     if (chunk >= m_chunks)
         return false;
     const std::vector<std::string> &lines = *m_lines;
-    const std::size_t end = std::min(lines.size(), (chunk + 1) * kChunkLines);
+    const std::size_t begin = chunk * kChunkLines;
+    const std::size_t end = std::min(lines.size(), begin + kChunkLines);
+    thread_local std::string work;
     try {
-        for (std::size_t i = chunk * kChunkLines; i < end; ++i) {
+        std::string &text = m_chunkText[chunk];
+        std::size_t bytes = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            bytes += lines[i].size();
+        text.reserve(bytes + bytes / 8);
+        std::vector<std::pair<std::size_t, std::size_t>> spans(end - begin); // start, length
+        for (std::size_t i = begin; i < end; ++i) {
             if (isBlank(lines[i]))
                 continue;
             Entry &entry = m_entries[i];
-            entry.result = lines[i];
-            applyTagPasses(entry.result, *m_options);
-            scanLine(entry.result, entry.endState, *m_options);
-            trimRight(entry.result);
-            entry.ready = true;
+            work.assign(lines[i]);
+            applyTagPasses(work, *m_options);
+            scanLine(work, entry.endState, *m_options);
+            trimRight(work);
+            spans[i - begin] = {text.size(), work.size()};
+            text += work;
+        }
+        // The buffer has stopped growing: point the entries into it.
+        for (std::size_t i = begin; i < end; ++i) {
+            if (isBlank(lines[i]))
+                continue;
+            const auto [start, length] = spans[i - begin];
+            m_entries[i].result = std::string_view(text).substr(start, length);
+            m_entries[i].ready = true;
         }
     } catch (...) {
         m_chunkFailure[chunk] = std::current_exception();

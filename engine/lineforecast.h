@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,9 +26,9 @@ class LineForecast
 public:
     struct Entry
     {
-        std::string result; ///< after the passes, the scan from the clear state and the trim
-        ScanState endState; ///< the state that scan leaves
-        bool ready = false; ///< false for blank lines, which are not worked out
+        std::string_view result; ///< after the passes, the scan from the clear state and the trim
+        ScanState endState;      ///< the state that scan leaves
+        bool ready = false;      ///< false for blank lines, which are not worked out
     };
 
     /// Nothing is forecast: every line is worked out by the run itself.
@@ -45,8 +46,9 @@ public:
     /// Blocks until the line at `index` has been worked out; rethrows a failure of the work.
     void wait(std::size_t index);
 
-    /// The forecast of a line already waited for, or null when there is none.
-    Entry *at(std::size_t index)
+    /// The forecast of a line already waited for, or null when there is none. Its text stays
+    /// valid as long as the forecast.
+    const Entry *at(std::size_t index) const
     {
         return index < m_entries.size() && m_entries[index].ready ? &m_entries[index] : nullptr;
     }
@@ -64,6 +66,9 @@ private:
     std::atomic<std::size_t> m_nextChunk{0};
     std::unique_ptr<std::atomic<bool>[]> m_chunkDone;
     std::unique_ptr<std::exception_ptr[]> m_chunkFailure;
+    // The results of one chunk's lines stand one after another in one buffer, so working a
+    // line out allocates nothing once the buffers have grown.
+    std::unique_ptr<std::string[]> m_chunkText;
     std::vector<std::thread> m_workers;
 };
 

@@ -108,7 +108,7 @@ public:
 private:
     void processCurrentLine()
     {
-        LineForecast::Entry *forecast = nullptr;
+        const LineForecast::Entry *forecast = nullptr;
         if (m_forecast) {
             m_forecast->wait(m_lines.sourcePosition());
             forecast = m_forecast->at(m_lines.sourcePosition());
@@ -128,8 +128,7 @@ private:
 
         std::string &text = m_lines.current();
         if (forecast && isClear(m_state)) {
-            text.swap(forecast->result);
-            std::string().swap(forecast->result);
+            text.assign(forecast->result);
             m_state = forecast->endState;
         } else {
             applyTagPasses(text, m_options);
