@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -104,16 +105,9 @@ void EditorDocument::remove(int index)
 
 void EditorDocument::replaceAll(std::vector<std::string> lines)
 {
-    std::size_t size = 0;
-    for (const std::string &text : lines)
-        size += text.size() + 1;
-    QString text;
-    text.reserve(static_cast<qsizetype>(size));
-    for (const std::string &each : lines) {
-        text += platform::decodeCp1251(each);
-        text += u'\n';
-    }
-    setText(text);
+    // Every line ends with a break: the text ends with an empty block.
+    lines.emplace_back();
+    setBlocks(std::move(lines));
 }
 
 void EditorDocument::setBlocks(std::vector<std::string> blocks)

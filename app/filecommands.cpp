@@ -3,6 +3,7 @@
 #include "documentfile.h"
 #include "documentwindow.h"
 #include "filefilter.h"
+#include "filenames.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
 #include "userprompts.h"
@@ -12,17 +13,6 @@
 #include <QStringList>
 
 namespace {
-
-const QString &untitled()
-{
-    static const QString name = QStringLiteral("Untitled");
-    return name;
-}
-
-std::string fileSystemName(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
 
 // The folder of a chosen file, up to and including its last "/".
 QString folderOf(const QString &path)
@@ -113,7 +103,7 @@ void FileCommands::processBatch(const QStringList &paths)
 
 void FileCommands::FileSave()
 {
-    if (m_window.currentFileName() == untitled()) {
+    if (m_window.currentFileName() == untitledFileName()) {
         FileSaveAs();
         return;
     }

@@ -4,6 +4,7 @@
 #include "clicklabel.h"
 #include "cp1251codec.h"
 #include "documentfile.h"
+#include "filenames.h"
 #include "guarded.h"
 #include "optimizationrun.h"
 #include "settingskeys.h"
@@ -25,17 +26,6 @@
 #include <utility>
 
 namespace {
-
-const QString &untitled()
-{
-    static const QString name = QStringLiteral("Untitled");
-    return name;
-}
-
-std::string fileSystemName(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
 
 // A starting folder is held without its trailing "/", the root folder excepted.
 QString startFolderOf(const QString &programFolder)
@@ -155,7 +145,7 @@ void TMainForm::FormCreate()
         storeAutoStart();
     }
 
-    SetCurrentFileName(untitled());
+    SetCurrentFileName(untitledFileName());
 }
 
 void TMainForm::SetCurrentFileName(const QString &name)
