@@ -38,6 +38,19 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A file or folder that is there but marked read-only, or that this process may not write.
+// Renaming over a file needs no write access to the file, and root passes every access
+// check: without this test neither would keep a read-only file from being replaced.
+bool isWriteProtected(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 mode_t permissionsFor(const std::string &target)
 {
     struct stat info
@@ -65,6 +78,8 @@ bool writeFileAtomically(const std::string &path, std::string_view bytes)
     const std::string folder =
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (isWriteProtected(target) || isWriteProtected(folder.empty() ? "." : folder))
+        return false;
     std::string temporary = folder + "." + name + ".XXXXXX";
 
     const int fd = mkstemp(temporary.data());

@@ -41,8 +41,9 @@ public:
     std::string readText(std::string_view key, std::string_view defaultValue) const;
 
     /// Stores `value` under `key`, creating the file and the section when missing and keeping
-    /// every other line byte for byte. Throws SettingsError when the file cannot be written or
-    /// `value` holds a CR or LF (which the file cannot carry); the file is then left as it was.
+    /// every other line byte for byte. Throws SettingsError when the file cannot be written
+    /// (a read-only file or folder included) or `value` holds a CR or LF (which the file cannot
+    /// carry); the file is then left as it was.
     /// Throws std::invalid_argument for an empty key or one holding "=", CR or LF.
     void writeText(std::string_view key, std::string_view value);
 

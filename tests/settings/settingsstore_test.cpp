@@ -317,6 +317,21 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
+constexpr auto kReadOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                           std::filesystem::perms::others_read;
+constexpr auto kSearchable = std::filesystem::perms::owner_exec |
+                             std::filesystem::perms::group_exec |
+                             std::filesystem::perms::others_exec;
+
+/// Gives the owner write access to everything below `root` again, so it can be removed.
+void makeWritable(const std::filesystem::path &root)
+{
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
 TEST(SettingsStoreRefusedWrite, throwsUnableToWriteAndChangesNothing)
 {
     struct Case
@@ -346,6 +361,28 @@ TEST(SettingsStoreRefusedWrite, throwsUnableToWriteAndChangesNothing)
              return f.file("quorvel.ini");
          },
          std::string(4096, '7'), true},
+        {"read-only file",
+         [](const ScratchFolder &f) {
+             putFile(f.file("quorvel.ini"), "[Quorvel]\r\nFontSize=9\r\n");
+             std::filesystem::permissions(f.file("quorvel.ini"), kReadOnly);
+             return f.file("quorvel.ini");
+         },
+         "1"},
+        {"read-only folder, no file yet",
+         [](const ScratchFolder &f) {
+             std::filesystem::create_directory(f.file("locked"));
+             std::filesystem::permissions(f.file("locked"), kReadOnly | kSearchable);
+             return f.file("locked") + "/quorvel.ini";
+         },
+         "1"},
+        {"read-only folder holding the file",
+         [](const ScratchFolder &f) {
+             std::filesystem::create_directory(f.file("locked"));
+             putFile(f.file("locked") + "/quorvel.ini", "[Quorvel]\r\nFontSize=9\r\n");
+             std::filesystem::permissions(f.file("locked"), kReadOnly | kSearchable);
+             return f.file("locked") + "/quorvel.ini";
+         },
+         "1"},
         {"value holding a line break",
          [](const ScratchFolder &f) {
              putFile(f.file("quorvel.ini"), "[Quorvel]\r\nFontSize=9\r\n");
@@ -372,6 +409,7 @@ TEST(SettingsStoreRefusedWrite, throwsUnableToWriteAndChangesNothing)
         }
         EXPECT_EQ(message, "Unable to write to " + store.path());
         EXPECT_EQ(folderContent(folder.path()), before);
+        makeWritable(folder.path());
     }
 }
 
