@@ -9,6 +9,7 @@
 #include "settingsstore.h"
 #include "userprompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -448,13 +449,21 @@ void TOptionsBox::DeleteReplaceLine()
     handle([this] {
         const int row = m_grid->currentRow();
         const int column = qMax(m_grid->currentIndex().column(), 0);
+        const auto holdsFocus = [this] {
+            const QWidget *focused = QApplication::focusWidget();
+            return focused == m_grid || m_grid->isAncestorOf(focused);
+        };
+        const bool hadFocus = holdsFocus();
         if (!m_table->removeRowMovingUp(row))
             return;
         m_btnSaveTable->setEnabled(true);
         // The focused cell keeps its place, which now shows the following row; a deleted last
-        // row moves it up to the new last row.
+        // row moves it up to the new last row. An editor open on the removed last row went
+        // with it and handed the focus on to the next control: the grid takes it back.
         const int current = qMin(row, m_table->rowCount() - 1);
         m_grid->setCurrentIndex(m_table->index(current, column));
+        if (hadFocus && !holdsFocus())
+            m_grid->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -110,5 +110,37 @@ TEST_F(GridEditingTest, tableCommandsUpdateAnOpenEditor)
     EXPECT_EQ(editor->text(), QStringLiteral("B")) << "the editor shows the row that moved up";
 }
 
+TEST_F(GridEditingTest, deletingTheRowBeingEditedKeepsTheKeyboardInTheGrid)
+{
+    struct Case
+    {
+        const char *name;
+        int current;
+        QStringList rowsAfterTyping;
+    };
+    const Case cases[] = {
+        {"first row: the editor stays on the row that moved up", 0, {QStringLiteral("x|Bq|2")}},
+        {"last row: the focus moves up to the new last row", 1, {QStringLiteral("x|q|1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putSettings({QStringLiteral("TBreplace=x|A|1|x|B|2|")});
+        showBox();
+        grid()->setFocus();
+        setCurrentCell(c.current, 1);
+        testing_ui::typeText(QStringLiteral("z"));
+        ASSERT_NE(cellEditor(), nullptr);
+
+        click(button("btnDelete"));
+        EXPECT_EQ(currentRow(), 0);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(QApplication::focusWidget() == grid() ||
+                    grid()->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+        testing_ui::typeText(QStringLiteral("q"));
+        EXPECT_EQ(optionRows(), c.rowsAfterTyping);
+    }
+}
+
 } // namespace
 } // namespace optionsdialogtest
