@@ -70,11 +70,7 @@ void WidgetUserPrompts::errorBox(const QString &shownText)
 
 QStringList WidgetUserPrompts::openFileNames(const QString &startFolder, const QString &filter)
 {
-    const auto dialog = createFileDialog(m_parent, startFolder, filter);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    return dialog->selectedFiles();
+    return chooseFilesToOpen(m_parent, startFolder, filter);
 }
 
 QString WidgetUserPrompts::saveFileName(const QString &startFolder, const QString &filter,

@@ -31,7 +31,8 @@ public:
     /// Error box: `shownText` (see errorBoxText) with an error icon and "OK".
     virtual void errorBox(const QString &shownText) = 0;
 
-    /// Open dialog allowing several files; the chosen full paths, empty when cancelled.
+    /// Open dialog allowing several files; the chosen full paths, empty when cancelled. A typed
+    /// name comes back even when no such file exists.
     /// `filter` is read as by createFileDialog (filedialog.h).
     virtual QStringList openFileNames(const QString &startFolder, const QString &filter) = 0;
 

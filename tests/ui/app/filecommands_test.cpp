@@ -2,14 +2,22 @@
 // close request.
 #include "filefilter.h"
 #include "mainformfixture.h"
+#include "modalwatcher.h"
+#include "userprompts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 using Kind = testing_ui::ScriptedPrompts::Kind;
 
@@ -344,6 +352,83 @@ TEST_F(FileCommandsTest, AFailedSaveChangesNothing)
               QStringList{QStringLiteral("Cannot create file ") + file + u'.'});
     EXPECT_TRUE(savePairOn());
     EXPECT_EQ(statusText(), status);
+}
+
+// ---- the program's own dialogs and boxes
+
+class WidgetDialogsTest : public FileCommandsTest
+{
+protected:
+    void createWindowWithWidgetDialogs()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        window = std::make_unique<TMainForm>(widgetPrompts, shell, programFolder(),
+                                             QFile::encodeName(settingsPath()).toStdString());
+        widgetPrompts.setParent(window.get());
+        window->show();
+    }
+
+    platform::WidgetUserPrompts widgetPrompts;
+};
+
+// The Open dialog takes typed names as they are; whether the first names a file is for the
+// command to tell, with its notice. Several names typed at once all come back.
+TEST_F(WidgetDialogsTest, TypedNamesReachTheOpenCommand)
+{
+    page("one.htm");
+    page("two.htm");
+    const struct
+    {
+        QString typed;
+        QString notice;
+    } cases[] = {
+        {u"missing.htm"_qs, QStringLiteral("Невозможно открыть файл ") + path(u"missing.htm"_qs)},
+        {u"\"one.htm\" \"two.htm\""_qs, u"Для пакетной обработки включите [x]АвтоСтарт"_qs},
+        {u"\"missing.htm\" \"one.htm\""_qs,
+         QStringLiteral("Невозможно открыть файл ") + path(u"missing.htm"_qs)},
+    };
+    createWindowWithWidgetDialogs();
+    for (const auto &each : cases) {
+        struct Box
+        {
+            QString title;
+            QString text;
+            QMessageBox::Icon icon;
+            qsizetype buttons;
+        };
+        std::vector<Box> boxes;
+        ModalWatcher<QMessageBox> boxWatcher([&](QMessageBox &box) {
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.buttons().size()});
+            box.done(QMessageBox::Ok);
+        });
+        bool openButtonEnabled = false;
+        ModalWatcher<QFileDialog> dialogWatcher([&](QFileDialog &dialog) {
+            auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog.findChild<QDialogButtonBox *>();
+            if (name != nullptr && buttons != nullptr) {
+                dialog.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                name->setFocus();          // typed into the field, as a user does
+                name->setText(each.typed); // as pasted: no completion list
+                openButtonEnabled = buttons->button(QDialogButtonBox::Open)->isEnabled();
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                ADD_FAILURE() << "no name field or buttons in the Open dialog";
+            }
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        trigger("menuFileOpen");
+
+        const std::string typed = each.typed.toStdString();
+        EXPECT_TRUE(openButtonEnabled) << typed;
+        ASSERT_EQ(boxes.size(), 1u) << typed;
+        EXPECT_EQ(boxes[0].text, each.notice) << typed;
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Quorvel")) << typed;
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon) << typed;
+        EXPECT_EQ(boxes[0].buttons, 1) << typed;
+        EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled")) << typed;
+    }
 }
 
 // ---- closing
