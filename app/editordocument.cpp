@@ -1,6 +1,6 @@
 #include "editordocument.h"
 
-#include "cp1251codec.h"
+#include "platform/cp1251codec.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documentlines.h"
+#include "engine/documentlines.h"
 
 #include <QMetaObject>
 #include <QTextCursor>

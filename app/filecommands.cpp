@@ -1,12 +1,12 @@
 #include "filecommands.h"
 
-#include "documentfile.h"
 #include "documentwindow.h"
+#include "engine/documentfile.h"
 #include "filefilter.h"
 #include "filenames.h"
-#include "settingskeys.h"
-#include "settingsstore.h"
-#include "userprompts.h"
+#include "platform/userprompts.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // Quorvel: the desktop program. Builds the real collaborators, creates the main window and
 // then the options dialog (which reads its settings from the window's store), and runs.
-#include "mainform.h"
+#include "mainwindow.h"
+#include "optionsdialog/optionsdialog.h"
+#include "platform/shell.h"
+#include "platform/userprompts.h"
 #include "programfolder.h"
 #include "qttranslation.h"
-#include "setting.h"
-#include "settingsstore.h"
-#include "shell.h"
-#include "userprompts.h"
+#include "settings/settingsstore.h"
 
 #include <QApplication>
 
@@ -20,10 +20,10 @@ int main(int argc, char **argv)
     platform::WidgetUserPrompts prompts;
     platform::DesktopShell shell;
 
-    TMainForm mainForm(prompts, shell, programFolderOf(executable),
-                       settings::settingsPathForExecutable(executable));
+    MainWindow mainForm(prompts, shell, programFolderOf(executable),
+                        settings::settingsPathForExecutable(executable));
     prompts.setParent(&mainForm);
-    TOptionsBox optionsBox(mainForm.settingsStore(), prompts, &mainForm);
+    OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
     mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });
 
     mainForm.show();

@@ -1,10 +1,10 @@
 #include "windowrunhost.h"
 
-#include "cp1251codec.h"
-#include "documentfile.h"
 #include "documentwindow.h"
 #include "editordocument.h"
-#include "runtexts.h"
+#include "engine/documentfile.h"
+#include "engine/runtexts.h"
+#include "platform/cp1251codec.h"
 #include "workfiles.h"
 
 #include <QFile>

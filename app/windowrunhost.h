@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runhost.h"
+#include "engine/runhost.h"
 
 class DocumentWindow;
 class EditorDocument;

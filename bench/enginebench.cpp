@@ -4,12 +4,12 @@
 // run by ctest.
 #include "htmlcorpus.h"
 
-#include "atomicfile.h"
-#include "documentfile.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "optionset.h"
-#include "runhost.h"
+#include "engine/atomicfile.h"
+#include "engine/documentfile.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/optionset.h"
+#include "engine/runhost.h"
 
 #include <algorithm>
 #include <cerrno>

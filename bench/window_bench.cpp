@@ -1,9 +1,9 @@
 // The main window's optimization run on a large document, through the real window on the
 // offscreen platform: working-copy mode and live mode (every change made in the editor).
-#include "mainform.h"
-#include "optionset.h"
-#include "shell.h"
-#include "userprompts.h"
+#include "app/mainwindow.h"
+#include "engine/optionset.h"
+#include "platform/shell.h"
+#include "platform/userprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,7 @@ void runInWindow(benchmark::State &state, bool live)
     QTemporaryDir folder;
     SilentPrompts prompts;
     SilentShell shell;
-    TMainForm window(
+    MainWindow window(
         prompts, shell, folder.path() + u'/',
         QFile::encodeName(folder.filePath(QStringLiteral("quorvel.ini"))).toStdString());
     engine::PlainOptionSet options;

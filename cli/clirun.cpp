@@ -1,12 +1,12 @@
 #include "clirun.h"
 
-#include "atomicfile.h"
 #include "batch.h"
 #include "commandline.h"
-#include "fileerror.h"
+#include "engine/atomicfile.h"
+#include "engine/fileerror.h"
 #include "filetask.h"
 #include "runoptions.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionset.h"
+#include "engine/optionset.h"
 
 #include <optional>
 #include <stdexcept>

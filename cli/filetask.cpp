@@ -1,12 +1,12 @@
 #include "filetask.h"
 
-#include "atomicfile.h"
-#include "documentfile.h"
-#include "fileerror.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "runhost.h"
-#include "runtexts.h"
+#include "engine/atomicfile.h"
+#include "engine/documentfile.h"
+#include "engine/fileerror.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/runhost.h"
+#include "engine/runtexts.h"
 
 #include <istream>
 #include <new>

@@ -1,7 +1,7 @@
 #include "runoptions.h"
 
-#include "replacementtable.h"
-#include "settingsstore.h"
+#include "settings/replacementtable.h"
+#include "settings/settingsstore.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commandline.h"
-#include "optionset.h"
+#include "engine/optionset.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "inifile.h"
 
-#include "bytetext.h"
+#include "engine/bytetext.h"
 
 #include <algorithm>
 #include <cstddef>

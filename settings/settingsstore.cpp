@@ -1,6 +1,6 @@
 #include "settingsstore.h"
 
-#include "atomicfile.h"
+#include "engine/atomicfile.h"
 #include "inifile.h"
 #include "settingskeys.h"
 

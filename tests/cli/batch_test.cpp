@@ -1,8 +1,8 @@
-#include "batch.h"
+#include "cli/batch.h"
 
-#include "optionset.h"
+#include "engine/optionset.h"
 
-#include "scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "clirun.h"
-#include "commandline.h"
+#include "cli/clirun.h"
+#include "cli/commandline.h"
 
-#include "scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

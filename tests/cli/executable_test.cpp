@@ -1,6 +1,6 @@
 // quorvel-cli as scripts run it: the built executable in a child process.
 #include "programrun.h"
-#include "scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "filetask.h"
+#include "cli/filetask.h"
 
-#include "documentfile.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "optionset.h"
-#include "runhost.h"
-#include "runtexts.h"
+#include "engine/documentfile.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/optionset.h"
+#include "engine/runhost.h"
+#include "engine/runtexts.h"
 
-#include "scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "programrun.h"
 
-#include "scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "runoptions.h"
+#include "cli/runoptions.h"
 
-#include "scratchfolder.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

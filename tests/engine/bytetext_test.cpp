@@ -1,4 +1,4 @@
-#include "bytetext.h"
+#include "engine/bytetext.h"
 
 #include <gtest/gtest.h>
 

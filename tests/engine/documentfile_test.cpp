@@ -1,8 +1,8 @@
-#include "atomicfile.h"
-#include "documentfile.h"
-#include "fileerror.h"
-#include "memorydocument.h"
-#include "scratchfolder.h"
+#include "engine/atomicfile.h"
+#include "engine/documentfile.h"
+#include "engine/fileerror.h"
+#include "engine/memorydocument.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "cp1251literal.h"
-#include "inlinescanner.h"
+#include "engine/cp1251literal.h"
+#include "engine/inlinescanner.h"
+#include "engine/scanstate.h"
 #include "literal_oracle.h"
-#include "scanstate.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "literal_oracle.h"
 
-#include "bytetext.h"
-#include "documentfile.h"
-#include "occurrencepass.h"
-#include "rules.h"
-#include "runtexts.h"
+#include "engine/bytetext.h"
+#include "engine/documentfile.h"
+#include "engine/occurrencepass.h"
+#include "engine/rules.h"
+#include "engine/runtexts.h"
 
 namespace oracle {
 

@@ -4,9 +4,9 @@
 // the line's start, every deletion erases characters in place, every document operation
 // edits one CR LF text. The fast engine must agree with them on every input.
 
-#include "documentlines.h"
-#include "optionset.h"
-#include "scanstate.h"
+#include "engine/documentlines.h"
+#include "engine/optionset.h"
+#include "engine/scanstate.h"
 
 #include <cstddef>
 #include <string>

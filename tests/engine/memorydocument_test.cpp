@@ -1,5 +1,5 @@
+#include "engine/memorydocument.h"
 #include "literal_oracle.h"
-#include "memorydocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "cp1251literal.h"
-#include "fileerror.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "runtexts.h"
+#include "engine/cp1251literal.h"
+#include "engine/fileerror.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/runtexts.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

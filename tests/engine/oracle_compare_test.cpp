@@ -1,15 +1,15 @@
 // The fast engine against the literal forms of its rules, on many generated lines and
 // documents dense in the engine's literals.
 
-#include "bytetext.h"
-#include "documentfile.h"
-#include "inlinescanner.h"
+#include "engine/bytetext.h"
+#include "engine/documentfile.h"
+#include "engine/inlinescanner.h"
+#include "engine/memorydocument.h"
+#include "engine/occurrencepass.h"
+#include "engine/optimizationrun.h"
+#include "engine/scanstate.h"
+#include "engine/tagpasses.h"
 #include "literal_oracle.h"
-#include "memorydocument.h"
-#include "occurrencepass.h"
-#include "optimizationrun.h"
-#include "scanstate.h"
-#include "tagpasses.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "cp1251literal.h"
-#include "runtexts.h"
+#include "engine/cp1251literal.h"
+#include "engine/runtexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "cp1251literal.h"
+#include "engine/cp1251literal.h"
+#include "engine/occurrencepass.h"
+#include "engine/tagpasses.h"
 #include "literal_oracle.h"
-#include "occurrencepass.h"
-#include "tagpasses.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "documentlines.h"
-#include "fileerror.h"
-#include "optionset.h"
-#include "runhost.h"
+#include "engine/documentlines.h"
+#include "engine/fileerror.h"
+#include "engine/optionset.h"
+#include "engine/runhost.h"
 
 #include <initializer_list>
 #include <string>

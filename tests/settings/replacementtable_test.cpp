@@ -1,8 +1,8 @@
-#include "replacementtable.h"
+#include "settings/replacementtable.h"
 
-#include "scratchfolder.h"
-#include "settingskeys.h"
-#include "settingsstore.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsstore.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 
-#include "optionset.h"
-#include "scratchfolder.h"
-#include "settingskeys.h"
+#include "engine/optionset.h"
+#include "settings/settingskeys.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The editor as the document: the same semantics as the core's in-memory document, the bytes
 // kept through the editor, the caret, the change notification and the editor's own undo.
-#include "cp1251codec.h"
-#include "documentfile.h"
-#include "editordocument.h"
-#include "memorydocument.h"
+#include "app/editordocument.h"
+#include "engine/documentfile.h"
+#include "engine/memorydocument.h"
+#include "platform/cp1251codec.h"
 
 #include <QApplication>
 #include <QClipboard>

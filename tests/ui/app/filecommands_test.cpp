@@ -1,9 +1,9 @@
 // Opening (one file, several, a batch), saving, Save As, the save-changes question and the
 // close request.
-#include "filefilter.h"
-#include "mainformfixture.h"
+#include "app/filefilter.h"
+#include "mainwindowfixture.h"
 #include "modalwatcher.h"
-#include "userprompts.h"
+#include "platform/userprompts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,14 +26,14 @@ namespace {
 const std::string kPage =
     cp1251(u8"<p>Первая  строка</p>   \r\n\r\n  <font face=\"Arial\">вторая</font>\r\n");
 
-void turnAutoStartOn(TMainForm &window)
+void turnAutoStartOn(MainWindow &window)
 {
     window.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
 }
 
 } // namespace
 
-class FileCommandsTest : public MainFormTest
+class FileCommandsTest : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -362,8 +362,8 @@ protected:
     void createWindowWithWidgetDialogs()
     {
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        window = std::make_unique<TMainForm>(widgetPrompts, shell, programFolder(),
-                                             QFile::encodeName(settingsPath()).toStdString());
+        window = std::make_unique<MainWindow>(widgetPrompts, shell, programFolder(),
+                                              QFile::encodeName(settingsPath()).toStdString());
         widgetPrompts.setParent(window.get());
         window->show();
     }
@@ -535,7 +535,7 @@ TEST_F(CloseTest, ACloseRequestDuringARunIsRefused)
 {
     struct ClosingOptions : engine::PlainOptionSet
     {
-        TMainForm *window = nullptr;
+        MainWindow *window = nullptr;
         mutable bool closed = true;
         bool isOn(engine::Switch s) const override
         {

@@ -1,7 +1,7 @@
 // The Open and Save dialogs' filter, through Qt's own file dialog: the entries show the texts
 // they should and their patterns really match.
-#include "filedialog.h"
-#include "filefilter.h"
+#include "app/filefilter.h"
+#include "platform/filedialog.h"
 
 #include <QComboBox>
 #include <QFileSystemModel>

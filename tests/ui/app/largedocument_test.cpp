@@ -1,6 +1,6 @@
 // A 5 MB document optimized in the editor gives the core's result, in both modes.
-#include "documentfile.h"
-#include "mainformfixture.h"
+#include "engine/documentfile.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -35,7 +35,7 @@ std::string largePage(std::size_t bytes)
 
 } // namespace
 
-class LargeDocumentTest : public MainFormTest, public ::testing::WithParamInterface<bool>
+class LargeDocumentTest : public MainWindowTest, public ::testing::WithParamInterface<bool>
 {
 };
 

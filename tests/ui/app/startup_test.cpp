@@ -1,5 +1,5 @@
 // Start-up, the window's layout and its state between commands.
-#include "mainformfixture.h"
+#include "mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,7 +14,7 @@
 
 using Kind = testing_ui::ScriptedPrompts::Kind;
 
-TEST_F(MainFormTest, FirstStartWithoutSettings)
+TEST_F(MainWindowTest, FirstStartWithoutSettings)
 {
     createWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel 1.10"));
@@ -41,7 +41,7 @@ TEST_F(MainFormTest, FirstStartWithoutSettings)
     EXPECT_EQ(prompts.records[1].text, folder.path());
 }
 
-TEST_F(MainFormTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)
+TEST_F(MainWindowTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)
 {
     writeSettings("[Quorvel]\r\nIniDir=/srv/pages/\r\nFontName=DejaVu Sans Mono\r\n"
                   "FontSize=13\r\nchkAuto=0x1\r\n");
@@ -60,7 +60,7 @@ TEST_F(MainFormTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)
 }
 
 // FormCreate's failure rule: the error box, and the remaining steps are skipped.
-TEST_F(MainFormTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
+TEST_F(MainWindowTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
 {
     writeFile(path(QStringLiteral("plain")), "x");
     const QString unwritable = path(QStringLiteral("plain/quorvel.ini"));
@@ -78,7 +78,7 @@ TEST_F(MainFormTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
     EXPECT_EQ(prompts.records.back().kind, Kind::SaveFile);
 }
 
-TEST_F(MainFormTest, ARefusedAutoStartWriteBackEndsTheCreation)
+TEST_F(MainWindowTest, ARefusedAutoStartWriteBackEndsTheCreation)
 {
     // A file name so long that no temporary file can be made beside it: readable, unwritable.
     const QString longName = path(QString(250, u'q'));
@@ -91,7 +91,7 @@ TEST_F(MainFormTest, ARefusedAutoStartWriteBackEndsTheCreation)
     EXPECT_EQ(statusText(), QString());
 }
 
-TEST_F(MainFormTest, ToolbarLayout)
+TEST_F(MainWindowTest, ToolbarLayout)
 {
     createWindow();
     const struct
@@ -127,7 +127,7 @@ TEST_F(MainFormTest, ToolbarLayout)
     EXPECT_EQ(label->width(), 80);
 }
 
-TEST_F(MainFormTest, MainMenuAndContextMenu)
+TEST_F(MainWindowTest, MainMenuAndContextMenu)
 {
     createWindow();
     // Each menu's entries in order: item name, caption and shortcut; "-" is a separator.
@@ -210,7 +210,7 @@ TEST_F(MainFormTest, MainMenuAndContextMenu)
     }
 }
 
-TEST_F(MainFormTest, TheEditorIsPlainTextWithoutWrapAndOpensItsContextMenu)
+TEST_F(MainWindowTest, TheEditorIsPlainTextWithoutWrapAndOpensItsContextMenu)
 {
     createWindow();
     QPlainTextEdit *editor = memo();
@@ -227,7 +227,7 @@ TEST_F(MainFormTest, TheEditorIsPlainTextWithoutWrapAndOpensItsContextMenu)
     popup->hide();
 }
 
-TEST_F(MainFormTest, MenuHoveringLeavesTheStatusLineAlone)
+TEST_F(MainWindowTest, MenuHoveringLeavesTheStatusLineAlone)
 {
     createWindow();
     auto *fileMenu = window->findChild<QMenu *>(QStringLiteral("menuFile"));
@@ -247,7 +247,7 @@ TEST_F(MainFormTest, MenuHoveringLeavesTheStatusLineAlone)
     fileMenu->hide();
 }
 
-TEST_F(MainFormTest, AutoStartIsStoredAtEveryChange)
+TEST_F(MainWindowTest, AutoStartIsStoredAtEveryChange)
 {
     createWindow();
     auto *chkAuto = window->findChild<QCheckBox *>(QStringLiteral("chkAuto"));
@@ -272,7 +272,7 @@ TEST_F(MainFormTest, AutoStartIsStoredAtEveryChange)
     EXPECT_TRUE(prompts.records.empty());
 }
 
-TEST_F(MainFormTest, ARefusedAutoStartWriteIsShownAndTheCheckBoxHasChanged)
+TEST_F(MainWindowTest, ARefusedAutoStartWriteIsShownAndTheCheckBoxHasChanged)
 {
     createWindow();
     // A folder where the settings file is expected refuses the write.
@@ -292,7 +292,7 @@ TEST_F(MainFormTest, ARefusedAutoStartWriteIsShownAndTheCheckBoxHasChanged)
 }
 
 // Who switches the Save and Undo pairs, event by event.
-TEST_F(MainFormTest, TheSaveAndUndoPairsFollowTheirEvents)
+TEST_F(MainWindowTest, TheSaveAndUndoPairsFollowTheirEvents)
 {
     const QString file = path(QStringLiteral("page.htm"));
     writeFile(file, "<p>text</p>\r\n");

@@ -1,10 +1,10 @@
 // The window commands: the run and its undo, the preview, the options and about boxes, the
 // edit commands and the font choice.
-#include "aboutfile.h"
-#include "mainformfixture.h"
-#include "memorydocument.h"
+#include "about/aboutdialog.h"
+#include "engine/memorydocument.h"
+#include "engine/runtexts.h"
+#include "mainwindowfixture.h"
 #include "modalwatcher.h"
-#include "runtexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,7 @@ QString compression(const std::string &before, const std::string &after)
 
 } // namespace
 
-class WindowCommandsTest : public MainFormTest
+class WindowCommandsTest : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -263,7 +263,7 @@ TEST_F(WindowCommandsTest, TheAboutBoxIsCreatedForEachShowingAndDestroyedAfter)
 {
     createWindow();
     std::vector<QString> versions;
-    ModalWatcher<TAboutBox> watcher([&](TAboutBox &box) {
+    ModalWatcher<AboutDialog> watcher([&](AboutDialog &box) {
         EXPECT_TRUE(box.isModal());
         EXPECT_EQ(box.parentWidget(), window.get());
         versions.push_back(box.findChild<QLabel *>(QStringLiteral("Version"))->text());

@@ -1,8 +1,8 @@
 // In-place editing of the grid's cells through key presses: every keystroke is in the cell at
 // once, and no edit can put a "|" or a line break into a cell.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
-#include "keytyping.h"
+#include "tests/ui/harness/keytyping.h"
 
 #include <QClipboard>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 namespace optionsdialogtest {
 namespace {
 
-class GridEditingTest : public OptionsBoxTest
+class GridEditingTest : public OptionsDialogTest
 {
 protected:
     void SetUp() override

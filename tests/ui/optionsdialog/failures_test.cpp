@@ -1,8 +1,8 @@
 // Refused settings writes: the error box shows "Unable to write to <path>." once and the
 // handler stops at the failing step.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
-#include "refusedwrites.h"
+#include "tests/ui/harness/refusedwrites.h"
 
 #include <QPushButton>
 
@@ -15,10 +15,10 @@ namespace {
 using engine::Switch;
 using testing_ui::RefusedFileWrites;
 
-TEST_F(OptionsBoxTest, refusedSwitchWriteLeavesTheBoxChangedAndTheKeyAsItWas)
+TEST_F(OptionsDialogTest, refusedSwitchWriteLeavesTheBoxChangedAndTheKeyAsItWas)
 {
     putSettings({QStringLiteral("chkPe=0"), QStringLiteral("chkBS=0"), QStringLiteral("chkP=0")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     const QByteArray before = settingsFile();
     for (const Switch s : {Switch::BS, Switch::Pe, Switch::Scroll, Switch::P}) {
         SCOPED_TRACE(keyOf(s).toStdString());
@@ -33,10 +33,10 @@ TEST_F(OptionsBoxTest, refusedSwitchWriteLeavesTheBoxChangedAndTheKeyAsItWas)
     }
 }
 
-TEST_F(OptionsBoxTest, refusedChkPWriteDoesNotTurnChkPeOn)
+TEST_F(OptionsDialogTest, refusedChkPWriteDoesNotTurnChkPeOn)
 {
     putSettings({QStringLiteral("chkP=0")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     {
         const RefusedFileWrites refused;
         click(box.switchBox(Switch::P));
@@ -47,12 +47,12 @@ TEST_F(OptionsBoxTest, refusedChkPWriteDoesNotTurnChkPeOn)
     EXPECT_EQ(errors(), QStringList{refusedWriteError()});
 }
 
-TEST_F(OptionsBoxTest, refusedChkPeWriteInsideChkPEndsChkPsHandlerWithOneError)
+TEST_F(OptionsDialogTest, refusedChkPeWriteInsideChkPEndsChkPsHandlerWithOneError)
 {
     // chkP's own write keeps the file's size and goes through; chkPe's adds a line and is
     // refused, and chkP's handler must not go on to write chkPe once more.
     putSettings({QStringLiteral("chkP=0")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     {
         const RefusedFileWrites refused(static_cast<rlim_t>(settingsFile().size()));
         click(box.switchBox(Switch::P));
@@ -63,7 +63,7 @@ TEST_F(OptionsBoxTest, refusedChkPeWriteInsideChkPEndsChkPsHandlerWithOneError)
     EXPECT_EQ(errors(), QStringList{refusedWriteError()});
 }
 
-TEST_F(OptionsBoxTest, refusedWriteBackAtCreationCutsCreationShort)
+TEST_F(OptionsDialogTest, refusedWriteBackAtCreationCutsCreationShort)
 {
     struct Case
     {
@@ -103,7 +103,7 @@ TEST_F(OptionsBoxTest, refusedWriteBackAtCreationCutsCreationShort)
     }
 }
 
-TEST_F(OptionsBoxTest, okDoesNotWipeTheStoredTableThatCreationFailedToLoad)
+TEST_F(OptionsDialogTest, okDoesNotWipeTheStoredTableThatCreationFailedToLoad)
 {
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "edited afterwards" : "untouched");
@@ -121,7 +121,7 @@ TEST_F(OptionsBoxTest, okDoesNotWipeTheStoredTableThatCreationFailedToLoad)
     }
 }
 
-TEST_F(OptionsBoxTest, refusedSaveTableLeavesTheButtonEnabled)
+TEST_F(OptionsDialogTest, refusedSaveTableLeavesTheButtonEnabled)
 {
     putSettings({QStringLiteral("TBreplace=x|a|b|")});
     showBox();
@@ -136,10 +136,10 @@ TEST_F(OptionsBoxTest, refusedSaveTableLeavesTheButtonEnabled)
     EXPECT_EQ(settingsFile(), before);
 }
 
-TEST_F(OptionsBoxTest, refusedSaveOnOkStillClosesAndKeepsTheEditsInForce)
+TEST_F(OptionsDialogTest, refusedSaveOnOkStillClosesAndKeepsTheEditsInForce)
 {
     putSettings({QStringLiteral("TBreplace=x|a|b|")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     click(button("btnOnOff"));
     {
         const RefusedFileWrites refused;

@@ -1,5 +1,5 @@
 // The dialog's window, controls, texts and places, and how it opens and closes.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,9 +14,9 @@ namespace {
 
 using engine::Switch;
 
-TEST_F(OptionsBoxTest, windowIsAFixedSizeDialogWithCloseBoxOnly)
+TEST_F(OptionsDialogTest, windowIsAFixedSizeDialogWithCloseBoxOnly)
 {
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     EXPECT_FALSE(box.isVisible()) << "created hidden";
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Настройка Quorvel"));
     EXPECT_EQ(box.size(), QSize(381, 284));
@@ -31,7 +31,7 @@ TEST_F(OptionsBoxTest, windowIsAFixedSizeDialogWithCloseBoxOnly)
     EXPECT_EQ(box.font().pointSize(), 8);
 }
 
-TEST_F(OptionsBoxTest, controlsStandAtTheirPlacesWithTheirTexts)
+TEST_F(OptionsDialogTest, controlsStandAtTheirPlacesWithTheirTexts)
 {
     struct Place
     {
@@ -72,7 +72,7 @@ TEST_F(OptionsBoxTest, controlsStandAtTheirPlacesWithTheirTexts)
         {"btnOnOff", "grpBox4", {120, 90, 23, 23}, QString()},
         {"btnOKsetting", nullptr, {284, 252, 89, 25}, QStringLiteral("OK")},
     };
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     for (const Place &p : places) {
         SCOPED_TRACE(p.name);
         QWidget *widget = child<QWidget>(p.name);
@@ -107,9 +107,9 @@ TEST_F(OptionsBoxTest, controlsStandAtTheirPlacesWithTheirTexts)
     EXPECT_TRUE(child<QLabel>("labNoShow")->wordWrap());
 }
 
-TEST_F(OptionsBoxTest, checkBoxesWithTheTextLeftToggleWhenTheTextIsClicked)
+TEST_F(OptionsDialogTest, checkBoxesWithTheTextLeftToggleWhenTheTextIsClicked)
 {
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     for (const Switch s : {Switch::LIe, Switch::NBSP}) {
         QCheckBox *target = box.switchBox(s);
         SCOPED_TRACE(target->objectName().toStdString());
@@ -118,7 +118,7 @@ TEST_F(OptionsBoxTest, checkBoxesWithTheTextLeftToggleWhenTheTextIsClicked)
     }
 }
 
-TEST_F(OptionsBoxTest, tableButtonsShowPicturesAndTooltipsAndTakeNoFocus)
+TEST_F(OptionsDialogTest, tableButtonsShowPicturesAndTooltipsAndTakeNoFocus)
 {
     const struct
     {
@@ -151,7 +151,7 @@ TEST_F(OptionsBoxTest, tableButtonsShowPicturesAndTooltipsAndTakeNoFocus)
     EXPECT_FALSE(ok->icon().isNull());
 }
 
-TEST_F(OptionsBoxTest, gridHasThreeFixedColumnsUnderAHeaderRow)
+TEST_F(OptionsDialogTest, gridHasThreeFixedColumnsUnderAHeaderRow)
 {
     putSettings({QStringLiteral("TBreplace=x|a|b|")});
     createBox();
@@ -175,9 +175,9 @@ TEST_F(OptionsBoxTest, gridHasThreeFixedColumnsUnderAHeaderRow)
         EXPECT_EQ(table->model()->headerData(column, Qt::Horizontal).toString(), header[column]);
 }
 
-TEST_F(OptionsBoxTest, escapeLeavesTheDialogOpenWhileTheCloseBoxAndOkHideIt)
+TEST_F(OptionsDialogTest, escapeLeavesTheDialogOpenWhileTheCloseBoxAndOkHideIt)
 {
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     QTest::keyClick(&box, Qt::Key_Escape);
     EXPECT_TRUE(box.isVisible()) << "Escape";
 
@@ -197,21 +197,21 @@ TEST_F(OptionsBoxTest, escapeLeavesTheDialogOpenWhileTheCloseBoxAndOkHideIt)
     EXPECT_EQ(stored("TBreplace"), QStringLiteral("|||"));
 }
 
-TEST_F(OptionsBoxTest, modalShowingEndsWithOk)
+TEST_F(OptionsDialogTest, modalShowingEndsWithOk)
 {
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     QMetaObject::invokeMethod(
         &box, [this] { click(child<QPushButton>("btnOKsetting")); }, Qt::QueuedConnection);
     EXPECT_EQ(box.exec(), QDialog::Accepted);
     EXPECT_FALSE(box.isVisible());
 }
 
-TEST_F(OptionsBoxTest, shownCentredOnTheScreenNotOverItsOwner)
+TEST_F(OptionsDialogTest, shownCentredOnTheScreenNotOverItsOwner)
 {
     QWidget owner;
     owner.setGeometry(0, 0, 300, 200);
     owner.show();
-    TOptionsBox box(m_store, m_prompts, &owner);
+    OptionsDialog box(m_store, m_prompts, &owner);
     for (int showing = 0; showing < 2; ++showing) {
         box.show();
         const QPoint screenCentre = box.screen()->availableGeometry().center();

@@ -1,11 +1,11 @@
 // The dialog as the option set of a run: the engine reads the check boxes and the cells as they
 // are at that moment, saved or not.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
-#include "keytyping.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "runhost.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/runhost.h"
+#include "tests/ui/harness/keytyping.h"
 
 #include <QPushButton>
 
@@ -24,10 +24,10 @@ std::string runOver(const engine::OptionSet &options, std::string_view line)
     return document.line(0);
 }
 
-TEST_F(OptionsBoxTest, aRunReadsTheTableAsTypedBeforeAnySave)
+TEST_F(OptionsDialogTest, aRunReadsTheTableAsTypedBeforeAnySave)
 {
     putSettings({QStringLiteral("TBreplace=x|<center>|<div>|")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     EXPECT_EQ(runOver(box, "<center>a</center>"), "<div>a</center>");
 
     grid()->setFocus();
@@ -40,7 +40,7 @@ TEST_F(OptionsBoxTest, aRunReadsTheTableAsTypedBeforeAnySave)
     EXPECT_EQ(stored("TBreplace"), QStringLiteral("x|<center>|<div>|"));
 }
 
-TEST_F(OptionsBoxTest, aRowTakesPartOnlyWithAMarkAndAFindText)
+TEST_F(OptionsDialogTest, aRowTakesPartOnlyWithAMarkAndAFindText)
 {
     struct Case
     {
@@ -63,9 +63,9 @@ TEST_F(OptionsBoxTest, aRowTakesPartOnlyWithAMarkAndAFindText)
     }
 }
 
-TEST_F(OptionsBoxTest, aRunReadsTheSwitchesAsTheyAreNow)
+TEST_F(OptionsDialogTest, aRunReadsTheSwitchesAsTheyAreNow)
 {
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "  <strong>x</strong>");
     click(box.switchBox(Switch::BS));
     click(box.switchBox(Switch::StoB));

@@ -1,5 +1,5 @@
 // The fifteen rule switches: restored at creation, stored at every change, chkP's pull on chkPe.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
 #include <QToolButton>
 
@@ -11,7 +11,7 @@ namespace {
 
 using engine::Switch;
 
-TEST_F(OptionsBoxTest, creationRestoresTheSwitchesAndWritesTurnedOnOnesBack)
+TEST_F(OptionsDialogTest, creationRestoresTheSwitchesAndWritesTurnedOnOnesBack)
 {
     struct Case
     {
@@ -50,7 +50,7 @@ TEST_F(OptionsBoxTest, creationRestoresTheSwitchesAndWritesTurnedOnOnesBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         putSettings(c.settings);
-        TOptionsBox &box = createBox();
+        OptionsDialog &box = createBox();
         for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
             const Switch s = switchAt(i);
             SCOPED_TRACE(keyOf(s).toStdString());
@@ -64,9 +64,9 @@ TEST_F(OptionsBoxTest, creationRestoresTheSwitchesAndWritesTurnedOnOnesBack)
     }
 }
 
-TEST_F(OptionsBoxTest, firstStartWithoutSettingsFileWritesNothing)
+TEST_F(OptionsDialogTest, firstStartWithoutSettingsFileWritesNothing)
 {
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
         EXPECT_FALSE(box.isOn(switchAt(i)));
     EXPECT_TRUE(settingsFile().isEmpty()) << "no file was created";
@@ -74,9 +74,9 @@ TEST_F(OptionsBoxTest, firstStartWithoutSettingsFileWritesNothing)
     EXPECT_FALSE(button("btnSaveTable")->isEnabled());
 }
 
-TEST_F(OptionsBoxTest, everySwitchStoresItsKeyAtEachClick)
+TEST_F(OptionsDialogTest, everySwitchStoresItsKeyAtEachClick)
 {
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
         const Switch s = switchAt(i);
         SCOPED_TRACE(keyOf(s).toStdString());
@@ -96,18 +96,18 @@ TEST_F(OptionsBoxTest, everySwitchStoresItsKeyAtEachClick)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-TEST_F(OptionsBoxTest, aChangeMadeByTheProgramIsStoredToo)
+TEST_F(OptionsDialogTest, aChangeMadeByTheProgramIsStoredToo)
 {
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     box.switchBox(Switch::Comment)->setChecked(true);
     EXPECT_EQ(stored("chkComment"), QStringLiteral("1"));
     box.switchBox(Switch::Comment)->setChecked(false);
     EXPECT_EQ(stored("chkComment"), QStringLiteral("0"));
 }
 
-TEST_F(OptionsBoxTest, chkPTurnsChkPeOnButNeverOff)
+TEST_F(OptionsDialogTest, chkPTurnsChkPeOnButNeverOff)
 {
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     QCheckBox *p = box.switchBox(Switch::P);
     QCheckBox *pe = box.switchBox(Switch::Pe);
 

@@ -1,6 +1,6 @@
 // The replacement table: loading, the table commands, the Save-table button's two states, and
 // OK and the close box.
-#include "optionsboxfixture.h"
+#include "optionsdialogfixture.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -12,7 +12,7 @@ namespace {
 
 const QString kThreeRows = QStringLiteral("TBreplace=x|A|1|x|B|2|x|C|3|");
 
-TEST_F(OptionsBoxTest, creationLoadsTheStoredTable)
+TEST_F(OptionsDialogTest, creationLoadsTheStoredTable)
 {
     struct Case
     {
@@ -50,15 +50,15 @@ TEST_F(OptionsBoxTest, creationLoadsTheStoredTable)
     }
 }
 
-TEST_F(OptionsBoxTest, cellBytesReachTheRunUnchanged)
+TEST_F(OptionsDialogTest, cellBytesReachTheRunUnchanged)
 {
     putSettings({QStringLiteral("TBreplace=x|я|\xa0|")});
-    TOptionsBox &box = createBox();
+    OptionsDialog &box = createBox();
     EXPECT_EQ(box.replacementRow(0).find, "\xff");
     EXPECT_EQ(box.replacementRow(0).replacement, "\xa0");
 }
 
-TEST_F(OptionsBoxTest, addAppendsAnEmptyRowAndKeepsTheCurrentRow)
+TEST_F(OptionsDialogTest, addAppendsAnEmptyRowAndKeepsTheCurrentRow)
 {
     putSettings({QStringLiteral("TBreplace=x|A|1|x|B|2|")});
     showBox();
@@ -74,7 +74,7 @@ TEST_F(OptionsBoxTest, addAppendsAnEmptyRowAndKeepsTheCurrentRow)
     EXPECT_TRUE(button("btnSaveTable")->isEnabled());
 }
 
-TEST_F(OptionsBoxTest, deleteMovesTheFollowingRowsUpUnderTheFocusedCell)
+TEST_F(OptionsDialogTest, deleteMovesTheFollowingRowsUpUnderTheFocusedCell)
 {
     struct Case
     {
@@ -111,7 +111,7 @@ TEST_F(OptionsBoxTest, deleteMovesTheFollowingRowsUpUnderTheFocusedCell)
     }
 }
 
-TEST_F(OptionsBoxTest, deleteOfTheOnlyRowDoesNothingAtAll)
+TEST_F(OptionsDialogTest, deleteOfTheOnlyRowDoesNothingAtAll)
 {
     putSettings({QStringLiteral("TBreplace=x|A|1|")});
     showBox();
@@ -124,7 +124,7 @@ TEST_F(OptionsBoxTest, deleteOfTheOnlyRowDoesNothingAtAll)
     }
 }
 
-TEST_F(OptionsBoxTest, toggleSetsAnEmptyMarkAndClearsAnyOther)
+TEST_F(OptionsDialogTest, toggleSetsAnEmptyMarkAndClearsAnyOther)
 {
     struct Case
     {
@@ -150,7 +150,7 @@ TEST_F(OptionsBoxTest, toggleSetsAnEmptyMarkAndClearsAnyOther)
     }
 }
 
-TEST_F(OptionsBoxTest, saveStoresEveryRowAndDisablesTheButton)
+TEST_F(OptionsDialogTest, saveStoresEveryRowAndDisablesTheButton)
 {
     putSettings({QStringLiteral("TBreplace=x|A|1|")});
     showBox();
@@ -164,7 +164,7 @@ TEST_F(OptionsBoxTest, saveStoresEveryRowAndDisablesTheButton)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-TEST_F(OptionsBoxTest, choosingACellWithMouseOrKeyboardMarksTheTableChanged)
+TEST_F(OptionsDialogTest, choosingACellWithMouseOrKeyboardMarksTheTableChanged)
 {
     struct Case
     {
@@ -205,10 +205,10 @@ TEST_F(OptionsBoxTest, choosingACellWithMouseOrKeyboardMarksTheTableChanged)
     }
 }
 
-TEST_F(OptionsBoxTest, okStoresTheTableEvenWhenSaveTableIsDisabled)
+TEST_F(OptionsDialogTest, okStoresTheTableEvenWhenSaveTableIsDisabled)
 {
     putSettings({QStringLiteral("TBreplace=x|A|1|")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     putSettings({QStringLiteral("TBreplace=changed elsewhere|")});
     ASSERT_FALSE(button("btnSaveTable")->isEnabled());
 
@@ -218,10 +218,10 @@ TEST_F(OptionsBoxTest, okStoresTheTableEvenWhenSaveTableIsDisabled)
     EXPECT_FALSE(button("btnSaveTable")->isEnabled());
 }
 
-TEST_F(OptionsBoxTest, closeBoxKeepsEditsInForceButUnsaved)
+TEST_F(OptionsDialogTest, closeBoxKeepsEditsInForceButUnsaved)
 {
     putSettings({QStringLiteral("TBreplace=x|A|1|")});
-    TOptionsBox &box = showBox();
+    OptionsDialog &box = showBox();
     click(button("btnAdd"));
     setCurrentCell(1, 1);
     grid()->setFocus();

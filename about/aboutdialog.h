@@ -14,12 +14,12 @@ class Shell;
 /// The about box `AboutBox`: product name, version, author line, status and three link
 /// labels whose clicks hand their targets to the desktop shell (the result is not examined).
 /// Created for one showing and destroyed after it; keeps no state and touches no settings.
-class TAboutBox : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(platform::Shell &shell, QWidget *parent = nullptr);
+    explicit AboutDialog(platform::Shell &shell, QWidget *parent = nullptr);
 
 protected:
     bool event(QEvent *event) override;

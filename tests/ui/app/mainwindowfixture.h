@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mainform.h"
-#include "optionset.h"
-#include "recordingshell.h"
-#include "scriptedprompts.h"
-#include "tempfolder.h"
+#include "app/mainwindow.h"
+#include "engine/optionset.h"
+#include "tests/ui/harness/recordingshell.h"
+#include "tests/ui/harness/scriptedprompts.h"
+#include "tests/ui/harness/tempfolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ class QPlainTextEdit;
 /// A fresh main window per test: a temporary folder as ProgramFolder holding the settings
 /// file, scripted prompts, a recording shell and plain options (all off) that the test may
 /// change before a run.
-class MainFormTest : public ::testing::Test
+class MainWindowTest : public ::testing::Test
 {
 protected:
     void TearDown() override;
@@ -65,7 +65,7 @@ protected:
     testing_ui::RecordingShell shell;
     engine::PlainOptionSet options;
     int optionsShown = 0;
-    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 /// Readable failure messages for Qt strings.

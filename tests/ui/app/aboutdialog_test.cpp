@@ -1,6 +1,6 @@
 // The about box: its window, texts and looks, and the link labels' shell requests.
-#include "aboutfile.h"
-#include "recordingshell.h"
+#include "about/aboutdialog.h"
+#include "tests/ui/harness/recordingshell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 
 namespace {
 
-QLabel *labelOf(const TAboutBox &box, const char *name)
+QLabel *labelOf(const AboutDialog &box, const char *name)
 {
     auto *label = box.findChild<QLabel *>(QLatin1String(name));
     EXPECT_NE(label, nullptr) << name;
@@ -19,10 +19,10 @@ QLabel *labelOf(const TAboutBox &box, const char *name)
 
 } // namespace
 
-TEST(AboutBox, WindowAndTexts)
+TEST(AboutDialog, WindowAndTexts)
 {
     testing_ui::RecordingShell shell;
-    TAboutBox box(shell);
+    AboutDialog box(shell);
     EXPECT_EQ(box.windowTitle(), QStringLiteral(" О программе"));
     EXPECT_EQ(box.size(), QSize(292, 212));
     EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "fixed size";
@@ -91,10 +91,10 @@ TEST(AboutBox, WindowAndTexts)
     EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
-TEST(AboutBox, TheVersionIsSetAgainAtEachActivation)
+TEST(AboutDialog, TheVersionIsSetAgainAtEachActivation)
 {
     testing_ui::RecordingShell shell;
-    TAboutBox box(shell);
+    AboutDialog box(shell);
     box.show();
     box.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
@@ -104,10 +104,10 @@ TEST(AboutBox, TheVersionIsSetAgainAtEachActivation)
     EXPECT_EQ(labelOf(box, "Version")->text(), QStringLiteral("версия 1.10 от 11 Марта 2000г"));
 }
 
-TEST(AboutBox, LinkLabelsHandTheirTargetsToTheShell)
+TEST(AboutDialog, LinkLabelsHandTheirTargetsToTheShell)
 {
     testing_ui::RecordingShell shell;
-    TAboutBox box(shell);
+    AboutDialog box(shell);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cp1251codec.h"
-#include "keytyping.h"
-#include "qstringprinter.h"
-#include "scriptedprompts.h"
-#include "setting.h"
-#include "settingsstore.h"
-#include "tempfolder.h"
+#include "optionsdialog/optionsdialog.h"
+#include "platform/cp1251codec.h"
+#include "settings/settingsstore.h"
+#include "tests/ui/harness/keytyping.h"
+#include "tests/ui/harness/qstringprinter.h"
+#include "tests/ui/harness/scriptedprompts.h"
+#include "tests/ui/harness/tempfolder.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -26,7 +26,7 @@
 namespace optionsdialogtest {
 
 /// A settings file in a fresh folder, scripted prompts and the options dialog over them.
-class OptionsBoxTest : public ::testing::Test
+class OptionsDialogTest : public ::testing::Test
 {
 protected:
     /// Writes the settings file: `lines` are "key=value" lines (Windows-1251 after encoding)
@@ -55,23 +55,23 @@ protected:
         return platform::decodeCp1251(value);
     }
 
-    TOptionsBox &createBox()
+    OptionsDialog &createBox()
     {
-        m_box = std::make_unique<TOptionsBox>(m_store, m_prompts);
+        m_box = std::make_unique<OptionsDialog>(m_store, m_prompts);
         return *m_box;
     }
 
     /// Creates the dialog and shows it as the active window, so keys reach the focus widget.
-    TOptionsBox &showBox()
+    OptionsDialog &showBox()
     {
-        TOptionsBox &box = createBox();
+        OptionsDialog &box = createBox();
         box.show();
         box.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
         return box;
     }
 
-    TOptionsBox &box() { return *m_box; }
+    OptionsDialog &box() { return *m_box; }
 
     template <typename T> T *child(const char *name)
     {
@@ -155,7 +155,7 @@ protected:
     settings::SettingsStore m_store{
         QFile::encodeName(m_folder.file(QStringLiteral("quorvel.ini"))).toStdString()};
     testing_ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<TOptionsBox> m_box;
+    std::unique_ptr<OptionsDialog> m_box;
 };
 
 /// The settings key of a switch, as a QString.

@@ -1,6 +1,6 @@
 #include "replacementtablemodel.h"
 
-#include "cp1251codec.h"
+#include "platform/cp1251codec.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionset.h"
+#include "engine/optionset.h"
 
 #include <QDialog>
 
@@ -32,16 +32,16 @@ class SettingsStore;
 /// OK. Created hidden once at start-up, shown modally by the Options command, hidden by OK or the
 /// close box; Escape does not close it. Errors of settings writes are reported through `prompts`'
 /// error box and end the handler at the failing step.
-class TOptionsBox : public QDialog, public engine::OptionSet
+class OptionsDialog : public QDialog, public engine::OptionSet
 {
     Q_OBJECT
 
 public:
     /// Builds the dialog hidden and runs FormCreate: restores the switches from `store` and
     /// loads the table. Both references must outlive the dialog.
-    TOptionsBox(settings::SettingsStore &store, platform::UserPrompts &prompts,
-                QWidget *parent = nullptr);
-    ~TOptionsBox() override;
+    OptionsDialog(settings::SettingsStore &store, platform::UserPrompts &prompts,
+                  QWidget *parent = nullptr);
+    ~OptionsDialog() override;
 
     /// The check state of the switch's check box.
     bool isOn(engine::Switch s) const override;

@@ -1,13 +1,13 @@
-#include "setting.h"
+#include "optionsdialog.h"
 
 #include "framedgroupbox.h"
-#include "guarded.h"
 #include "lefttextcheckbox.h"
+#include "platform/guarded.h"
+#include "platform/userprompts.h"
 #include "replacegridview.h"
-#include "replacementtable.h"
 #include "replacementtablemodel.h"
-#include "settingsstore.h"
-#include "userprompts.h"
+#include "settings/replacementtable.h"
+#include "settings/settingsstore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,13 +22,6 @@
 #include <utility>
 
 using engine::Switch;
-
-// The pictures live in this static library, whose resource initializer nothing else would
-// pull in; Q_INIT_RESOURCE must be used outside any namespace.
-static void initResources()
-{
-    Q_INIT_RESOURCE(optionsdialog);
-}
 
 namespace {
 
@@ -126,44 +119,43 @@ std::size_t indexOf(Switch s)
 
 } // namespace
 
-TOptionsBox::TOptionsBox(settings::SettingsStore &store, platform::UserPrompts &prompts,
-                         QWidget *parent)
+OptionsDialog::OptionsDialog(settings::SettingsStore &store, platform::UserPrompts &prompts,
+                             QWidget *parent)
     : QDialog(parent), m_store(store), m_prompts(prompts)
 {
-    initResources();
     buildLayout();
     connectHandlers();
     FormCreate();
 }
 
-TOptionsBox::~TOptionsBox() = default;
+OptionsDialog::~OptionsDialog() = default;
 
-bool TOptionsBox::isOn(Switch s) const
+bool OptionsDialog::isOn(Switch s) const
 {
     return m_switches[indexOf(s)]->isChecked();
 }
 
-std::size_t TOptionsBox::replacementRowCount() const
+std::size_t OptionsDialog::replacementRowCount() const
 {
     return m_table->rows().size();
 }
 
-engine::ReplacementRow TOptionsBox::replacementRow(std::size_t index) const
+engine::ReplacementRow OptionsDialog::replacementRow(std::size_t index) const
 {
     return m_table->rows().at(index);
 }
 
-QCheckBox *TOptionsBox::switchBox(Switch s) const
+QCheckBox *OptionsDialog::switchBox(Switch s) const
 {
     return m_switches[indexOf(s)];
 }
 
-QTableView *TOptionsBox::replaceGrid() const
+QTableView *OptionsDialog::replaceGrid() const
 {
     return m_grid;
 }
 
-void TOptionsBox::keyPressEvent(QKeyEvent *event)
+void OptionsDialog::keyPressEvent(QKeyEvent *event)
 {
     // There is no Cancel: Escape leaves the dialog open.
     if (event->matches(QKeySequence::Cancel)) {
@@ -173,7 +165,7 @@ void TOptionsBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TOptionsBox::showEvent(QShowEvent *event)
+void OptionsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     const QScreen *shownOn = screen();
@@ -184,7 +176,7 @@ void TOptionsBox::showEvent(QShowEvent *event)
     move(frame.topLeft());
 }
 
-void TOptionsBox::buildLayout()
+void OptionsDialog::buildLayout()
 {
     setWindowTitle(QStringLiteral("Настройка Quorvel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -256,35 +248,38 @@ void TOptionsBox::buildLayout()
     m_btnOKsetting->setDefault(true);
 }
 
-void TOptionsBox::connectHandlers()
+void OptionsDialog::connectHandlers()
 {
-    using Handler = void (TOptionsBox::*)();
+    using Handler = void (OptionsDialog::*)();
     // Indexed by Switch.
     const std::array<Handler, engine::kSwitchCount> switchHandlers = {
-        &TOptionsBox::chkPClick,      &TOptionsBox::chkPeClick,      &TOptionsBox::chkLIeClick,
-        &TOptionsBox::chkNBSPClick,   &TOptionsBox::chkFONTClick,    &TOptionsBox::chkFACEClick,
-        &TOptionsBox::chkQuotClick,   &TOptionsBox::chkCommentClick, &TOptionsBox::chkESClick,
-        &TOptionsBox::chkBSClick,     &TOptionsBox::chkStoBClick,    &TOptionsBox::chkEMtoIClick,
-        &TOptionsBox::chkBQtoULClick, &TOptionsBox::chkJaClick,      &TOptionsBox::chkScrollClick,
+        &OptionsDialog::chkPClick,      &OptionsDialog::chkPeClick,
+        &OptionsDialog::chkLIeClick,    &OptionsDialog::chkNBSPClick,
+        &OptionsDialog::chkFONTClick,   &OptionsDialog::chkFACEClick,
+        &OptionsDialog::chkQuotClick,   &OptionsDialog::chkCommentClick,
+        &OptionsDialog::chkESClick,     &OptionsDialog::chkBSClick,
+        &OptionsDialog::chkStoBClick,   &OptionsDialog::chkEMtoIClick,
+        &OptionsDialog::chkBQtoULClick, &OptionsDialog::chkJaClick,
+        &OptionsDialog::chkScrollClick,
     };
     // toggled fires at every change of the state, by a click or by the program.
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
         connect(m_switches[i], &QCheckBox::toggled, this, switchHandlers[i]);
 
-    connect(m_btnAdd, &QToolButton::clicked, this, &TOptionsBox::AddReplaceLine);
-    connect(m_btnSaveTable, &QToolButton::clicked, this, &TOptionsBox::SaveReplaceGrid);
-    connect(m_btnDelete, &QToolButton::clicked, this, &TOptionsBox::DeleteReplaceLine);
-    connect(m_btnOnOff, &QToolButton::clicked, this, &TOptionsBox::EnableDisableReplaceLine);
-    connect(m_grid, &ReplaceGridView::cellChosen, this, &TOptionsBox::SaveTableOn);
+    connect(m_btnAdd, &QToolButton::clicked, this, &OptionsDialog::AddReplaceLine);
+    connect(m_btnSaveTable, &QToolButton::clicked, this, &OptionsDialog::SaveReplaceGrid);
+    connect(m_btnDelete, &QToolButton::clicked, this, &OptionsDialog::DeleteReplaceLine);
+    connect(m_btnOnOff, &QToolButton::clicked, this, &OptionsDialog::EnableDisableReplaceLine);
+    connect(m_grid, &ReplaceGridView::cellChosen, this, &OptionsDialog::SaveTableOn);
 
     const auto tableChanged = [this] { m_mayStoreTable = true; };
     connect(m_table, &QAbstractItemModel::dataChanged, this, tableChanged);
     connect(m_table, &QAbstractItemModel::rowsInserted, this, tableChanged);
     connect(m_table, &QAbstractItemModel::rowsRemoved, this, tableChanged);
-    connect(m_btnOKsetting, &QPushButton::clicked, this, &TOptionsBox::SettingExit);
+    connect(m_btnOKsetting, &QPushButton::clicked, this, &OptionsDialog::SettingExit);
 }
 
-template <typename Body> void TOptionsBox::handle(Body &&body)
+template <typename Body> void OptionsDialog::handle(Body &&body)
 {
     if (m_handlerDepth > 0) {
         try {
@@ -310,32 +305,32 @@ template <typename Body> void TOptionsBox::handle(Body &&body)
     --m_handlerDepth;
 }
 
-void TOptionsBox::setSwitchFromHandler(Switch s, bool on)
+void OptionsDialog::setSwitchFromHandler(Switch s, bool on)
 {
     m_switches[indexOf(s)]->setChecked(on); // runs the switch's own handler now, if it changes
     if (m_pendingError)
         std::rethrow_exception(std::exchange(m_pendingError, nullptr));
 }
 
-void TOptionsBox::writeSwitch(Switch s)
+void OptionsDialog::writeSwitch(Switch s)
 {
     m_store.writeFlag(engine::switchKey(s), isOn(s));
 }
 
-void TOptionsBox::loadTable()
+void OptionsDialog::loadTable()
 {
     m_table->setHeaderTexts(
         {QStringLiteral("x"), QStringLiteral("Заменять:"), QStringLiteral("На:")});
     m_table->setRows(settings::loadReplacementTable(m_store));
 }
 
-void TOptionsBox::saveTable()
+void OptionsDialog::saveTable()
 {
     settings::saveReplacementTable(m_store, m_table->rows());
     m_btnSaveTable->setEnabled(false);
 }
 
-void TOptionsBox::FormCreate()
+void OptionsDialog::FormCreate()
 {
     handle([this] {
         // A switch restored as on writes its value back through its handler; chkP's also turns
@@ -350,7 +345,7 @@ void TOptionsBox::FormCreate()
     });
 }
 
-void TOptionsBox::chkPClick()
+void OptionsDialog::chkPClick()
 {
     handle([this] {
         writeSwitch(Switch::P);
@@ -361,77 +356,77 @@ void TOptionsBox::chkPClick()
     });
 }
 
-void TOptionsBox::chkPeClick()
+void OptionsDialog::chkPeClick()
 {
     handle([this] { writeSwitch(Switch::Pe); });
 }
 
-void TOptionsBox::chkLIeClick()
+void OptionsDialog::chkLIeClick()
 {
     handle([this] { writeSwitch(Switch::LIe); });
 }
 
-void TOptionsBox::chkNBSPClick()
+void OptionsDialog::chkNBSPClick()
 {
     handle([this] { writeSwitch(Switch::NBSP); });
 }
 
-void TOptionsBox::chkFONTClick()
+void OptionsDialog::chkFONTClick()
 {
     handle([this] { writeSwitch(Switch::FONT); });
 }
 
-void TOptionsBox::chkFACEClick()
+void OptionsDialog::chkFACEClick()
 {
     handle([this] { writeSwitch(Switch::FACE); });
 }
 
-void TOptionsBox::chkQuotClick()
+void OptionsDialog::chkQuotClick()
 {
     handle([this] { writeSwitch(Switch::Quot); });
 }
 
-void TOptionsBox::chkCommentClick()
+void OptionsDialog::chkCommentClick()
 {
     handle([this] { writeSwitch(Switch::Comment); });
 }
 
-void TOptionsBox::chkESClick()
+void OptionsDialog::chkESClick()
 {
     handle([this] { writeSwitch(Switch::ES); });
 }
 
-void TOptionsBox::chkBSClick()
+void OptionsDialog::chkBSClick()
 {
     handle([this] { writeSwitch(Switch::BS); });
 }
 
-void TOptionsBox::chkStoBClick()
+void OptionsDialog::chkStoBClick()
 {
     handle([this] { writeSwitch(Switch::StoB); });
 }
 
-void TOptionsBox::chkEMtoIClick()
+void OptionsDialog::chkEMtoIClick()
 {
     handle([this] { writeSwitch(Switch::EMtoI); });
 }
 
-void TOptionsBox::chkBQtoULClick()
+void OptionsDialog::chkBQtoULClick()
 {
     handle([this] { writeSwitch(Switch::BQtoUL); });
 }
 
-void TOptionsBox::chkJaClick()
+void OptionsDialog::chkJaClick()
 {
     handle([this] { writeSwitch(Switch::Ja); });
 }
 
-void TOptionsBox::chkScrollClick()
+void OptionsDialog::chkScrollClick()
 {
     handle([this] { writeSwitch(Switch::Scroll); });
 }
 
-void TOptionsBox::AddReplaceLine()
+void OptionsDialog::AddReplaceLine()
 {
     handle([this] {
         m_table->appendEmptyRow();
@@ -439,12 +434,12 @@ void TOptionsBox::AddReplaceLine()
     });
 }
 
-void TOptionsBox::SaveReplaceGrid()
+void OptionsDialog::SaveReplaceGrid()
 {
     handle([this] { saveTable(); });
 }
 
-void TOptionsBox::DeleteReplaceLine()
+void OptionsDialog::DeleteReplaceLine()
 {
     handle([this] {
         const int row = m_grid->currentRow();
@@ -467,7 +462,7 @@ void TOptionsBox::DeleteReplaceLine()
     });
 }
 
-void TOptionsBox::EnableDisableReplaceLine()
+void OptionsDialog::EnableDisableReplaceLine()
 {
     handle([this] {
         const int row = m_grid->currentRow();
@@ -477,12 +472,12 @@ void TOptionsBox::EnableDisableReplaceLine()
     });
 }
 
-void TOptionsBox::SaveTableOn()
+void OptionsDialog::SaveTableOn()
 {
     handle([this] { m_btnSaveTable->setEnabled(true); });
 }
 
-void TOptionsBox::SettingExit()
+void OptionsDialog::SettingExit()
 {
     // The result is OK from the start: the dialog closes once the handler is done, whether the
     // save succeeds or its error is shown. The table is stored in either state of the

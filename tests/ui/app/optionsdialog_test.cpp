@@ -1,17 +1,17 @@
 // The main window with the real options dialog as its live options, as the program has them.
-#include "mainformfixture.h"
+#include "mainwindowfixture.h"
 #include "modalwatcher.h"
-#include "setting.h"
+#include "optionsdialog/optionsdialog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QTableView>
 
-TEST_F(MainFormTest, TheOptionsDialogIsTheLiveOptionSetAndShowsModally)
+TEST_F(MainWindowTest, TheOptionsDialogIsTheLiveOptionSetAndShowsModally)
 {
     writeSettings("[Quorvel]\r\nIniDir=/srv/\r\nchkP=1\r\nTBreplace=x|old|new|\r\n");
     createWindow();
-    TOptionsBox box(window->settingsStore(), prompts, window.get());
+    OptionsDialog box(window->settingsStore(), prompts, window.get());
     window->setOptions(box, [&box] { box.exec(); });
     EXPECT_TRUE(box.isOn(engine::Switch::P));
     EXPECT_TRUE(box.isOn(engine::Switch::Pe)) << "chkP on turns chkPe on";
@@ -22,7 +22,7 @@ TEST_F(MainFormTest, TheOptionsDialogIsTheLiveOptionSetAndShowsModally)
 
     // Shown by the Options command, modally; what is changed there applies to the next run.
     int shown = 0;
-    ModalWatcher<TOptionsBox> watcher([&](TOptionsBox &dialog) {
+    ModalWatcher<OptionsDialog> watcher([&](OptionsDialog &dialog) {
         ++shown;
         EXPECT_TRUE(dialog.isModal());
         dialog.switchBox(engine::Switch::P)->setChecked(false);

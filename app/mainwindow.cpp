@@ -1,15 +1,15 @@
-#include "mainform.h"
+#include "mainwindow.h"
 
-#include "aboutfile.h"
-#include "clicklabel.h"
-#include "cp1251codec.h"
-#include "documentfile.h"
+#include "about/aboutdialog.h"
+#include "engine/documentfile.h"
+#include "engine/optimizationrun.h"
 #include "filenames.h"
-#include "guarded.h"
-#include "optimizationrun.h"
-#include "settingskeys.h"
-#include "shell.h"
-#include "userprompts.h"
+#include "platform/clicklabel.h"
+#include "platform/cp1251codec.h"
+#include "platform/guarded.h"
+#include "platform/shell.h"
+#include "platform/userprompts.h"
+#include "settings/settingskeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,8 +37,8 @@ QString startFolderOf(const QString &programFolder)
 
 } // namespace
 
-TMainForm::TMainForm(platform::UserPrompts &prompts, platform::Shell &shell, QString programFolder,
-                     std::string settingsPath, QWidget *parent)
+MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
+                       QString programFolder, std::string settingsPath, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts), m_shell(shell),
       m_workFiles(std::move(programFolder)), m_store(std::move(settingsPath)), m_ui(*this),
       m_document(*m_ui.Memo), m_runHost(*this, m_document, m_workFiles),
@@ -49,73 +49,73 @@ TMainForm::TMainForm(platform::UserPrompts &prompts, platform::Shell &shell, QSt
     guarded([this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-template <typename Handler> void TMainForm::guarded(Handler &&handler)
+template <typename Handler> void MainWindow::guarded(Handler &&handler)
 {
     platform::runGuarded(m_prompts, std::forward<Handler>(handler));
 }
 
-void TMainForm::connectCommands()
+void MainWindow::connectCommands()
 {
-    const MainFormUi &ui = m_ui;
-    auto bind = [this](auto *sender, auto signal, void (TMainForm::*handler)()) {
+    const MainWindowUi &ui = m_ui;
+    auto bind = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, handler);
     };
-    bind(ui.btnFileOpen, &QToolButton::clicked, &TMainForm::FileOpen);
-    bind(ui.menuFileOpen, &QAction::triggered, &TMainForm::FileOpen);
-    bind(ui.btnFileSave, &QToolButton::clicked, &TMainForm::FileSave);
-    bind(ui.menuFileSave, &QAction::triggered, &TMainForm::FileSave);
-    bind(ui.menuFileSaveAs, &QAction::triggered, &TMainForm::FileSaveAs);
-    bind(ui.menuExit, &QAction::triggered, &TMainForm::FileExit);
+    bind(ui.btnFileOpen, &QToolButton::clicked, &MainWindow::FileOpen);
+    bind(ui.menuFileOpen, &QAction::triggered, &MainWindow::FileOpen);
+    bind(ui.btnFileSave, &QToolButton::clicked, &MainWindow::FileSave);
+    bind(ui.menuFileSave, &QAction::triggered, &MainWindow::FileSave);
+    bind(ui.menuFileSaveAs, &QAction::triggered, &MainWindow::FileSaveAs);
+    bind(ui.menuExit, &QAction::triggered, &MainWindow::FileExit);
 
-    bind(ui.btnGo, &QToolButton::clicked, &TMainForm::GoOptimization);
-    bind(ui.menuGo, &QAction::triggered, &TMainForm::GoOptimization);
-    bind(ui.btnUndo, &QToolButton::clicked, &TMainForm::UndoOptimization);
-    bind(ui.menuUndo, &QAction::triggered, &TMainForm::UndoOptimization);
-    bind(ui.btnBrowse, &QToolButton::clicked, &TMainForm::HTMLView);
-    bind(ui.menuView, &QAction::triggered, &TMainForm::HTMLView);
-    bind(ui.btnOptions, &QToolButton::clicked, &TMainForm::OptionsSet);
-    bind(ui.menuOptions, &QAction::triggered, &TMainForm::OptionsSet);
-    bind(ui.btnAbout, &QToolButton::clicked, &TMainForm::menuAboutClick);
-    bind(ui.menuAbout, &QAction::triggered, &TMainForm::menuAboutClick);
+    bind(ui.btnGo, &QToolButton::clicked, &MainWindow::GoOptimization);
+    bind(ui.menuGo, &QAction::triggered, &MainWindow::GoOptimization);
+    bind(ui.btnUndo, &QToolButton::clicked, &MainWindow::UndoOptimization);
+    bind(ui.menuUndo, &QAction::triggered, &MainWindow::UndoOptimization);
+    bind(ui.btnBrowse, &QToolButton::clicked, &MainWindow::HTMLView);
+    bind(ui.menuView, &QAction::triggered, &MainWindow::HTMLView);
+    bind(ui.btnOptions, &QToolButton::clicked, &MainWindow::OptionsSet);
+    bind(ui.menuOptions, &QAction::triggered, &MainWindow::OptionsSet);
+    bind(ui.btnAbout, &QToolButton::clicked, &MainWindow::menuAboutClick);
+    bind(ui.menuAbout, &QAction::triggered, &MainWindow::menuAboutClick);
 
-    bind(ui.menuEditUndo, &QAction::triggered, &TMainForm::EditUndo);
-    bind(ui.popUpUndo, &QAction::triggered, &TMainForm::EditUndo);
-    bind(ui.menuEditCut, &QAction::triggered, &TMainForm::EditCut);
-    bind(ui.popUpCut, &QAction::triggered, &TMainForm::EditCut);
-    bind(ui.menuEditCopy, &QAction::triggered, &TMainForm::EditCopy);
-    bind(ui.popUpCopy, &QAction::triggered, &TMainForm::EditCopy);
-    bind(ui.menuEditPaste, &QAction::triggered, &TMainForm::EditPaste);
-    bind(ui.popUpPaste, &QAction::triggered, &TMainForm::EditPaste);
-    bind(ui.menuEditClear, &QAction::triggered, &TMainForm::EditClear);
-    bind(ui.popUpClear, &QAction::triggered, &TMainForm::EditClear);
-    bind(ui.menuEditSelectAll, &QAction::triggered, &TMainForm::EditSelectAll);
-    bind(ui.popUpSelectAll, &QAction::triggered, &TMainForm::EditSelectAll);
-    bind(ui.menuEditSelectFont, &QAction::triggered, &TMainForm::SelectFont);
+    bind(ui.menuEditUndo, &QAction::triggered, &MainWindow::EditUndo);
+    bind(ui.popUpUndo, &QAction::triggered, &MainWindow::EditUndo);
+    bind(ui.menuEditCut, &QAction::triggered, &MainWindow::EditCut);
+    bind(ui.popUpCut, &QAction::triggered, &MainWindow::EditCut);
+    bind(ui.menuEditCopy, &QAction::triggered, &MainWindow::EditCopy);
+    bind(ui.popUpCopy, &QAction::triggered, &MainWindow::EditCopy);
+    bind(ui.menuEditPaste, &QAction::triggered, &MainWindow::EditPaste);
+    bind(ui.popUpPaste, &QAction::triggered, &MainWindow::EditPaste);
+    bind(ui.menuEditClear, &QAction::triggered, &MainWindow::EditClear);
+    bind(ui.popUpClear, &QAction::triggered, &MainWindow::EditClear);
+    bind(ui.menuEditSelectAll, &QAction::triggered, &MainWindow::EditSelectAll);
+    bind(ui.popUpSelectAll, &QAction::triggered, &MainWindow::EditSelectAll);
+    bind(ui.menuEditSelectFont, &QAction::triggered, &MainWindow::SelectFont);
 
-    bind(ui.Memo, &QPlainTextEdit::textChanged, &TMainForm::MemoChange);
-    bind(ui.chkAuto, &QCheckBox::toggled, &TMainForm::chkAutoClick);
-    bind(ui.labAutoStart, &platform::ClickLabel::clicked, &TMainForm::chkAutoChange);
+    bind(ui.Memo, &QPlainTextEdit::textChanged, &MainWindow::MemoChange);
+    bind(ui.chkAuto, &QCheckBox::toggled, &MainWindow::chkAutoClick);
+    bind(ui.labAutoStart, &platform::ClickLabel::clicked, &MainWindow::chkAutoChange);
     connect(ui.Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_ui.PopupMenu->popup(m_ui.Memo->viewport()->mapToGlobal(at));
     });
 }
 
-void TMainForm::setOptions(const engine::OptionSet &options, std::function<void()> showOptions)
+void MainWindow::setOptions(const engine::OptionSet &options, std::function<void()> showOptions)
 {
     m_options = &options;
     m_showOptions = std::move(showOptions);
 }
 
-QString TMainForm::statusText() const
+QString MainWindow::statusText() const
 {
     return m_ui.StatusText->text();
 }
 
 // ---- creation and state
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     setWindowTitle(windowTitle() + u' ' + QStringLiteral("1.10"));
 
@@ -148,28 +148,28 @@ void TMainForm::FormCreate()
     SetCurrentFileName(untitledFileName());
 }
 
-void TMainForm::SetCurrentFileName(const QString &name)
+void MainWindow::SetCurrentFileName(const QString &name)
 {
     m_currentFileName = name;
     setStatusText(u' ' + name);
 }
 
-void TMainForm::MemoChange()
+void MainWindow::MemoChange()
 {
     setSavePairEnabled(true);
 }
 
-void TMainForm::storeAutoStart()
+void MainWindow::storeAutoStart()
 {
     m_store.writeFlag(settings::kAutoStartKey, m_ui.chkAuto->isChecked());
 }
 
-void TMainForm::chkAutoClick()
+void MainWindow::chkAutoClick()
 {
     guarded([this] { storeAutoStart(); });
 }
 
-void TMainForm::chkAutoChange()
+void MainWindow::chkAutoChange()
 {
     guarded([this] {
         {
@@ -181,70 +181,70 @@ void TMainForm::chkAutoChange()
     });
 }
 
-bool TMainForm::isSavePairEnabled() const
+bool MainWindow::isSavePairEnabled() const
 {
     return m_ui.menuFileSave->isEnabled();
 }
 
-void TMainForm::setSavePairEnabled(bool on)
+void MainWindow::setSavePairEnabled(bool on)
 {
     m_ui.menuFileSave->setEnabled(on);
     m_ui.btnFileSave->setEnabled(on);
 }
 
-void TMainForm::setUndoPairEnabled(bool on)
+void MainWindow::setUndoPairEnabled(bool on)
 {
     m_ui.menuUndo->setEnabled(on);
     m_ui.btnUndo->setEnabled(on);
 }
 
-void TMainForm::setStatusText(const QString &text)
+void MainWindow::setStatusText(const QString &text)
 {
     m_ui.StatusText->setText(text);
 }
 
-void TMainForm::focusEditor()
+void MainWindow::focusEditor()
 {
     m_document.focus();
 }
 
-bool TMainForm::isAutoStartOn() const
+bool MainWindow::isAutoStartOn() const
 {
     return m_ui.chkAuto->isChecked();
 }
 
 // ---- long operations
 
-void TMainForm::OptimizationRun()
+void MainWindow::OptimizationRun()
 {
     const LongOperation operation(*this);
     const EditorDocument::Batch batch(m_document);
     engine::optimizationRun(m_document, *m_options, m_runHost);
 }
 
-void TMainForm::beginLongOperation()
+void MainWindow::beginLongOperation()
 {
     if (m_longOperations++ == 0)
         m_paintPump.reset();
 }
 
-void TMainForm::endLongOperation()
+void MainWindow::endLongOperation()
 {
     --m_longOperations;
 }
 
-bool TMainForm::isRepaintDue() const
+bool MainWindow::isRepaintDue() const
 {
     return m_longOperations > 0 && m_paintPump.isDue();
 }
 
-void TMainForm::keepPainted()
+void MainWindow::keepPainted()
 {
     if (isRepaintDue())
         m_paintPump.pump();
 }
 
-bool TMainForm::event(QEvent *event)
+bool MainWindow::event(QEvent *event)
 {
     // The status line shows only the program's texts: no status tips from menus.
     if (event->type() == QEvent::StatusTip)
@@ -254,7 +254,7 @@ bool TMainForm::event(QEvent *event)
 
 // ---- closing
 
-void TMainForm::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A long operation handles window-system events while it runs; it is not cut short.
     if (m_longOperations > 0 || !FormCloseQuery()) {
@@ -264,7 +264,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TMainForm::FormCloseQuery()
+bool MainWindow::FormCloseQuery()
 {
     try {
         if (!m_files.ConfirmSaveChanges())
@@ -280,34 +280,34 @@ bool TMainForm::FormCloseQuery()
 
 // ---- file commands
 
-void TMainForm::FileOpen()
+void MainWindow::FileOpen()
 {
     guarded([this] { m_files.FileOpen(); });
 }
 
-void TMainForm::FileSave()
+void MainWindow::FileSave()
 {
     guarded([this] { m_files.FileSave(); });
 }
 
-void TMainForm::FileSaveAs()
+void MainWindow::FileSaveAs()
 {
     guarded([this] { m_files.FileSaveAs(); });
 }
 
-void TMainForm::FileExit()
+void MainWindow::FileExit()
 {
     close();
 }
 
 // ---- window commands
 
-void TMainForm::GoOptimization()
+void MainWindow::GoOptimization()
 {
     guarded([this] { OptimizationRun(); });
 }
 
-void TMainForm::UndoOptimization()
+void MainWindow::UndoOptimization()
 {
     if (!m_ui.menuUndo->isEnabled())
         return;
@@ -319,7 +319,7 @@ void TMainForm::UndoOptimization()
     });
 }
 
-void TMainForm::HTMLView()
+void MainWindow::HTMLView()
 {
     guarded([this] {
         engine::saveDocument(m_document, fileSystemName(m_workFiles.previewPath()));
@@ -327,7 +327,7 @@ void TMainForm::HTMLView()
     });
 }
 
-void TMainForm::OptionsSet()
+void MainWindow::OptionsSet()
 {
     guarded([this] {
         if (m_showOptions)
@@ -335,46 +335,46 @@ void TMainForm::OptionsSet()
     });
 }
 
-void TMainForm::menuAboutClick()
+void MainWindow::menuAboutClick()
 {
     guarded([this] {
-        TAboutBox box(m_shell, this);
+        AboutDialog box(m_shell, this);
         box.exec();
     });
 }
 
-void TMainForm::EditUndo()
+void MainWindow::EditUndo()
 {
     m_ui.Memo->undo();
 }
 
-void TMainForm::EditCut()
+void MainWindow::EditCut()
 {
     m_ui.Memo->cut();
 }
 
-void TMainForm::EditCopy()
+void MainWindow::EditCopy()
 {
     m_ui.Memo->copy();
 }
 
-void TMainForm::EditPaste()
+void MainWindow::EditPaste()
 {
     m_ui.Memo->paste();
 }
 
-void TMainForm::EditClear()
+void MainWindow::EditClear()
 {
     QTextCursor cursor = m_ui.Memo->textCursor();
     cursor.removeSelectedText();
 }
 
-void TMainForm::EditSelectAll()
+void MainWindow::EditSelectAll()
 {
     m_ui.Memo->selectAll();
 }
 
-void TMainForm::SelectFont()
+void MainWindow::SelectFont()
 {
     guarded([this] {
         const std::optional<QFont> chosen = m_prompts.chooseFont(m_fontDialogFont);

@@ -1,10 +1,10 @@
-#include "mainformfixture.h"
+#include "mainwindowfixture.h"
 
-#include "cp1251codec.h"
-#include "documentfile.h"
-#include "memorydocument.h"
-#include "optimizationrun.h"
-#include "runhost.h"
+#include "engine/documentfile.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/runhost.h"
+#include "platform/cp1251codec.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,63 +15,63 @@
 #include <QTest>
 #include <QTextBlock>
 
-void MainFormTest::TearDown()
+void MainWindowTest::TearDown()
 {
     window.reset();
 }
 
-void MainFormTest::createWindow()
+void MainWindowTest::createWindow()
 {
     createWindow(programFolder(), settingsPath());
 }
 
-void MainFormTest::createWindow(const QString &programFolder, const QString &settingsPath)
+void MainWindowTest::createWindow(const QString &programFolder, const QString &settingsPath)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    window = std::make_unique<TMainForm>(prompts, shell, programFolder,
-                                         QFile::encodeName(settingsPath).toStdString());
+    window = std::make_unique<MainWindow>(prompts, shell, programFolder,
+                                          QFile::encodeName(settingsPath).toStdString());
     window->setOptions(options, [this] { ++optionsShown; });
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 
-QAction *MainFormTest::action(const char *name) const
+QAction *MainWindowTest::action(const char *name) const
 {
     auto *found = window->findChild<QAction *>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
 
-QAbstractButton *MainFormTest::button(const char *name) const
+QAbstractButton *MainWindowTest::button(const char *name) const
 {
     auto *found = window->findChild<QAbstractButton *>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
 
-QPlainTextEdit *MainFormTest::memo() const
+QPlainTextEdit *MainWindowTest::memo() const
 {
     return window->findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
 }
 
-void MainFormTest::trigger(const char *name) const
+void MainWindowTest::trigger(const char *name) const
 {
     action(name)->trigger();
 }
 
-void MainFormTest::clickButton(const char *name) const
+void MainWindowTest::clickButton(const char *name) const
 {
     QTest::mouseClick(button(name), Qt::LeftButton);
 }
 
-void MainFormTest::press(int key, Qt::KeyboardModifiers modifiers) const
+void MainWindowTest::press(int key, Qt::KeyboardModifiers modifiers) const
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-void MainFormTest::type(const QString &text) const
+void MainWindowTest::type(const QString &text) const
 {
     for (const QChar c : text) {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -81,7 +81,7 @@ void MainFormTest::type(const QString &text) const
     }
 }
 
-std::string MainFormTest::editorBytes() const
+std::string MainWindowTest::editorBytes() const
 {
     std::vector<std::string> blocks;
     for (QTextBlock b = memo()->document()->begin(); b.isValid(); b = b.next())
@@ -89,7 +89,7 @@ std::string MainFormTest::editorBytes() const
     return engine::joinBlocks(blocks);
 }
 
-void MainFormTest::setEditorBytes(const std::string &bytes) const
+void MainWindowTest::setEditorBytes(const std::string &bytes) const
 {
     QString text;
     const std::vector<std::string> blocks = engine::splitIntoBlocks(bytes);
@@ -101,21 +101,21 @@ void MainFormTest::setEditorBytes(const std::string &bytes) const
     memo()->setPlainText(text);
 }
 
-bool MainFormTest::savePairOn() const
+bool MainWindowTest::savePairOn() const
 {
     const bool menu = action("menuFileSave")->isEnabled();
     EXPECT_EQ(menu, button("btnFileSave")->isEnabled()) << "Save pair out of step";
     return menu;
 }
 
-bool MainFormTest::undoPairOn() const
+bool MainWindowTest::undoPairOn() const
 {
     const bool menu = action("menuUndo")->isEnabled();
     EXPECT_EQ(menu, button("btnUndo")->isEnabled()) << "Undo pair out of step";
     return menu;
 }
 
-QByteArray MainFormTest::settingsFile() const
+QByteArray MainWindowTest::settingsFile() const
 {
     QFile file(settingsPath());
     if (!file.open(QIODevice::ReadOnly))
@@ -123,7 +123,7 @@ QByteArray MainFormTest::settingsFile() const
     return file.readAll();
 }
 
-void MainFormTest::writeSettings(const QByteArray &content) const
+void MainWindowTest::writeSettings(const QByteArray &content) const
 {
     writeFile(settingsPath(), content.toStdString());
 }

@@ -2,11 +2,11 @@
 
 #include "documentwindow.h"
 #include "editordocument.h"
+#include "engine/optionset.h"
 #include "filecommands.h"
-#include "mainformui.h"
-#include "optionset.h"
+#include "mainwindowui.h"
 #include "paintpump.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 #include "windowrunhost.h"
 #include "workfiles.h"
 
@@ -30,16 +30,16 @@ class UserPrompts;
 /// error box and ends the creation early. Every command runs to its end; an error ends it at
 /// the failing step and is shown in the error box. A close request asks about unsaved changes,
 /// then removes the work files; any error in it keeps the window open without a message.
-class TMainForm : public QMainWindow, private DocumentWindow
+class MainWindow : public QMainWindow, private DocumentWindow
 {
     Q_OBJECT
 
 public:
     /// `programFolder` ends with "/" and holds the work files; `settingsPath` is the settings
     /// file. Command-line arguments play no part.
-    TMainForm(platform::UserPrompts &prompts, platform::Shell &shell, QString programFolder,
-              std::string settingsPath, QWidget *parent = nullptr);
-    ~TMainForm() override;
+    MainWindow(platform::UserPrompts &prompts, platform::Shell &shell, QString programFolder,
+               std::string settingsPath, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     /// The one settings store of the program, for the options dialog too. It lives as long as
     /// the window; after an accepted close nothing of the window writes to it.
@@ -104,7 +104,7 @@ private:
     platform::Shell &m_shell;
     const WorkFiles m_workFiles;
     settings::SettingsStore m_store;
-    MainFormUi m_ui;
+    MainWindowUi m_ui;
     EditorDocument m_document;
     WindowRunHost m_runHost;
     FileCommands m_files;

@@ -18,9 +18,9 @@ class ClickLabel;
 /// The main window's controls, built and laid out on the window (which owns them) and named
 /// as the window's handlers and tests know them: toolbar panel, main menu, the editor with
 /// its context menu and the status line. Only wiring is left to the window.
-struct MainFormUi
+struct MainWindowUi
 {
-    explicit MainFormUi(QMainWindow &window);
+    explicit MainWindowUi(QMainWindow &window);
 
     QWidget *panButton;
     QToolButton *btnFileOpen;

@@ -1,7 +1,7 @@
-#include "aboutfile.h"
+#include "aboutdialog.h"
 
-#include "clicklabel.h"
-#include "shell.h"
+#include "platform/clicklabel.h"
+#include "platform/shell.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -52,7 +52,7 @@ platform::ClickLabel *linkLabel(QWidget *parent, const char *name, const QRect &
 
 } // namespace
 
-TAboutBox::TAboutBox(platform::Shell &shell, QWidget *parent)
+AboutDialog::AboutDialog(platform::Shell &shell, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_shell(shell)
@@ -99,19 +99,19 @@ TAboutBox::TAboutBox(platform::Shell &shell, QWidget *parent)
     m_btnOKabout->setDefault(true);
 
     connect(m_btnOKabout, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_gospel, &platform::ClickLabel::clicked, this, &TAboutBox::GoToGospel);
-    connect(m_email, &platform::ClickLabel::clicked, this, &TAboutBox::MailToMe);
-    connect(m_church, &platform::ClickLabel::clicked, this, &TAboutBox::GoToChurch);
+    connect(m_gospel, &platform::ClickLabel::clicked, this, &AboutDialog::GoToGospel);
+    connect(m_email, &platform::ClickLabel::clicked, this, &AboutDialog::MailToMe);
+    connect(m_church, &platform::ClickLabel::clicked, this, &AboutDialog::GoToChurch);
 }
 
-bool TAboutBox::event(QEvent *event)
+bool AboutDialog::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormCreate();
     return QDialog::event(event);
 }
 
-void TAboutBox::showEvent(QShowEvent *event)
+void AboutDialog::showEvent(QShowEvent *event)
 {
     // Also on showing: where no window manager activates the box, the design-time text
     // must not be seen either.
@@ -121,23 +121,23 @@ void TAboutBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TAboutBox::FormCreate()
+void AboutDialog::FormCreate()
 {
     m_version->setText(QStringLiteral("версия 1.10 от 11 Марта 2000г"));
     m_version->adjustSize();
 }
 
-void TAboutBox::GoToGospel()
+void AboutDialog::GoToGospel()
 {
     m_shell.open(m_gospel->text());
 }
 
-void TAboutBox::MailToMe()
+void AboutDialog::MailToMe()
 {
     m_shell.open(QStringLiteral("mailto:") + m_email->text());
 }
 
-void TAboutBox::GoToChurch()
+void AboutDialog::GoToChurch()
 {
     m_shell.open(m_church->text());
 }

@@ -1,6 +1,6 @@
-#include "mainformui.h"
+#include "mainwindowui.h"
 
-#include "clicklabel.h"
+#include "platform/clicklabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,7 +62,7 @@ QFrame *horizontalLine(QWidget *parent)
 
 } // namespace
 
-MainFormUi::MainFormUi(QMainWindow &window)
+MainWindowUi::MainWindowUi(QMainWindow &window)
 {
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(QStringLiteral("Quorvel"));
