@@ -3,6 +3,7 @@
 #include "about/aboutdialog.h"
 #include "engine/documentfile.h"
 #include "engine/optimizationrun.h"
+#include "engine/runtexts.h"
 #include "filenames.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
@@ -41,8 +42,7 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
                        QString programFolder, std::string settingsPath, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts), m_shell(shell),
       m_workFiles(std::move(programFolder)), m_store(std::move(settingsPath)), m_ui(*this),
-      m_document(*m_ui.Memo), m_runHost(*this, m_document, m_workFiles),
-      m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
+      m_document(*m_ui.Memo), m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
 {
     connectCommands();
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
@@ -219,7 +219,31 @@ void MainWindow::OptimizationRun()
 {
     const LongOperation operation(*this);
     const EditorDocument::Batch batch(m_document);
-    engine::optimizationRun(m_document, *m_options, m_runHost);
+    focusEditor();
+    // The snapshot holds the text from before the first change; Undo offers it only once it
+    // was written, and a failure stops the run before anything changes.
+    try {
+        engine::saveDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
+    } catch (...) {
+        setUndoPairEnabled(false);
+        throw;
+    }
+    setUndoPairEnabled(true);
+    const engine::RunResult result =
+        engine::optimizationRun(m_document, *m_options, [this](int lineCount, int index) {
+            showRunProgress(lineCount, index);
+        });
+    setStatusText(platform::decodeCp1251(engine::summaryText(result)));
+}
+
+void MainWindow::showRunProgress(int lineCount, int index)
+{
+    // Between repaints nobody could see the text, and the summary replaces it at the end.
+    if (!isRepaintDue())
+        return;
+    m_document.revealChanges();
+    setStatusText(platform::decodeCp1251(engine::progressText(lineCount, index)));
+    keepPainted();
 }
 
 void MainWindow::beginLongOperation()

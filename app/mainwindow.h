@@ -7,7 +7,6 @@
 #include "mainwindowui.h"
 #include "paintpump.h"
 #include "settings/settingsstore.h"
-#include "windowrunhost.h"
 #include "workfiles.h"
 
 #include <QFont>
@@ -68,6 +67,7 @@ private:
     void focusEditor() override;
     bool isAutoStartOn() const override;
     void OptimizationRun() override;
+    void showRunProgress(int lineCount, int index);
     void beginLongOperation() override;
     void endLongOperation() override;
     void keepPainted() override;
@@ -106,7 +106,6 @@ private:
     settings::SettingsStore m_store;
     MainWindowUi m_ui;
     EditorDocument m_document;
-    WindowRunHost m_runHost;
     FileCommands m_files;
     PaintPump m_paintPump;
     int m_longOperations = 0;

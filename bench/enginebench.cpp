@@ -9,7 +9,6 @@
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
-#include "engine/runhost.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,12 +39,6 @@ constexpr std::size_t kBatchFiles = 2000;
 constexpr std::size_t kBatchFileBytes = 10 * 1024;
 constexpr int kRepeats = 7;
 constexpr int kBatchRepeats = 3;
-
-class QuietHost : public engine::RunHost
-{
-public:
-    void showProgress(int, int) override {}
-};
 
 engine::PlainOptionSet everySwitchOn(bool live)
 {
@@ -104,8 +97,7 @@ void enginePass(const std::string &input, const std::string &output,
                 const engine::OptionSet &options, const engine::RunTuning &tuning)
 {
     engine::MemoryDocument document(engine::splitIntoBlocks(readOrThrow(input)));
-    QuietHost host;
-    engine::optimizationRun(document, options, host, tuning);
+    engine::optimizationRun(document, options, {}, tuning);
     writePlain(output, document.text());
 }
 
@@ -113,8 +105,7 @@ void enginePass(const std::string &input, const std::string &output,
 double runOnlySeconds(const std::vector<std::string> &blocks, const engine::OptionSet &options)
 {
     engine::MemoryDocument document(blocks);
-    QuietHost host;
-    return secondsOf([&] { engine::optimizationRun(document, options, host); });
+    return secondsOf([&] { engine::optimizationRun(document, options); });
 }
 
 class TempFolder

@@ -5,7 +5,6 @@
 #include "engine/fileerror.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/runhost.h"
 #include "engine/runtexts.h"
 
 #include <istream>
@@ -16,14 +15,6 @@
 namespace cli {
 
 namespace {
-
-// The command line has no editor, status line or undo: the run only rewrites the document.
-// No snapshot is written, so a batch leaves no work files behind.
-class SilentRunHost : public engine::RunHost
-{
-public:
-    void showProgress(int, int) override {}
-};
 
 std::optional<std::string> readStream(std::istream &in)
 {
@@ -81,11 +72,12 @@ FileOutcome failure(std::string message)
 OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options)
 {
     engine::MemoryDocument document(engine::splitIntoBlocks(bytes));
+    // No editor, status line or undo here: no progress, and no snapshot, so a batch leaves no
+    // work files behind.
+    const engine::RunResult run = engine::optimizationRun(document, options);
     OptimizedText result;
-    result.lengthBefore = document.wholeTextLength();
-    SilentRunHost host;
-    engine::optimizationRun(document, options, host);
-    result.lengthAfter = document.wholeTextLength();
+    result.lengthBefore = run.lengthBefore;
+    result.lengthAfter = run.lengthAfter;
     result.bytes = document.text();
     return result;
 }

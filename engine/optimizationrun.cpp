@@ -5,8 +5,6 @@
 #include "inlinescanner.h"
 #include "lineforecast.h"
 #include "optionset.h"
-#include "runhost.h"
-#include "runtexts.h"
 #include "scanstate.h"
 #include "tagpasses.h"
 
@@ -28,6 +26,14 @@ public:
     explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines))
     {
         m_done.reserve(m_pending.size());
+    }
+
+    /// The document's blocks less an empty last one: its lines.
+    static std::vector<std::string> linesOf(std::vector<std::string> blocks)
+    {
+        if (!blocks.empty() && blocks.back().empty())
+            blocks.pop_back();
+        return blocks;
     }
 
     const std::vector<std::string> &pendingLines() const { return m_pending; }
@@ -72,10 +78,8 @@ private:
 class Run
 {
 public:
-    Run(DocumentLines &document, const OptionSet &options, RunHost &host)
-        : m_document(document), m_options(snapshotOf(options)), m_host(host),
-          m_live(m_options.isOn(Switch::Scroll)), m_removeBlank(m_options.isOn(Switch::ES)),
-          m_lines(document.copyLines())
+    Run(DocumentLines &document, const OptionSet &options, const RunProgress &progress)
+        : Run(document, options, progress, document.blocks())
     {}
 
     void forecast(const RunTuning &tuning)
@@ -92,20 +96,34 @@ public:
     void processLines()
     {
         while (!m_lines.atEnd()) {
-            m_host.showProgress(m_lines.count(), m_lines.index());
+            if (m_progress)
+                m_progress(m_lines.count(), m_lines.index());
             processCurrentLine();
         }
     }
 
-    void finish()
+    /// Puts the result into the document; true when its text changed.
+    bool finish()
     {
         if (m_live)
-            return;
+            return m_changed;
+        // The lines come back each followed by a break, so a text without a final break
+        // changes even when no line did.
+        const bool changed = m_changed || !m_endedWithBreak;
         m_document.replaceAll(m_lines.takeLines());
         m_document.put(0, m_document.line(0));
+        return changed;
     }
 
 private:
+    Run(DocumentLines &document, const OptionSet &options, const RunProgress &progress,
+        std::vector<std::string> blocks)
+        : m_document(document), m_options(snapshotOf(options)), m_progress(progress),
+          m_live(m_options.isOn(Switch::Scroll)), m_removeBlank(m_options.isOn(Switch::ES)),
+          m_endedWithBreak(blocks.empty() || blocks.back().empty()),
+          m_lines(WorkingCopy::linesOf(std::move(blocks)))
+    {}
+
     void processCurrentLine()
     {
         const LineForecast::Entry *forecast = nullptr;
@@ -128,12 +146,17 @@ private:
 
         std::string &text = m_lines.current();
         if (forecast && isClear(m_state)) {
+            m_changed = m_changed || text != forecast->result;
             text.assign(forecast->result);
             m_state = forecast->endState;
         } else {
+            // Until something changed, the line is kept aside to tell whether it does.
+            if (!m_changed)
+                m_unchanged.assign(text);
             applyTagPasses(text, m_options);
             scanLine(text, m_state, m_options);
             trimRight(text);
+            m_changed = m_changed || text != m_unchanged;
         }
 
         const int index = m_lines.index();
@@ -153,6 +176,7 @@ private:
         const std::size_t tagEnd = findTagEnd(line, 1, m_state);
         std::string rest = line.substr(std::min(tagEnd, line.size()));
         const int index = m_lines.index();
+        m_changed = true;
         if (index == 0) {
             // No line above: the rest stays as the line itself.
             line = std::move(rest);
@@ -170,6 +194,7 @@ private:
     void removeCurrent()
     {
         const int index = m_lines.index();
+        m_changed = true;
         m_lines.removeCurrent();
         if (m_live)
             m_document.remove(index);
@@ -182,9 +207,12 @@ private:
 
     DocumentLines &m_document;
     const PlainOptionSet m_options;
-    RunHost &m_host;
+    const RunProgress &m_progress;
     const bool m_live;
     const bool m_removeBlank;
+    const bool m_endedWithBreak;
+    bool m_changed = false;
+    std::string m_unchanged;
     WorkingCopy m_lines;
     std::unique_ptr<LineForecast> m_forecast;
     ScanState m_state;
@@ -192,28 +220,19 @@ private:
 
 } // namespace
 
-void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost &host,
-                     const RunTuning &tuning)
+RunResult optimizationRun(DocumentLines &document, const OptionSet &options,
+                          const RunProgress &progress, const RunTuning &tuning)
 {
-    host.focusEditor();
-    try {
-        host.writeSnapshot(document);
-    } catch (...) {
-        host.setUndoEnabled(false);
-        throw;
-    }
-    host.setUndoEnabled(true);
-
-    Run run(document, options, host);
-    const auto start = host.now();
-    const std::uint64_t before = document.wholeTextLength();
+    Run run(document, options, progress);
+    RunResult result;
+    const auto start = std::chrono::system_clock::now();
+    result.lengthBefore = document.wholeTextLength();
     run.forecast(tuning);
     run.processLines();
-    run.finish();
-    const auto end = host.now();
-    const std::string elapsed = elapsedTimeText(end - start);
-    const std::uint64_t after = document.wholeTextLength();
-    host.setStatusText(summaryText(elapsed, compressionFigure(before, after)));
+    result.changed = run.finish();
+    result.elapsed = std::chrono::system_clock::now() - start;
+    result.lengthAfter = document.wholeTextLength();
+    return result;
 }
 
 } // namespace engine

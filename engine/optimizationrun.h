@@ -1,31 +1,49 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 namespace engine {
 
 class DocumentLines;
 class OptionSet;
-class RunHost;
 
-/// One optimization run over the document: writes the undo snapshot through the host (a
-/// failure turns the undo command off and propagates before anything changes), then for each
-/// line removes it when blank (chkES), joins the rest of a pending tag to the line above,
-/// applies the tag passes and the inline scanner and trims the right end. With chkScroll off
-/// the result replaces the document's lines at the end (working-copy mode); with it on every
-/// change is made in the document as it happens (live mode). Progress and the summary go to
-/// the host's status line.
-///
-/// The options are read once, when the run starts: nothing can change them while it runs.
-/// Documents of `parallelFromBytes` bytes or more have their lines worked out ahead on
-/// `threads` threads (0: one per processor), with the same result.
+/// How a run spreads its work. Documents of `parallelFromBytes` bytes or more have their
+/// lines worked out ahead on `threads` threads (0: one per processor), with the same result.
 struct RunTuning
 {
     std::size_t parallelFromBytes = 256 * 1024;
     unsigned threads = 0;
 };
 
-void optimizationRun(DocumentLines &document, const OptionSet &options, RunHost &host,
-                     const RunTuning &tuning = {});
+/// Called once per step of the line loop, before the line is handled, with the current number
+/// of lines and the index of the line.
+using RunProgress = std::function<void(int lineCount, int index)>;
+
+/// What a run did to the document.
+struct RunResult
+{
+    /// Length of every line followed by CR LF, before and after the run.
+    std::uint64_t lengthBefore = 0;
+    std::uint64_t lengthAfter = 0;
+    /// Wall-clock time from the start of the line loop to the end of the run.
+    std::chrono::system_clock::duration elapsed{};
+    /// Whether the document's text differs from what it was before the run.
+    bool changed = false;
+};
+
+/// One optimization run over the document: for each line removes it when blank (chkES), joins
+/// the rest of a pending tag to the line above, applies the tag passes and the inline scanner
+/// and trims the right end. With chkScroll off the result replaces the document's lines at
+/// the end (working-copy mode); with it on every change is made in the document as it happens
+/// (live mode).
+///
+/// The options are read once, when the run starts: nothing can change them while it runs.
+/// Whoever hosts the run does its errands around the call: the desktop program writes the
+/// undo snapshot before it and shows the summary after it.
+RunResult optimizationRun(DocumentLines &document, const OptionSet &options,
+                          const RunProgress &progress = {}, const RunTuning &tuning = {});
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "cp1251literal.h"
+#include "optimizationrun.h"
 
 #include <cstdio>
 
@@ -48,6 +49,12 @@ std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure
     text += std::to_string(compressionFigure);
     text += '%';
     return text;
+}
+
+std::string summaryText(const RunResult &result)
+{
+    return summaryText(elapsedTimeText(result.elapsed),
+                       compressionFigure(result.lengthBefore, result.lengthAfter));
 }
 
 std::string elapsedTimeText(std::chrono::system_clock::duration elapsed)

@@ -6,11 +6,16 @@
 
 namespace engine {
 
+struct RunResult;
+
 /// " Оптимизация: " + line count + "{" + current index + "}", Windows-1251 bytes.
 std::string progressText(int lineCount, int index);
 
 /// " Оптимизация заняла: " + elapsed time + "  Сжатие: " + figure + "%", Windows-1251 bytes.
 std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure);
+
+/// The status line's text after a run: its elapsed time and the compression of its lengths.
+std::string summaryText(const RunResult &result);
 
 /// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of
 /// day in the 24-hour form H:MM:SS (modulo 24 hours) with the hour field removed: "00:07".

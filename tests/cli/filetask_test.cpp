@@ -4,7 +4,6 @@
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
-#include "engine/runhost.h"
 #include "engine/runtexts.h"
 
 #include "tests/support/scratchfolder.h"
@@ -56,16 +55,11 @@ struct DesktopResult
 DesktopResult desktopRun(const std::string &path, const std::string &savePath,
                          const engine::OptionSet &options)
 {
-    struct SummaryHost : engine::RunHost
-    {
-        std::string last;
-        void setStatusText(std::string_view text) override { last = text; }
-    } host;
     engine::MemoryDocument document;
     engine::loadDocument(document, path);
-    engine::optimizationRun(document, options, host);
+    const engine::RunResult result = engine::optimizationRun(document, options);
     engine::saveDocument(document, savePath);
-    return {testsupport::fileBytes(savePath), host.last};
+    return {testsupport::fileBytes(savePath), engine::summaryText(result)};
 }
 
 TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)

@@ -1,5 +1,4 @@
 #include "engine/cp1251literal.h"
-#include "engine/fileerror.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
@@ -11,14 +10,15 @@ using namespace engine;
 using namespace engine::literals;
 using namespace std::chrono_literals;
 using testsupport::optionsWith;
-using testsupport::RecordingHost;
+using testsupport::ProgressRecorder;
 
 namespace {
 
 struct Outcome
 {
     std::string text;
-    RecordingHost host;
+    RunResult result;
+    ProgressRecorder progress;
 };
 
 Outcome runOn(const std::string &text, PlainOptionSet options, bool live = false)
@@ -26,44 +26,61 @@ Outcome runOn(const std::string &text, PlainOptionSet options, bool live = false
     options.set(Switch::Scroll, live);
     Outcome outcome;
     MemoryDocument document = MemoryDocument::fromText(text);
-    optimizationRun(document, options, outcome.host);
+    outcome.result = optimizationRun(document, options, outcome.progress.callback());
     outcome.text = document.text();
     return outcome;
 }
 
-std::string summaryFigure(const RecordingHost &host)
+// The compression figure of the summary that a run's result gives.
+std::string summaryFigure(const RunResult &result)
 {
-    const std::string &last = host.statusTexts.back();
-    return last.substr(last.rfind(' ') + 1);
+    const std::string summary = summaryText(result);
+    return summary.substr(summary.rfind(' ') + 1);
 }
 
 } // namespace
 
-TEST(OptimizationRun, StartsWithFocusSnapshotUndoAndShowsProgress)
+TEST(OptimizationRun, ReportsEachStepOfTheLineLoop)
 {
     Outcome o = runOn("a\r\nb\r\nc", optionsWith({}));
-    EXPECT_EQ(o.host.calls, (std::vector<std::string>{"focus", "snapshot", "undo on"}));
-    ASSERT_EQ(o.host.statusTexts.size(), 4u);
-    EXPECT_EQ(o.host.statusTexts[0], std::string(u8" Оптимизация: 3{0}"_cp));
-    EXPECT_EQ(o.host.statusTexts[2], std::string(u8" Оптимизация: 3{2}"_cp));
+    EXPECT_EQ(o.progress.steps, (std::vector<std::string>{"3{0}", "3{1}", "3{2}"}));
+    EXPECT_EQ(o.result.lengthBefore, 9u);
+    EXPECT_EQ(o.result.lengthAfter, 9u);
 }
 
-TEST(OptimizationRun, AFailedSnapshotStopsBeforeAnyChange)
+TEST(OptimizationRun, TellsWhetherTheTextChanged)
 {
-    MemoryDocument document = MemoryDocument::fromText("  <p>x  ");
-    RecordingHost host;
-    host.failSnapshot = true;
-    EXPECT_THROW(optimizationRun(document, optionsWith({Switch::P}), host), FileError);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"focus", "snapshot", "undo off"}));
-    EXPECT_TRUE(host.statusTexts.empty());
-    EXPECT_EQ(document.text(), "  <p>x  ");
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<Switch> on;
+        std::vector<ReplacementRow> rows;
+        std::string input;
+        bool live;
+        bool changed;
+    } cases[] = {
+        {"nothing to do", {Switch::P}, {{}}, "a\r\nb\r\n", false, false},
+        {"nothing to do, live", {Switch::P}, {{}}, "a\r\nb\r\n", true, false},
+        {"the empty text", {Switch::ES}, {{}}, "", false, false},
+        {"a kept blank line", {}, {{}}, "a\r\n \r\n", false, false},
+        {"a break added after the last line", {}, {{}}, "a", false, true},
+        {"live mode adds no break", {}, {{}}, "a", true, false},
+        {"a trimmed line", {}, {{}}, "a \r\n", true, true},
+        {"a removed blank line", {Switch::ES}, {{}}, "a\r\n\r\n", true, true},
+        {"a replacement of the same length", {}, {{"x", "ab", "ba"}}, "ab\r\n", false, true},
+        {"a later line changes", {}, {{"x", "q", ""}}, "a\r\nb\r\nq\r\n", true, true},
+        {"a tag joined to the line above", {Switch::P}, {{}}, "x<p\r\n>y\r\n", false, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(runOn(c.input, optionsWith(c.on, c.rows), c.live).result.changed, c.changed)
+            << c.name;
 }
 
 TEST(OptimizationRun, BlankLinesAndTheRightTrim)
 {
     Outcome removed = runOn(" \r\n\t\r\n", optionsWith({Switch::ES}));
     EXPECT_EQ(removed.text, "");
-    EXPECT_EQ(summaryFigure(removed.host), "100%");
+    EXPECT_EQ(summaryFigure(removed.result), "100%");
 
     // Kept blank lines are not even trimmed; a line emptied by the rules stays as an empty line.
     Outcome kept = runOn("a  \r\n \t\r\n<p>\r\nb", optionsWith({Switch::P}));
@@ -71,7 +88,7 @@ TEST(OptimizationRun, BlankLinesAndTheRightTrim)
 
     // The progress count falls as lines are removed.
     Outcome falling = runOn("\r\n\r\nx", optionsWith({Switch::ES}));
-    EXPECT_EQ(falling.host.statusTexts[1], std::string(u8" Оптимизация: 2{0}"_cp));
+    EXPECT_EQ(falling.progress.steps, (std::vector<std::string>{"3{0}", "2{0}", "1{0}"}));
     EXPECT_EQ(falling.text, "x\r\n");
 }
 
@@ -121,24 +138,31 @@ TEST(OptimizationRun, CompressionFigureOfTheWholeText)
 {
     Outcome shrunk = runOn("abcdef", optionsWith({}, {{"x", "abc", ""}}));
     EXPECT_EQ(shrunk.text, "def\r\n");
-    EXPECT_EQ(summaryFigure(shrunk.host), "38%");
+    EXPECT_EQ(shrunk.result.lengthBefore, 8u);
+    EXPECT_EQ(shrunk.result.lengthAfter, 5u);
+    EXPECT_EQ(summaryFigure(shrunk.result), "38%");
 
     Outcome grown = runOn("ab", optionsWith({}, {{"x", "ab", "abcd"}}));
-    EXPECT_EQ(summaryFigure(grown.host), "-50%");
+    EXPECT_EQ(summaryFigure(grown.result), "-50%");
 
     Outcome empty = runOn("", optionsWith({Switch::ES}));
-    EXPECT_EQ(empty.host.statusTexts.back(),
+    EXPECT_EQ(empty.result.lengthBefore, 0u);
+    EXPECT_EQ(summaryText(empty.result),
               std::string(u8" Оптимизация заняла: 00:00  Сжатие: 0%"_cp));
 }
 
 TEST(OptimizationRun, SummaryShowsTheElapsedTime)
 {
-    MemoryDocument document = MemoryDocument::fromText("a");
-    RecordingHost host;
-    host.clock = std::chrono::system_clock::time_point(1000h);
-    host.tick = 65s;
-    optimizationRun(document, optionsWith({}), host);
-    EXPECT_EQ(host.statusTexts.back(), std::string(u8" Оптимизация заняла: 01:05  Сжатие: 0%"_cp));
+    RunResult result;
+    result.lengthBefore = 4;
+    result.lengthAfter = 4;
+    result.elapsed = 65s;
+    EXPECT_EQ(summaryText(result), std::string(u8" Оптимизация заняла: 01:05  Сжатие: 0%"_cp));
+
+    // A run's own time is measured from the start of its line loop.
+    const Outcome o = runOn("a", optionsWith({}));
+    EXPECT_GE(o.result.elapsed.count(), 0);
+    EXPECT_LT(o.result.elapsed, 60s);
 }
 
 TEST(OptimizationRun, ModesDifferOnlyWhereALastLineWithoutBreakEmpties)
@@ -146,9 +170,9 @@ TEST(OptimizationRun, ModesDifferOnlyWhereALastLineWithoutBreakEmpties)
     Outcome live = runOn("x\n<p>", optionsWith({Switch::P}), true);
     Outcome copy = runOn("x\n<p>", optionsWith({Switch::P}), false);
     EXPECT_EQ(live.text, "x\r\n");
-    EXPECT_EQ(summaryFigure(live.host), "62%");
+    EXPECT_EQ(summaryFigure(live.result), "62%");
     EXPECT_EQ(copy.text, "x\r\n\r\n");
-    EXPECT_EQ(summaryFigure(copy.host), "38%");
+    EXPECT_EQ(summaryFigure(copy.result), "38%");
 
     const std::string page =
         "<html>\r\n  <P align=\"left\">Hi&nbsp;there</p>\r\n\r\n<!-- c\r\n-->x";

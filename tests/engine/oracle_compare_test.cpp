@@ -17,6 +17,7 @@
 #include <random>
 
 using namespace engine;
+using testsupport::ProgressRecorder;
 
 namespace {
 
@@ -148,15 +149,6 @@ bool sameState(const ScanState &a, const ScanState &b)
            a.inScriptBody == b.inScriptBody && a.inStyle == b.inStyle;
 }
 
-struct RecordingHost : testsupport::RecordingHost
-{
-    std::vector<std::string> progress;
-    void showProgress(int count, int index) override
-    {
-        progress.push_back(std::to_string(count) + "{" + std::to_string(index) + "}");
-    }
-};
-
 } // namespace
 
 TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
@@ -223,23 +215,25 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
         const PlainOptionSet options = generate.options();
 
         MemoryDocument fast = MemoryDocument::fromText(text);
-        RecordingHost host;
-        optimizationRun(fast, options, host);
+        ProgressRecorder host;
+        const RunResult result = optimizationRun(fast, options, host.callback());
 
-        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const std::string before = joinBlocks(splitIntoBlocks(text));
+        oracle::TextDocument literal(before);
         const oracle::RunResult expected = oracle::run(literal, options);
 
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round << " text [" << text << "]";
+        ASSERT_EQ(result.changed, literal.text() != before) << "round " << round;
 
         // Lines worked out ahead on several threads give the same result.
         MemoryDocument parallel = MemoryDocument::fromText(text);
-        RecordingHost parallelHost;
-        optimizationRun(parallel, options, parallelHost, RunTuning{0, 3});
+        const RunResult parallelResult = optimizationRun(parallel, options, {}, RunTuning{0, 3});
         ASSERT_EQ(parallel.text(), literal.text()) << "parallel, round " << round;
-        ASSERT_EQ(host.progress.size(), expected.statusTexts.size()) << "round " << round;
-        for (std::size_t i = 0; i < host.progress.size(); ++i) {
+        ASSERT_EQ(parallelResult.changed, result.changed) << "parallel, round " << round;
+        ASSERT_EQ(host.steps.size(), expected.statusTexts.size()) << "round " << round;
+        for (std::size_t i = 0; i < host.steps.size(); ++i) {
             const std::string &shown = expected.statusTexts[i];
-            ASSERT_EQ(shown.substr(shown.size() - host.progress[i].size()), host.progress[i]);
+            ASSERT_EQ(shown.substr(shown.size() - host.steps[i].size()), host.steps[i]);
         }
     }
 }
@@ -260,11 +254,12 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
                          std::string(random() % 3, 'q')}};
 
         MemoryDocument fast = MemoryDocument::fromText(text);
-        RecordingHost host;
-        optimizationRun(fast, options, host, RunTuning{0, 2});
-        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const RunResult result = optimizationRun(fast, options, {}, RunTuning{0, 2});
+        const std::string before = joinBlocks(splitIntoBlocks(text));
+        oracle::TextDocument literal(before);
         oracle::run(literal, options);
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round;
+        ASSERT_EQ(result.changed, literal.text() != before) << "round " << round;
     }
 }
 
@@ -280,10 +275,14 @@ TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
         const PlainOptionSet options = generate.options();
         MemoryDocument sequential = MemoryDocument::fromText(text);
         MemoryDocument parallel = MemoryDocument::fromText(text);
-        RecordingHost sequentialHost, parallelHost;
-        optimizationRun(sequential, options, sequentialHost, RunTuning{SIZE_MAX, 1});
-        optimizationRun(parallel, options, parallelHost, RunTuning{0, 4});
+        ProgressRecorder sequentialHost, parallelHost;
+        const RunResult one =
+            optimizationRun(sequential, options, sequentialHost.callback(), RunTuning{SIZE_MAX, 1});
+        const RunResult many =
+            optimizationRun(parallel, options, parallelHost.callback(), RunTuning{0, 4});
         ASSERT_EQ(parallel.text(), sequential.text()) << "round " << round;
-        ASSERT_EQ(parallelHost.progress, sequentialHost.progress) << "round " << round;
+        ASSERT_EQ(parallelHost.steps, sequentialHost.steps) << "round " << round;
+        ASSERT_EQ(many.lengthAfter, one.lengthAfter) << "round " << round;
+        ASSERT_EQ(many.changed, one.changed) << "round " << round;
     }
 }

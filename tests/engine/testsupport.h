@@ -1,9 +1,7 @@
 #pragma once
 
-#include "engine/documentlines.h"
-#include "engine/fileerror.h"
+#include "engine/optimizationrun.h"
 #include "engine/optionset.h"
-#include "engine/runhost.h"
 
 #include <initializer_list>
 #include <string>
@@ -22,29 +20,16 @@ inline engine::PlainOptionSet optionsWith(std::initializer_list<engine::Switch> 
     return options;
 }
 
-/// A host that records what the run asks of the window.
-struct RecordingHost : engine::RunHost
+/// Records the steps a run reports as "count{index}".
+struct ProgressRecorder
 {
-    std::vector<std::string> calls;
-    std::vector<std::string> statusTexts;
-    bool failSnapshot = false;
-    std::chrono::system_clock::time_point clock{};
-    std::chrono::system_clock::duration tick{};
+    std::vector<std::string> steps;
 
-    void focusEditor() override { calls.push_back("focus"); }
-    void setUndoEnabled(bool on) override { calls.push_back(on ? "undo on" : "undo off"); }
-    void writeSnapshot(const engine::DocumentLines &) override
+    engine::RunProgress callback()
     {
-        calls.push_back("snapshot");
-        if (failSnapshot)
-            throw engine::FileError(engine::FileError::Kind::Create, "/snapshot");
-    }
-    void setStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
-    std::chrono::system_clock::time_point now() override
-    {
-        const auto reading = clock;
-        clock += tick;
-        return reading;
+        return [this](int count, int index) {
+            steps.push_back(std::to_string(count) + "{" + std::to_string(index) + "}");
+        };
     }
 };
 

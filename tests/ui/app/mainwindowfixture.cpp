@@ -3,7 +3,6 @@
 #include "engine/documentfile.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/runhost.h"
 #include "platform/cp1251codec.h"
 
 #include <QAbstractButton>
@@ -157,7 +156,6 @@ std::string cp1251(const char8_t *utf8)
 std::string coreRun(const std::string &bytes, const engine::OptionSet &options)
 {
     engine::MemoryDocument document = engine::MemoryDocument::fromText(bytes);
-    engine::RunHost host;
-    optimizationRun(document, options, host);
+    optimizationRun(document, options);
     return document.text();
 }

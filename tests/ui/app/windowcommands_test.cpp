@@ -153,6 +153,25 @@ TEST_F(WindowCommandsTest, AnUnwritableSnapshotStopsTheRunBeforeAnyChange)
     EXPECT_EQ(statusText(), QStringLiteral(" Untitled"));
 }
 
+TEST_F(WindowCommandsTest, ASnapshotFailingAfterARunTurnsUndoOff)
+{
+    createWindow();
+    setEditorBytes(kText);
+    trigger("menuGo");
+    ASSERT_TRUE(undoPairOn());
+    const std::string once = editorBytes();
+
+    // A folder where the snapshot goes refuses its write.
+    ASSERT_TRUE(QFile::remove(snapshot()));
+    ASSERT_TRUE(QDir().mkdir(snapshot()));
+    setEditorBytes(kText);
+    trigger("menuGo");
+    EXPECT_EQ(prompts.texts(Kind::Error).size(), 1);
+    EXPECT_FALSE(undoPairOn()) << "no snapshot to undo to";
+    EXPECT_EQ(editorBytes(), kText) << "the run stopped before any change";
+    EXPECT_NE(once, kText);
+}
+
 TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
 {
     createWindow();

@@ -4,7 +4,6 @@
 
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/runhost.h"
 #include "tests/ui/harness/keytyping.h"
 
 #include <QPushButton>
@@ -18,8 +17,7 @@ using engine::Switch;
 std::string runOver(const engine::OptionSet &options, std::string_view line)
 {
     engine::MemoryDocument document = engine::MemoryDocument::fromText(line);
-    engine::RunHost host;
-    engine::optimizationRun(document, options, host);
+    engine::optimizationRun(document, options);
     EXPECT_EQ(document.count(), 1);
     return document.line(0);
 }
