@@ -1,6 +1,8 @@
 #include "clirun.h"
 
 #include "batch.h"
+#include "batchinputs.h"
+#include "batchreport.h"
 #include "commandline.h"
 #include "engine/atomicfile.h"
 #include "engine/fileerror.h"
@@ -8,30 +10,28 @@
 #include "runoptions.h"
 #include "settings/settingsstore.h"
 
+#include <fstream>
+#include <optional>
 #include <ostream>
 
 namespace cli {
 
 namespace {
 
-std::vector<FileTask> tasksFor(const CommandLine &commandLine)
+// The bytes of the --files-from list: a file of any kind (a pipe from a shell's process
+// substitution too), or standard input.
+std::optional<std::string> readFileList(const std::string &path, std::istream &in)
 {
-    std::vector<FileTask> tasks;
-    for (const std::string &input : commandLine.inputs) {
-        FileTask task;
-        task.input = input;
-        if (commandLine.outputPath && *commandLine.outputPath != "-") {
-            task.destination = FileTask::Destination::File;
-            task.outputPath = *commandLine.outputPath;
-        } else if (commandLine.outputPath || task.readsStandardInput()) {
-            task.destination = FileTask::Destination::StandardOutput;
-        }
-        tasks.push_back(std::move(task));
-    }
-    return tasks;
+    if (path == "-")
+        return readWholeStream(in);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return readWholeStream(file);
 }
 
-int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err)
+int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err,
+             bool errorIsTerminal)
 {
     const std::string settingsPath = commandLine.settingsPath.value_or(defaultSettingsPath());
     // Without its settings file beside the program the desktop program starts with the
@@ -45,19 +45,40 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     const settings::SettingsStore store(settingsPath);
     const engine::PlainOptionSet options = loadRunOptions(store, commandLine.overrides);
 
-    const std::vector<FileTask> tasks = tasksFor(commandLine);
+    std::vector<std::string> listed;
+    if (commandLine.fileListPath) {
+        const std::optional<std::string> list = readFileList(*commandLine.fileListPath, in);
+        if (!list) {
+            err << "quorvel-cli: "
+                << engine::FileError(engine::FileError::Kind::Open, *commandLine.fileListPath)
+                       .what()
+                << '\n';
+            return kSomeFailed;
+        }
+        listed = splitFileList(*list, commandLine.nulSeparated);
+    }
+    std::vector<FileTask> tasks;
+    try {
+        tasks = batchTasks(commandLine, listed);
+    } catch (const UsageError &error) {
+        err << "quorvel-cli: " << error.what() << '\n' << shortUsageText();
+        return kUsageError;
+    }
+
+    BatchReporter reporter(err, tasks.size(), errorIsTerminal && !commandLine.quiet);
     const bool allSucceeded =
         runBatch(tasks, options, commandLine.jobs, StandardStreams{in, out},
                  [&](std::size_t index, const FileOutcome &outcome) {
-                     err << reportLine(tasks[index], outcome, commandLine.quiet) << std::flush;
+                     reporter.report(outcome, reportLine(tasks[index], outcome, commandLine.quiet));
                  });
+    reporter.finish();
     return allSucceeded ? kAllSucceeded : kSomeFailed;
 }
 
 } // namespace
 
 int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out,
-           std::ostream &err)
+           std::ostream &err, bool errorIsTerminal)
 {
     CommandLine commandLine;
     try {
@@ -78,7 +99,7 @@ int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ost
         break;
     }
     try {
-        return optimize(commandLine, in, out, err);
+        return optimize(commandLine, in, out, err, errorIsTerminal);
     } catch (const std::exception &error) {
         err << "quorvel-cli: " << error.what() << '\n';
         return kSomeFailed;

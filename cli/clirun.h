@@ -15,8 +15,9 @@ enum ExitStatus : int {
 
 /// The whole command: parses `arguments` (those after the program name), loads the options
 /// and optimizes every input, "-" through `in` and `out`; help and version go to `out`, the
-/// line per file, failures and usage errors to `err`. Returns the exit status.
+/// line per file, failures, usage errors, the summary and (when `errorIsTerminal`) the
+/// progress to `err`. Returns the exit status.
 int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out,
-           std::ostream &err);
+           std::ostream &err, bool errorIsTerminal = false);
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "settings/inifile.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -23,6 +25,16 @@ int parseJobCount(std::string_view text)
     return jobs;
 }
 
+// The switch whose settings key is `key`, its letters in any case as in the settings file.
+std::optional<engine::Switch> switchNamed(std::string_view key)
+{
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
+        if (settings::equalIgnoringAsciiCase(engine::kSwitchKeys[i], key))
+            return static_cast<engine::Switch>(i);
+    }
+    return std::nullopt;
+}
+
 SwitchOverride parseOverride(std::string_view text)
 {
     const std::size_t equals = text.find('=');
@@ -30,7 +42,7 @@ SwitchOverride parseOverride(std::string_view text)
         throw UsageError("--set needs KEY=0 or KEY=1, not '" + std::string(text) + "'");
     const std::string_view key = text.substr(0, equals);
     const std::string_view value = text.substr(equals + 1);
-    const std::optional<engine::Switch> which = engine::switchFromKey(key);
+    const std::optional<engine::Switch> which = switchNamed(key);
     if (!which)
         throw UsageError("unknown switch '" + std::string(key) + "'");
     if (value != "0" && value != "1")
@@ -69,10 +81,10 @@ public:
             }
             parseOption(argument);
         }
-        if (m_result.inputs.empty())
+        if (m_result.inputs.empty() && !m_result.fileListPath)
             throw UsageError("no input file");
-        if (m_result.outputPath && m_result.inputs.size() > 1)
-            throw UsageError("-o takes a single input file");
+        if (m_result.nulSeparated && !m_result.fileListPath)
+            throw UsageError("-0 needs --files-from");
         return m_result;
     }
 
@@ -81,6 +93,26 @@ private:
     {
         if (argument == "-q" || argument == "--quiet") {
             m_result.quiet = true;
+            return;
+        }
+        if (argument == "-r" || argument == "--recursive") {
+            m_result.recursive = true;
+            return;
+        }
+        if (argument == "-0" || argument == "--null") {
+            m_result.nulSeparated = true;
+            return;
+        }
+        if (const auto pattern = valueOf(argument, "--include", "")) {
+            m_result.includes.emplace_back(*pattern);
+            return;
+        }
+        if (const auto path = valueOf(argument, "--files-from", "")) {
+            if (m_result.fileListPath)
+                throw UsageError("--files-from given twice");
+            if (*path == kStandardStream)
+                takeStandardInput();
+            m_result.fileListPath = std::string(*path);
             return;
         }
         if (const auto path = valueOf(argument, "--settings", "")) {
@@ -129,12 +161,16 @@ private:
 
     void addInput(std::string_view input)
     {
-        if (input == kStandardStream) {
-            if (m_standardInputTaken)
-                throw UsageError("standard input '-' given twice");
-            m_standardInputTaken = true;
-        }
+        if (input == kStandardStream)
+            takeStandardInput();
         m_result.inputs.emplace_back(input);
+    }
+
+    void takeStandardInput()
+    {
+        if (m_standardInputTaken)
+            throw UsageError("standard input '-' given twice");
+        m_standardInputTaken = true;
     }
 
     const std::vector<std::string> &m_arguments;
@@ -144,8 +180,8 @@ private:
 };
 
 constexpr std::string_view kUsageLine =
-    "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [-j N] [-o OUTPUT] [-q] [--] "
-    "INPUT...\n";
+    "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [-j N] [-o OUTPUT] [-r]\n"
+    "                   [--include GLOB]... [--files-from LIST [-0]] [-q] [--] INPUT...\n";
 
 } // namespace
 
@@ -159,18 +195,30 @@ std::string helpText()
     return std::string(kUsageLine) +
            "Optimizes HTML files with the options of the desktop program.\n"
            "Each INPUT is rewritten in place; \"-\" reads standard input and writes standard\n"
-           "output. One line per file on standard error gives the length before and after.\n"
+           "output. One line per file on standard error gives the length before and after,\n"
+           "and a batch of several files ends with a summary line. On a terminal, a batch\n"
+           "running longer than a second shows its progress on standard error.\n"
            "\n"
            "  --settings FILE  read the options from FILE instead of quorvel.ini beside the\n"
            "                   program (the file is never written)\n"
            "  --set KEY=0|1    turn one switch off or on for this run (chkP=1 also turns chkPe\n"
            "                   on); KEY is one of chkP chkPe chkLIe chkNBSP chkFONT chkFACE\n"
            "                   chkQuot chkComment chkES chkBS chkStoB chkEMtoI chkBQtoUL chkJa\n"
-           "                   chkScroll\n"
+           "                   chkScroll, in any letter case\n"
            "  -o OUTPUT        write the result to OUTPUT, \"-\" for standard output (a single\n"
-           "                   INPUT only)\n"
+           "                   INPUT only); an OUTPUT ending in \"/\" or naming a folder takes\n"
+           "                   any number of inputs and gets each result under its own name\n"
+           "                   (a file found by -r keeps its path below the folder named);\n"
+           "                   the inputs are left as they are\n"
+           "  -r, --recursive  optimize the files in each INPUT folder and its subfolders\n"
+           "  --include GLOB   with -r, take the files whose names match GLOB instead of\n"
+           "                   *.htm and *.html (may be given several times)\n"
+           "  --files-from LIST  also optimize the inputs named in LIST, one per line, \"-\"\n"
+           "                   for standard input\n"
+           "  -0, --null       the names in LIST end with NUL bytes (find -print0)\n"
            "  -j N             optimize up to N files at a time (default 1)\n"
-           "  -q, --quiet      no line per file on standard error (failures are still shown)\n"
+           "  -q, --quiet      no line per file and no progress on standard error (failures\n"
+           "                   and the summary are still shown)\n"
            "  -h, --help       show this text\n"
            "  --version        show the version\n"
            "\n"

@@ -35,10 +35,20 @@ struct CommandLine
     std::optional<std::string> settingsPath;
     /// The --set options, in the order given; a later one for the same switch wins.
     std::vector<SwitchOverride> overrides;
-    /// The output file given with -o; only with a single input.
+    /// The output given with -o: a file for a single input, "-" for standard output, or a
+    /// folder (a path ending in "/", or an existing folder) for any number of inputs.
     std::optional<std::string> outputPath;
-    /// The files to optimize, "-" standing for standard input; at least one.
+    /// The files (and with -r, folders) to optimize, "-" standing for standard input; at least
+    /// one unless --files-from is given.
     std::vector<std::string> inputs;
+    /// --files-from: a file holding more inputs, "-" for standard input.
+    std::optional<std::string> fileListPath;
+    /// -0: the file list's names end with NUL bytes instead of line breaks.
+    bool nulSeparated = false;
+    /// -r: folders among the inputs are walked for the files matching `includes`.
+    bool recursive = false;
+    /// The --include patterns, in the order given; empty takes "*.htm" and "*.html".
+    std::vector<std::string> includes;
     /// How many files may be optimized at the same time; at least 1.
     int jobs = 1;
     bool quiet = false;
@@ -47,10 +57,11 @@ struct CommandLine
 };
 
 /// Parses the arguments that follow the program name. --help and --version end the parsing
-/// and ask for nothing else. Throws UsageError for an unknown option, an option without its
-/// value, an unknown switch or a value other than 0 or 1 in --set, a job count that is not a
-/// whole number from 1 up, -o or --settings given twice, -o with several inputs, "-" given
-/// twice, or no input at all.
+/// and ask for nothing else. Switch names in --set are matched ignoring the case of ASCII
+/// letters, as in the settings file. Throws UsageError for an unknown option, an option
+/// without its value, an unknown switch or a value other than 0 or 1 in --set, a job count that
+/// is not a whole number from 1 up, -o, --settings or --files-from given twice, -0 without
+/// --files-from, "-" given twice (as an input or as the file list), or no input at all.
 CommandLine parseCommandLine(const std::vector<std::string> &arguments);
 
 /// The full help text shown by --help, ending with a line break.

@@ -7,6 +7,7 @@
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
 
+#include <filesystem>
 #include <istream>
 #include <new>
 #include <optional>
@@ -15,17 +16,6 @@
 namespace cli {
 
 namespace {
-
-std::optional<std::string> readStream(std::istream &in)
-{
-    std::string bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
 
 bool writeStream(std::ostream &out, std::string_view bytes)
 {
@@ -37,8 +27,15 @@ bool writeStream(std::ostream &out, std::string_view bytes)
 std::optional<std::string> readInput(const FileTask &task, std::istream &standardInput)
 {
     if (task.readsStandardInput())
-        return readStream(standardInput);
+        return readWholeStream(standardInput);
     return engine::readWholeFile(task.input);
+}
+
+// A failure shows when the file is written into the missing folder.
+void makeParentFolders(const std::string &path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 }
 
 // Empty when the bytes reached the destination, the failure's message otherwise.
@@ -49,6 +46,8 @@ std::string writeResult(const FileTask &task, std::string_view bytes, std::ostre
         return writeStream(standardOutput, bytes) ? std::string()
                                                   : std::string("Cannot write standard output");
     case FileTask::Destination::File:
+        if (task.createsFolders)
+            makeParentFolders(task.outputPath);
         return engine::writeFileAtomically(task.outputPath, bytes)
                    ? std::string()
                    : engine::FileError(engine::FileError::Kind::Create, task.outputPath).what();
@@ -68,6 +67,17 @@ FileOutcome failure(std::string message)
 }
 
 } // namespace
+
+std::optional<std::string> readWholeStream(std::istream &in)
+{
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
 
 OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct FileTask
     Destination destination = Destination::InPlace;
     /// The output file's path, for Destination::File.
     std::string outputPath;
+    /// For Destination::File: the output's missing folders are made first.
+    bool createsFolders = false;
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -44,6 +47,9 @@ struct FileOutcome
     /// The failure's message ("Cannot open file <path>", ...); empty on success.
     std::string message;
 };
+
+/// Everything left in `in`, or nothing when reading it fails.
+std::optional<std::string> readWholeStream(std::istream &in);
 
 /// The text that one run with `options` leaves in the document loaded from `bytes`, and its
 /// lengths: exactly what the desktop program would save after loading those bytes and one run.

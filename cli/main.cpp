@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char *argv[])
@@ -12,5 +13,5 @@ int main(int argc, char *argv[])
     std::cin.tie(nullptr);
     std::cerr.tie(nullptr);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return cli::runCli(arguments, std::cin, std::cout, std::cerr);
+    return cli::runCli(arguments, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

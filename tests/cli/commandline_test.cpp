@@ -68,6 +68,45 @@ std::vector<GoodLine> goodLines()
                     optimizing({"-x", "--help", "-"})});
     rows.push_back({"inputs: '--' itself after '--' is a file", {"--", "--"}, optimizing({"--"})});
     {
+        CommandLine caseFree = optimizing({"a"});
+        caseFree.overrides = {{Switch::P, true}, {Switch::NBSP, false}, {Switch::Scroll, true}};
+        rows.push_back({"set: switch names in any letter case, as in the settings file",
+                        {"--set", "chkp=1", "--set=CHKNBSP=0", "--set", "ChkScroll=1", "a"},
+                        caseFree});
+    }
+    {
+        CommandLine walk = optimizing({"site", "b.htm"});
+        walk.recursive = true;
+        walk.includes = {"*.php", "index.*"};
+        walk.outputPath = "out/";
+        rows.push_back(
+            {"walk: -r, --include twice, -o DIR/ with several inputs",
+             {"-r", "--include", "*.php", "site", "--include=index.*", "-o", "out/", "b.htm"},
+             walk});
+        walk.recursive = false;
+        walk.includes = {};
+        walk.inputs = {"x", "y"};
+        walk.outputPath = "existing-folder";
+        rows.push_back({"output: -o with several inputs is checked when the folder is looked at",
+                        {"-o", "existing-folder", "x", "y"},
+                        walk});
+        CommandLine longWalk = optimizing({"site"});
+        longWalk.recursive = true;
+        rows.push_back({"walk: --recursive", {"--recursive", "site"}, longWalk});
+    }
+    {
+        CommandLine listed;
+        listed.fileListPath = "-";
+        listed.nulSeparated = true;
+        rows.push_back(
+            {"list: --files-from - -0 needs no other input", {"--files-from", "-", "-0"}, listed});
+        listed.fileListPath = "names.txt";
+        listed.inputs = {"-"};
+        rows.push_back({"list: a named list beside standard input",
+                        {"--files-from=names.txt", "--null", "-"},
+                        listed});
+    }
+    {
         CommandLine toStandardOutput = optimizing({"a"});
         toStandardOutput.outputPath = "-";
         rows.push_back({"output: -o - with one file", {"-o", "-", "a"}, toStandardOutput});
@@ -114,7 +153,9 @@ const BadLine kBadLines[] = {
     {"option: unknown short option", {"-x", "a"}, "unknown option '-x'"},
     {"option: a near miss of --set", {"--sets=chkP=1", "a"}, "unknown option '--sets=chkP=1'"},
     {"set: unknown switch", {"--set", "chkX=1", "a"}, "unknown switch 'chkX'"},
-    {"set: switch names are spelt exactly", {"--set", "chkp=1", "a"}, "unknown switch 'chkp'"},
+    {"set: a case-free name must still be a switch",
+     {"--set", "chkq=1", "a"},
+     "unknown switch 'chkq'"},
     {"set: not a switch but a settings key", {"--set", "chkAuto=1", "a"}, "unknown switch"},
     {"set: the table is no switch", {"--set", "TBreplace=1", "a"}, "unknown switch"},
     {"set: value other than 0 or 1", {"--set", "chkP=2", "a"}, "takes 0 or 1"},
@@ -130,8 +171,12 @@ const BadLine kBadLines[] = {
     {"early ending: -o without its file", {"a", "-o"}, "option -o needs a value"},
     {"early ending: --settings without its file", {"a", "--settings"}, "needs a value"},
     {"early ending: --set without its switch", {"a", "--set"}, "needs a value"},
-    {"output: -o with several inputs", {"-o", "out", "a", "b"}, "-o takes a single input"},
-    {"output: -o with '-' and a file", {"-o", "out", "-", "b"}, "-o takes a single input"},
+    {"list: -0 without a list", {"-0", "a"}, "-0 needs --files-from"},
+    {"list: --files-from twice", {"--files-from", "x", "--files-from=y"}, "given twice"},
+    {"list: standard input as list and input", {"--files-from", "-", "-"}, "'-' given twice"},
+    {"list: standard input as input and list", {"-", "--files-from=-"}, "'-' given twice"},
+    {"early ending: --files-from without its list", {"--files-from"}, "needs a value"},
+    {"early ending: --include without its pattern", {"-r", "a", "--include"}, "needs a value"},
     {"output: -o twice", {"-o", "x", "-o", "y", "a"}, "-o given twice"},
     {"settings: --settings twice", {"--settings", "x", "--settings=y", "a"}, "given twice"},
     {"help after an error is too late", {"--bogus", "--help"}, "unknown option"},
@@ -169,7 +214,10 @@ TEST(CommandLineRun, usageErrorExitsWithTwoAndTouchesNoFile)
         {{}, "no input file"},
         {{"--bogus", a, b}, "unknown option '--bogus'"},
         {{a, "--set", "chkX=1", b}, "unknown switch 'chkX'"},
-        {{"-o", out, a, b}, "-o takes a single input file"},
+        {{"-o", out, a, b}, "-o takes a single input file, or a folder ending in '/'"},
+        {{"-o", "-", a, b}, "-o takes a single input file, or a folder ending in '/'"},
+        {{"-o", folder.file("new") + "/", a, "-"},
+         "standard input '-' cannot go to an output folder"},
         {{"-j", "0", a, b}, "invalid job count '0'"},
         {{a, b, "-j"}, "option -j needs a value"},
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ struct ProgramResult
 /// under test.
 ProgramResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
                          const std::string &input, const std::string &workFolder);
+
+/// Where a program's standard error goes.
+enum class ErrorStream { Terminal, Pipe };
+
+/// Runs `program` with `arguments`, its standard input a pipe that gets `input` only after
+/// `inputDelay` and is then closed, its standard error a terminal (a pseudo-terminal, whose
+/// line breaks reach this as CR LF) or a pipe, read here. Standard output passes through a
+/// file in `workFolder`.
+ProgramResult runProgramWithLateInput(const std::string &program,
+                                      const std::vector<std::string> &arguments,
+                                      const std::string &input,
+                                      std::chrono::milliseconds inputDelay, ErrorStream error,
+                                      const std::string &workFolder);
 
 /// The built quorvel-cli executable.
 std::string cliExecutable();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "filetask.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace cli {
+
+/// The running totals of a batch: files done and failed, and the lengths of those done.
+struct BatchTotals
+{
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    std::uint64_t bytesBefore = 0;
+    std::uint64_t bytesAfter = 0;
+
+    void add(const FileOutcome &outcome);
+};
+
+/// The line closing a batch, with its line break: "3 files done, 1 failed, 3000 -> 2000
+/// bytes, 33% saved, 1.25 s". The per cent is the run's compression figure over the files
+/// done.
+std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed);
+
+/// The progress of a batch after `elapsed`: "12 of 2000 files, 34.5 MB/s, 0:07 left" (MB are
+/// 10^6 bytes read, the time left is estimated from the files still to do; shown once a
+/// file is done).
+std::string progressText(std::size_t finished, std::size_t total, std::uint64_t bytesRead,
+                         std::chrono::duration<double> elapsed);
+
+/// Writes a batch's report lines to its error stream and, when `showsProgress`, keeps a
+/// one-line progress below them, redrawn on a timer once the batch has run a second and
+/// cleared before each report line and at the end.
+class BatchReporter
+{
+public:
+    BatchReporter(std::ostream &err, std::size_t total, bool showsProgress);
+    ~BatchReporter();
+    BatchReporter(const BatchReporter &) = delete;
+    BatchReporter &operator=(const BatchReporter &) = delete;
+
+    /// Counts the outcome and writes `line` (may be empty).
+    void report(const FileOutcome &outcome, const std::string &line);
+
+    /// Stops the progress, clears it and, for more than one file, writes the summary line.
+    void finish();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void redrawUntilFinished();
+    void clearProgress();
+
+    std::ostream &m_err;
+    const std::size_t m_total;
+    const Clock::time_point m_start = Clock::now();
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    BatchTotals m_totals;
+    std::uint64_t m_bytesRead = 0;
+    bool m_progressShown = false;
+    bool m_finished = false;
+    std::thread m_redraw;
+};
+
+} // namespace cli
