@@ -123,7 +123,7 @@ void AboutDialog::showEvent(QShowEvent *event)
 
 void AboutDialog::FormCreate()
 {
-    m_version->setText(QStringLiteral("версия 1.10 от 11 Марта 2000г"));
+    m_version->setText(QStringLiteral("версия " QUORVEL_VERSION " от 11 Марта 2000г"));
     m_version->adjustSize();
 }
 

@@ -2,6 +2,7 @@
 
 #include "documentwindow.h"
 #include "engine/documentfile.h"
+#include "engine/pathtext.h"
 #include "filefilter.h"
 #include "filenames.h"
 #include "platform/userprompts.h"
@@ -17,7 +18,9 @@ namespace {
 // The folder of a chosen file, up to and including its last "/".
 QString folderOf(const QString &path)
 {
-    return path.left(path.lastIndexOf(u'/') + 1);
+    const std::string name = fileSystemName(path);
+    const std::string_view folder = engine::folderOfPath(name);
+    return QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ QString MainWindow::statusText() const
 
 void MainWindow::FormCreate()
 {
-    setWindowTitle(windowTitle() + u' ' + QStringLiteral("1.10"));
+    setWindowTitle(windowTitle() + u' ' + QStringLiteral(QUORVEL_VERSION));
 
     // The settings store was opened with the window (it only remembers the path).
     const QString iniDir =

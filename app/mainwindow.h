@@ -4,6 +4,7 @@
 #include "editordocument.h"
 #include "engine/optionset.h"
 #include "filecommands.h"
+#include "filenames.h"
 #include "mainwindowui.h"
 #include "paintpump.h"
 #include "settings/settingsstore.h"
@@ -116,6 +117,6 @@ private:
 
     // "Untitled" from the start, so that Save goes to Save As even when the creation
     // stopped before naming the document.
-    QString m_currentFileName = QStringLiteral("Untitled");
+    QString m_currentFileName = untitledFileName();
     QFont m_fontDialogFont;
 };

@@ -1,11 +1,12 @@
 #include "programfolder.h"
 
+#include "engine/pathtext.h"
+
 #include <QByteArray>
 #include <QFile>
 
 QString programFolderOf(std::string_view executablePath)
 {
-    const QString path = QFile::decodeName(
-        QByteArray(executablePath.data(), static_cast<qsizetype>(executablePath.size())));
-    return path.left(path.lastIndexOf(u'/') + 1);
+    const std::string_view folder = engine::folderOfPath(executablePath);
+    return QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
 }

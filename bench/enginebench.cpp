@@ -5,10 +5,11 @@
 #include "htmlcorpus.h"
 
 #include "engine/atomicfile.h"
-#include "engine/documentfile.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
+#include "engine/textblocks.h"
+#include "settings/settingskeys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -200,7 +201,7 @@ void benchmarkBatch(const std::string &cli, const TempFolder &folder)
 {
     const std::string settings = folder.file("bench.ini");
     std::string ini = "[Quorvel]\n";
-    for (const std::string_view key : engine::kSwitchKeys)
+    for (const std::string_view key : settings::kSwitchKeys)
         ini += std::string(key) + (key == "chkScroll" ? "=0\n" : "=1\n");
     writePlain(settings, ini);
 

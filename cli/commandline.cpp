@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "settings/inifile.h"
+#include "settings/settingskeys.h"
 
 #include <charconv>
 #include <string_view>
@@ -25,16 +25,6 @@ int parseJobCount(std::string_view text)
     return jobs;
 }
 
-// The switch whose settings key is `key`, its letters in any case as in the settings file.
-std::optional<engine::Switch> switchNamed(std::string_view key)
-{
-    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
-        if (settings::equalIgnoringAsciiCase(engine::kSwitchKeys[i], key))
-            return static_cast<engine::Switch>(i);
-    }
-    return std::nullopt;
-}
-
 SwitchOverride parseOverride(std::string_view text)
 {
     const std::size_t equals = text.find('=');
@@ -42,7 +32,7 @@ SwitchOverride parseOverride(std::string_view text)
         throw UsageError("--set needs KEY=0 or KEY=1, not '" + std::string(text) + "'");
     const std::string_view key = text.substr(0, equals);
     const std::string_view value = text.substr(equals + 1);
-    const std::optional<engine::Switch> which = switchNamed(key);
+    const std::optional<engine::Switch> which = settings::switchFromKey(key);
     if (!which)
         throw UsageError("unknown switch '" + std::string(key) + "'");
     if (value != "0" && value != "1")

@@ -1,11 +1,11 @@
 #include "filetask.h"
 
 #include "engine/atomicfile.h"
-#include "engine/documentfile.h"
 #include "engine/fileerror.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
+#include "engine/textblocks.h"
 
 #include <filesystem>
 #include <istream>

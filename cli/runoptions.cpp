@@ -1,7 +1,8 @@
 #include "runoptions.h"
 
-#include "settings/replacementtable.h"
+#include "engine/pathtext.h"
 #include "settings/settingsstore.h"
+#include "settings/storedoptions.h"
 
 #include <string_view>
 
@@ -16,33 +17,15 @@ constexpr std::string_view kSettingsFileName = "quorvel.ini";
 std::string defaultSettingsPath()
 {
     const std::string executable = settings::currentExecutablePath();
-    const std::size_t slash = executable.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
-    return folder + std::string(kSettingsFileName);
-}
-
-void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on)
-{
-    options.set(which, on);
-    if (which == engine::Switch::P && on)
-        options.set(engine::Switch::Pe, true);
+    return std::string(engine::folderOfPath(executable)) + std::string(kSettingsFileName);
 }
 
 engine::PlainOptionSet loadRunOptions(const settings::SettingsStore &store,
                                       const std::vector<SwitchOverride> &overrides)
 {
-    engine::PlainOptionSet options;
-    // As the options dialog restores them: every switch starts off, and chkP read as on turns
-    // chkPe on whatever chkPe holds.
-    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
-        const auto which = static_cast<engine::Switch>(i);
-        if (store.readFlag(engine::kSwitchKeys[i], false))
-            applySwitch(options, which, true);
-    }
-    options.rows = settings::loadReplacementTable(store);
+    engine::PlainOptionSet options = settings::loadStoredOptions(store);
     for (const SwitchOverride &override : overrides)
-        applySwitch(options, override.which, override.on);
+        settings::applySwitch(options, override.which, override.on);
     return options;
 }
 

@@ -16,12 +16,9 @@ namespace cli {
 /// executable (the command line lives beside the desktop program).
 std::string defaultSettingsPath();
 
-/// Sets one switch as the options dialog would: turning chkP on turns chkPe on as well.
-void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on);
-
-/// The options of a run as the desktop program has them after start-up: the fifteen switches
-/// read from `store` (a missing file or key reads as off; chkP on also turns chkPe on) and the
-/// replacement table, then `overrides` applied in order through applySwitch. Only reads.
+/// The options of a run as the desktop program has them after start-up
+/// (settings::loadStoredOptions), then `overrides` applied in order through
+/// settings::applySwitch. Only reads.
 engine::PlainOptionSet loadRunOptions(const settings::SettingsStore &store,
                                       const std::vector<SwitchOverride> &overrides);
 

@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include "pathtext.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,10 +76,8 @@ bool writeFileAtomically(const std::string &path, std::string_view bytes)
     if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return false;
 
-    const auto slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder(folderOfPath(target));
+    const std::string name = target.substr(folder.size());
     if (isWriteProtected(target) || isWriteProtected(folder.empty() ? "." : folder))
         return false;
     std::string temporary = folder + "." + name + ".XXXXXX";

@@ -40,10 +40,4 @@ void trimLeft(std::string &line)
     line.erase(0, begin);
 }
 
-std::string_view stripHourField(std::string_view text)
-{
-    const auto colon = text.find(':');
-    return colon == std::string_view::npos ? text : text.substr(colon + 1);
-}
-
 } // namespace engine

@@ -32,7 +32,4 @@ void trimRight(std::string &line);
 /// Drops every leading byte of 32 or less.
 void trimLeft(std::string &line);
 
-/// Everything after the first ':'; a text without ':' comes back unchanged.
-std::string_view stripHourField(std::string_view text);
-
 } // namespace engine

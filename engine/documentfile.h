@@ -1,20 +1,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace engine {
 
 class DocumentLines;
-
-/// The pieces of the bytes between line breaks; CR LF, a lone CR and a lone LF each end one
-/// piece, and every other byte (NUL included) is kept. Text ending with a break gives an
-/// empty last piece; the empty text gives one empty piece.
-std::vector<std::string> splitIntoBlocks(std::string_view bytes);
-
-/// The blocks joined with CR LF, nothing before the first or after the last.
-std::string joinBlocks(const std::vector<std::string> &blocks);
 
 /// Replaces the document's text by the file's bytes. Throws FileError "Cannot open file"
 /// before touching the document when the file cannot be read.

@@ -1,6 +1,6 @@
 #include "documentlines.h"
 
-#include "documentfile.h"
+#include "textblocks.h"
 
 namespace engine {
 

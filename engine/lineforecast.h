@@ -72,7 +72,4 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-/// The options as they are now: the switches and the rows of the table.
-PlainOptionSet snapshotOf(const OptionSet &options);
-
 } // namespace engine

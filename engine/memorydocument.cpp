@@ -1,6 +1,6 @@
 #include "memorydocument.h"
 
-#include "documentfile.h"
+#include "textblocks.h"
 
 #include <algorithm>
 #include <utility>
@@ -126,18 +126,9 @@ std::uint64_t MemoryDocument::wholeTextLength() const
 
 std::string MemoryDocument::text() const
 {
-    std::size_t size = 0;
-    const int blocks = blockCount();
-    for (int i = 0; i < blocks; ++i)
-        size += block(i).size() + 2;
-    std::string joined;
-    joined.reserve(size);
-    for (int i = 0; i < blocks; ++i) {
-        if (i > 0)
-            joined += "\r\n";
-        joined += block(i);
-    }
-    return joined;
+    // With the gap at the end every block stands in order in m_before.
+    moveGapTo(blockCount());
+    return joinBlocks(m_before);
 }
 
 } // namespace engine

@@ -2,13 +2,16 @@
 
 namespace engine {
 
-std::optional<Switch> switchFromKey(std::string_view key)
+PlainOptionSet snapshotOf(const OptionSet &options)
 {
-    for (std::size_t i = 0; i < kSwitchCount; ++i) {
-        if (kSwitchKeys[i] == key)
-            return static_cast<Switch>(i);
-    }
-    return std::nullopt;
+    PlainOptionSet snapshot;
+    for (std::size_t i = 0; i < kSwitchCount; ++i)
+        snapshot.switches[i] = options.isOn(static_cast<Switch>(i));
+    snapshot.rows.clear();
+    const std::size_t rows = options.replacementRowCount();
+    for (std::size_t i = 0; i < rows; ++i)
+        snapshot.rows.push_back(options.replacementRow(i));
+    return snapshot;
 }
 
 } // namespace engine

@@ -2,14 +2,13 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-/// The fifteen rule switches, in the order in which the options dialog restores them.
+/// The fifteen rule switches, in the order in which their stored values are restored.
 enum class Switch {
     P,
     Pe,
@@ -29,21 +28,6 @@ enum class Switch {
 };
 
 inline constexpr std::size_t kSwitchCount = 15;
-
-/// The switches' settings keys, which are also the names of their check boxes, indexed by
-/// Switch.
-inline constexpr std::array<std::string_view, kSwitchCount> kSwitchKeys = {
-    "chkP",  "chkPe", "chkLIe",  "chkNBSP",  "chkFONT",   "chkFACE", "chkQuot",   "chkComment",
-    "chkES", "chkBS", "chkStoB", "chkEMtoI", "chkBQtoUL", "chkJa",   "chkScroll",
-};
-
-constexpr std::string_view switchKey(Switch s)
-{
-    return kSwitchKeys[static_cast<std::size_t>(s)];
-}
-
-/// The switch whose settings key is `key` (exact spelling), if any.
-std::optional<Switch> switchFromKey(std::string_view key);
 
 /// One row of the replacement table: mark, find text and replacement, as the user typed them.
 struct ReplacementRow
@@ -81,5 +65,8 @@ struct PlainOptionSet : OptionSet
     std::size_t replacementRowCount() const override { return rows.size(); }
     ReplacementRow replacementRow(std::size_t index) const override { return rows.at(index); }
 };
+
+/// The options as they are now: the switches and the rows of the table.
+PlainOptionSet snapshotOf(const OptionSet &options);
 
 } // namespace engine

@@ -1,6 +1,5 @@
 #include "runtexts.h"
 
-#include "bytetext.h"
 #include "cp1251literal.h"
 #include "optimizationrun.h"
 
@@ -68,6 +67,12 @@ std::string elapsedTimeText(std::chrono::system_clock::duration elapsed)
     std::snprintf(text, sizeof text, "%d:%02d:%02d", static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return std::string(stripHourField(text));
+}
+
+std::string_view stripHourField(std::string_view text)
+{
+    const auto colon = text.find(':');
+    return colon == std::string_view::npos ? text : text.substr(colon + 1);
 }
 
 std::int64_t compressionFigure(std::uint64_t before, std::uint64_t after)

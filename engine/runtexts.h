@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,6 +21,9 @@ std::string summaryText(const RunResult &result);
 /// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of
 /// day in the 24-hour form H:MM:SS (modulo 24 hours) with the hour field removed: "00:07".
 std::string elapsedTimeText(std::chrono::system_clock::duration elapsed);
+
+/// Everything after the first ':'; a text without ':' comes back unchanged.
+std::string_view stripHourField(std::string_view text);
 
 /// 100 - round(100 * after / before), the quotient rounded to the nearest integer with ties to
 /// the even one. An empty document (before = 0) gives 0.

@@ -7,7 +7,9 @@
 #include "replacegridview.h"
 #include "replacementtablemodel.h"
 #include "settings/replacementtable.h"
+#include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
+#include "settings/storedoptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -202,7 +205,7 @@ void OptionsDialog::buildLayout()
         QWidget *group = groupOf(s.group);
         QCheckBox *box = s.textLeft ? new LeftTextCheckBox(text(s.text), group)
                                     : new QCheckBox(text(s.text), group);
-        box->setObjectName(QLatin1String(engine::switchKey(s.which)));
+        box->setObjectName(QLatin1String(settings::switchKey(s.which)));
         box->setGeometry(s.place);
         fitToText(box, s.textLeft);
         m_switches[indexOf(s.which)] = box;
@@ -250,21 +253,11 @@ void OptionsDialog::buildLayout()
 
 void OptionsDialog::connectHandlers()
 {
-    using Handler = void (OptionsDialog::*)();
-    // Indexed by Switch.
-    const std::array<Handler, engine::kSwitchCount> switchHandlers = {
-        &OptionsDialog::chkPClick,      &OptionsDialog::chkPeClick,
-        &OptionsDialog::chkLIeClick,    &OptionsDialog::chkNBSPClick,
-        &OptionsDialog::chkFONTClick,   &OptionsDialog::chkFACEClick,
-        &OptionsDialog::chkQuotClick,   &OptionsDialog::chkCommentClick,
-        &OptionsDialog::chkESClick,     &OptionsDialog::chkBSClick,
-        &OptionsDialog::chkStoBClick,   &OptionsDialog::chkEMtoIClick,
-        &OptionsDialog::chkBQtoULClick, &OptionsDialog::chkJaClick,
-        &OptionsDialog::chkScrollClick,
-    };
     // toggled fires at every change of the state, by a click or by the program.
-    for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
-        connect(m_switches[i], &QCheckBox::toggled, this, switchHandlers[i]);
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
+        const auto s = static_cast<Switch>(i);
+        connect(m_switches[i], &QCheckBox::toggled, this, [this, s] { switchToggled(s); });
+    }
 
     connect(m_btnAdd, &QToolButton::clicked, this, &OptionsDialog::AddReplaceLine);
     connect(m_btnSaveTable, &QToolButton::clicked, this, &OptionsDialog::SaveReplaceGrid);
@@ -314,14 +307,14 @@ void OptionsDialog::setSwitchFromHandler(Switch s, bool on)
 
 void OptionsDialog::writeSwitch(Switch s)
 {
-    m_store.writeFlag(engine::switchKey(s), isOn(s));
+    m_store.writeFlag(settings::switchKey(s), isOn(s));
 }
 
-void OptionsDialog::loadTable()
+void OptionsDialog::loadTable(const std::vector<engine::ReplacementRow> &rows)
 {
     m_table->setHeaderTexts(
         {QStringLiteral("x"), QStringLiteral("Заменять:"), QStringLiteral("На:")});
-    m_table->setRows(settings::loadReplacementTable(m_store));
+    m_table->setRows(rows);
 }
 
 void OptionsDialog::saveTable()
@@ -333,97 +326,29 @@ void OptionsDialog::saveTable()
 void OptionsDialog::FormCreate()
 {
     handle([this] {
-        // A switch restored as on writes its value back through its handler; chkP's also turns
-        // chkPe on and stores it before chkPe is read.
+        // A switch restored as on writes its value back through its handler, its companion's
+        // too.
+        const engine::PlainOptionSet stored = settings::loadStoredOptions(m_store);
         for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
             const auto s = static_cast<Switch>(i);
-            setSwitchFromHandler(s, m_store.readFlag(engine::switchKey(s), false));
+            setSwitchFromHandler(s, stored.isOn(s));
         }
-        loadTable();
+        loadTable(stored.rows);
         m_mayStoreTable = true;
         m_btnSaveTable->setEnabled(false);
     });
 }
 
-void OptionsDialog::chkPClick()
+void OptionsDialog::switchToggled(Switch s)
 {
-    handle([this] {
-        writeSwitch(Switch::P);
-        if (!isOn(Switch::P))
+    handle([this, s] {
+        writeSwitch(s);
+        const std::optional<Switch> companion = settings::companionOf(s);
+        if (!companion || !isOn(s))
             return;
-        setSwitchFromHandler(Switch::Pe, true);
-        m_store.writeFlag(engine::switchKey(Switch::Pe), true);
+        setSwitchFromHandler(*companion, true);
+        m_store.writeFlag(settings::switchKey(*companion), true);
     });
-}
-
-void OptionsDialog::chkPeClick()
-{
-    handle([this] { writeSwitch(Switch::Pe); });
-}
-
-void OptionsDialog::chkLIeClick()
-{
-    handle([this] { writeSwitch(Switch::LIe); });
-}
-
-void OptionsDialog::chkNBSPClick()
-{
-    handle([this] { writeSwitch(Switch::NBSP); });
-}
-
-void OptionsDialog::chkFONTClick()
-{
-    handle([this] { writeSwitch(Switch::FONT); });
-}
-
-void OptionsDialog::chkFACEClick()
-{
-    handle([this] { writeSwitch(Switch::FACE); });
-}
-
-void OptionsDialog::chkQuotClick()
-{
-    handle([this] { writeSwitch(Switch::Quot); });
-}
-
-void OptionsDialog::chkCommentClick()
-{
-    handle([this] { writeSwitch(Switch::Comment); });
-}
-
-void OptionsDialog::chkESClick()
-{
-    handle([this] { writeSwitch(Switch::ES); });
-}
-
-void OptionsDialog::chkBSClick()
-{
-    handle([this] { writeSwitch(Switch::BS); });
-}
-
-void OptionsDialog::chkStoBClick()
-{
-    handle([this] { writeSwitch(Switch::StoB); });
-}
-
-void OptionsDialog::chkEMtoIClick()
-{
-    handle([this] { writeSwitch(Switch::EMtoI); });
-}
-
-void OptionsDialog::chkBQtoULClick()
-{
-    handle([this] { writeSwitch(Switch::BQtoUL); });
-}
-
-void OptionsDialog::chkJaClick()
-{
-    handle([this] { writeSwitch(Switch::Ja); });
-}
-
-void OptionsDialog::chkScrollClick()
-{
-    handle([this] { writeSwitch(Switch::Scroll); });
 }
 
 void OptionsDialog::AddReplaceLine()

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <vector>
 
 class QCheckBox;
 class QKeyEvent;
@@ -64,21 +65,7 @@ private:
     void connectHandlers();
 
     void FormCreate();
-    void chkPClick();
-    void chkPeClick();
-    void chkLIeClick();
-    void chkNBSPClick();
-    void chkFONTClick();
-    void chkFACEClick();
-    void chkQuotClick();
-    void chkCommentClick();
-    void chkESClick();
-    void chkBSClick();
-    void chkStoBClick();
-    void chkEMtoIClick();
-    void chkBQtoULClick();
-    void chkJaClick();
-    void chkScrollClick();
+    void switchToggled(engine::Switch s);
     void AddReplaceLine();
     void SaveReplaceGrid();
     void DeleteReplaceLine();
@@ -89,7 +76,7 @@ private:
     template <typename Body> void handle(Body &&body);
     void writeSwitch(engine::Switch s);
     void setSwitchFromHandler(engine::Switch s, bool on);
-    void loadTable();
+    void loadTable(const std::vector<engine::ReplacementRow> &rows);
     void saveTable();
 
     settings::SettingsStore &m_store;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/optionset.h"
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace settings {
@@ -19,9 +24,23 @@ inline constexpr std::string_view kFontNameDefault = "MS Sans Serif";
 inline constexpr std::string_view kFontSizeKey = "FontSize";
 inline constexpr std::int32_t kFontSizeDefault = 8;
 
-/// The AutoStart switch (a flag, off by default). The fifteen rule switches are stored under
-/// the names in engine::kSwitchKeys, off by default too.
+/// The AutoStart switch (a flag, off by default).
 inline constexpr std::string_view kAutoStartKey = "chkAuto";
+
+/// The keys of the fifteen rule switches (flags, off by default), indexed by engine::Switch.
+/// They are also the names of the switches' check boxes and of `quorvel-cli --set`.
+inline constexpr std::array<std::string_view, engine::kSwitchCount> kSwitchKeys = {
+    "chkP",  "chkPe", "chkLIe",  "chkNBSP",  "chkFONT",   "chkFACE", "chkQuot",   "chkComment",
+    "chkES", "chkBS", "chkStoB", "chkEMtoI", "chkBQtoUL", "chkJa",   "chkScroll",
+};
+
+constexpr std::string_view switchKey(engine::Switch s)
+{
+    return kSwitchKeys[static_cast<std::size_t>(s)];
+}
+
+/// The switch whose key is `key`, its letters in any case as in the settings file, if any.
+std::optional<engine::Switch> switchFromKey(std::string_view key);
 
 /// The replacement table in its stored form (see replacementtable.h).
 inline constexpr std::string_view kReplacementTableKey = "TBreplace";

@@ -1,5 +1,6 @@
 #include "cli/runoptions.h"
 
+#include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
 #include "tests/support/scratchfolder.h"
 
@@ -10,9 +11,9 @@
 namespace {
 
 using engine::kSwitchCount;
-using engine::kSwitchKeys;
 using engine::ReplacementRow;
 using engine::Switch;
+using settings::kSwitchKeys;
 
 // The switches that are on, by their keys, for readable failure messages.
 std::string onSwitches(const engine::PlainOptionSet &options)

@@ -34,11 +34,3 @@ TEST(ByteText, TrimsDropBytesAtMost32)
     trimLeft(keepsHigh);
     EXPECT_EQ(keepsHigh, "\xA0x\xA0");
 }
-
-TEST(ByteText, StripHourFieldDropsThroughFirstColon)
-{
-    EXPECT_EQ(stripHourField("0:00:07"), "00:07");
-    EXPECT_EQ(stripHourField("12:01:05 PM"), "01:05 PM");
-    EXPECT_EQ(stripHourField("0.00.07"), "0.00.07");
-    EXPECT_EQ(stripHourField(""), "");
-}

@@ -2,6 +2,7 @@
 #include "engine/documentfile.h"
 #include "engine/fileerror.h"
 #include "engine/memorydocument.h"
+#include "engine/textblocks.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>

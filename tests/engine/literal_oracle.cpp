@@ -1,10 +1,10 @@
 #include "literal_oracle.h"
 
 #include "engine/bytetext.h"
-#include "engine/documentfile.h"
 #include "engine/occurrencepass.h"
 #include "engine/rules.h"
 #include "engine/runtexts.h"
+#include "engine/textblocks.h"
 
 namespace oracle {
 

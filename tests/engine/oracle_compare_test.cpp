@@ -2,13 +2,13 @@
 // documents dense in the engine's literals.
 
 #include "engine/bytetext.h"
-#include "engine/documentfile.h"
 #include "engine/inlinescanner.h"
 #include "engine/memorydocument.h"
 #include "engine/occurrencepass.h"
 #include "engine/optimizationrun.h"
 #include "engine/scanstate.h"
 #include "engine/tagpasses.h"
+#include "engine/textblocks.h"
 #include "literal_oracle.h"
 #include "testsupport.h"
 

@@ -42,6 +42,14 @@ TEST(RunTexts, ElapsedTimeIsMinutesAndSecondsOfA24HourClock)
         EXPECT_EQ(elapsedTimeText(c.elapsed), c.text) << c.text;
 }
 
+TEST(RunTexts, StripHourFieldDropsThroughFirstColon)
+{
+    EXPECT_EQ(stripHourField("0:00:07"), "00:07");
+    EXPECT_EQ(stripHourField("12:01:05 PM"), "01:05 PM");
+    EXPECT_EQ(stripHourField("0.00.07"), "0.00.07");
+    EXPECT_EQ(stripHourField(""), "");
+}
+
 TEST(RunTexts, CompressionFigureRoundsTiesToEven)
 {
     struct Case

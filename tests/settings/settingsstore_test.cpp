@@ -181,8 +181,9 @@ TEST_F(SettingsStoreTest, flagIsOnForEveryNonZeroNumberAndDefaultsOtherwise)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored ? "chkP=" + *c.stored : std::string("chkP missing"));
         storeRaw(c.stored ? "[Quorvel]\r\nchkP=" + *c.stored + "\r\n" : "[Quorvel]\r\n");
-        EXPECT_EQ(m_store.readFlag(engine::switchKey(engine::Switch::P), false), c.withDefaultOff);
-        EXPECT_EQ(m_store.readFlag(engine::switchKey(engine::Switch::P), true), c.withDefaultOn);
+        EXPECT_EQ(m_store.readFlag(settings::switchKey(engine::Switch::P), false),
+                  c.withDefaultOff);
+        EXPECT_EQ(m_store.readFlag(settings::switchKey(engine::Switch::P), true), c.withDefaultOn);
     }
 }
 

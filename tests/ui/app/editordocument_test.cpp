@@ -3,6 +3,7 @@
 #include "app/editordocument.h"
 #include "engine/documentfile.h"
 #include "engine/memorydocument.h"
+#include "engine/textblocks.h"
 #include "platform/cp1251codec.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // A 5 MB document optimized in the editor gives the core's result, in both modes.
-#include "engine/documentfile.h"
+#include "engine/textblocks.h"
 #include "mainwindowfixture.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
 
-#include "engine/documentfile.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
+#include "engine/textblocks.h"
 #include "platform/cp1251codec.h"
 
 #include <QAbstractButton>

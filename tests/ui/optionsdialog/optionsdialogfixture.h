@@ -2,6 +2,7 @@
 
 #include "optionsdialog/optionsdialog.h"
 #include "platform/cp1251codec.h"
+#include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
 #include "tests/ui/harness/keytyping.h"
 #include "tests/ui/harness/qstringprinter.h"
@@ -161,7 +162,7 @@ protected:
 /// The settings key of a switch, as a QString.
 inline QString keyOf(engine::Switch s)
 {
-    const std::string_view key = engine::switchKey(s);
+    const std::string_view key = settings::switchKey(s);
     return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
 }
 

@@ -58,7 +58,7 @@ TEST_F(OptionsDialogTest, creationRestoresTheSwitchesAndWritesTurnedOnOnesBack)
             EXPECT_EQ(box.switchBox(s)->isChecked(), box.isOn(s));
         }
         for (const auto &[s, value] : c.storedAfter)
-            EXPECT_EQ(stored(engine::switchKey(s)), value) << keyOf(s).toStdString();
+            EXPECT_EQ(stored(settings::switchKey(s)), value) << keyOf(s).toStdString();
         EXPECT_TRUE(errors().isEmpty());
         EXPECT_FALSE(button("btnSaveTable")->isEnabled());
     }
@@ -84,10 +84,10 @@ TEST_F(OptionsDialogTest, everySwitchStoresItsKeyAtEachClick)
         EXPECT_EQ(target->objectName(), keyOf(s));
         click(target);
         EXPECT_TRUE(box.isOn(s)) << "the engine sees the box at once";
-        EXPECT_EQ(stored(engine::switchKey(s)), QStringLiteral("1"));
+        EXPECT_EQ(stored(settings::switchKey(s)), QStringLiteral("1"));
         click(target);
         EXPECT_FALSE(box.isOn(s));
-        EXPECT_EQ(stored(engine::switchKey(s)), QStringLiteral("0"));
+        EXPECT_EQ(stored(settings::switchKey(s)), QStringLiteral("0"));
         if (s == Switch::P)
             click(box.switchBox(Switch::Pe)); // chkP pulled it on
         for (std::size_t j = 0; j < engine::kSwitchCount; ++j)

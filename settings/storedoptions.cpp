@@ -1,0 +1,34 @@
+#include "storedoptions.h"
+
+#include "replacementtable.h"
+#include "settingskeys.h"
+#include "settingsstore.h"
+
+namespace settings {
+
+std::optional<engine::Switch> companionOf(engine::Switch s)
+{
+    if (s == engine::Switch::P)
+        return engine::Switch::Pe;
+    return std::nullopt;
+}
+
+void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on)
+{
+    options.set(which, on);
+    if (const std::optional<engine::Switch> companion = companionOf(which); on && companion)
+        options.set(*companion, true);
+}
+
+engine::PlainOptionSet loadStoredOptions(const SettingsStore &store)
+{
+    engine::PlainOptionSet options;
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
+        if (store.readFlag(kSwitchKeys[i], false))
+            applySwitch(options, static_cast<engine::Switch>(i), true);
+    }
+    options.rows = loadReplacementTable(store);
+    return options;
+}
+
+} // namespace settings

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/optionset.h"
+
+#include <optional>
+
+namespace settings {
+
+class SettingsStore;
+
+/// The switch that turning `s` on turns on as well: chkP turns chkPe on; the others none.
+std::optional<engine::Switch> companionOf(engine::Switch s);
+
+/// Sets one switch the way its check box does: turning it on turns its companion on too.
+void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on);
+
+/// The options of a run as the desktop program has them after start-up: the fifteen switches
+/// read in order (a missing file or key reads as off), each one read as on applied through
+/// applySwitch, then the replacement table. Only reads.
+engine::PlainOptionSet loadStoredOptions(const SettingsStore &store);
+
+} // namespace settings
