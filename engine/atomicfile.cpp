@@ -1,10 +1,10 @@
 #include "atomicfile.h"
 
-#include "pathtext.h"
+#include "filefault.h"
+#include "savestrategy.h"
+#include "savetarget.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,97 +13,217 @@ namespace engine {
 
 namespace {
 
-std::string resolveLink(const std::string &path)
+std::unique_ptr<PendingSave::Strategy> startSave(const std::string &path,
+                                                 ReadOnlyFolder readOnlyFolder, int &fault)
 {
-    struct stat info
-    {
-    };
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+    SaveTarget target;
+    fault = findSaveTarget(path, target);
+    if (fault != 0)
+        return nullptr;
+    if (!target.folderWritable) {
+        // A new file needs a new name, and so does a rename over the old one.
+        if (!target.exists || readOnlyFolder == ReadOnlyFolder::Refuse) {
+            fault = EACCES;
+            return nullptr;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        return startInPlace(target, false, fault);
     }
-    return true;
-}
-
-// A file or folder that is there but marked read-only, or that this process may not write.
-// Renaming over a file needs no write access to the file, and root passes every access
-// check: without this test neither would keep a read-only file from being replaced.
-bool isWriteProtected(const std::string &path)
-{
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
-}
-
-mode_t permissionsFor(const std::string &target)
-{
-    struct stat info
-    {
-    };
-    if (stat(target.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    // Another link would keep the old text, and a rename would give the file a new inode.
+    if (target.exists && target.status.st_nlink > 1)
+        return startInPlace(target, true, fault);
+    bool ownerRefused = false;
+    auto renamed = startRename(target, fault, ownerRefused);
+    if (!ownerRefused)
+        return renamed;
+    return startInPlace(target, true, fault);
 }
 
 } // namespace
 
-bool writeFileAtomically(const std::string &path, std::string_view bytes)
+int writeFully(int fd, std::string_view bytes, off_t offset)
 {
-    const std::string target = resolveLink(path);
-    struct stat existing
-    {
-    };
-    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return false;
+    while (!bytes.empty()) {
+        const ssize_t written = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                           : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (offset >= 0)
+            offset += written;
+    }
+    return 0;
+}
 
-    const std::string folder(folderOfPath(target));
-    const std::string name = target.substr(folder.size());
-    if (isWriteProtected(target) || isWriteProtected(folder.empty() ? "." : folder))
-        return false;
-    std::string temporary = folder + "." + name + ".XXXXXX";
+PendingSave::PendingSave(const std::string &path, ReadOnlyFolder readOnlyFolder)
+{
+    m_strategy = startSave(path, readOnlyFolder, m_fault);
+    if (m_fault == 0 && !m_strategy)
+        m_fault = EIO;
+    if (m_fault != 0)
+        m_done = true;
+}
 
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
+PendingSave::~PendingSave()
+{
+    abort();
+}
+
+PendingSave::PendingSave(PendingSave &&other) noexcept
+    : m_strategy(std::move(other.m_strategy)), m_fault(other.m_fault), m_finished(other.m_finished),
+      m_done(other.m_done)
+{
+    other.m_done = true;
+}
+
+PendingSave &PendingSave::operator=(PendingSave &&other) noexcept
+{
+    if (this != &other) {
+        abort();
+        m_strategy = std::move(other.m_strategy);
+        m_fault = other.m_fault;
+        m_finished = other.m_finished;
+        m_done = other.m_done;
+        other.m_done = true;
+    }
+    return *this;
+}
+
+int PendingSave::fault() const
+{
+    return m_fault;
+}
+
+bool PendingSave::write(std::string_view piece)
+{
+    if (m_done || m_finished)
         return false;
-    const bool written =
-        writeAll(fd, bytes) && fchmod(fd, permissionsFor(target)) == 0 && fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
+    if (const int fault = m_strategy->write(piece); fault != 0) {
+        m_fault = fault;
+        abort();
+    }
+    return m_fault == 0;
+}
+
+bool PendingSave::finish()
+{
+    if (m_done)
+        return false;
+    if (m_finished)
+        return true;
+    if (const int fault = m_strategy->finish(); fault != 0) {
+        m_fault = fault;
+        abort();
+        return false;
+    }
+    m_finished = true;
+    return true;
+}
+
+bool PendingSave::syncData()
+{
+    if (!finish())
+        return false;
+    if (const int fault = m_strategy->syncData(); fault != 0) {
+        m_fault = fault;
+        abort();
+    }
+    return m_fault == 0;
+}
+
+bool PendingSave::commit(CommitSync sync)
+{
+    if (!finish())
+        return false;
+    m_done = true;
+    if (const int fault = m_strategy->commit(sync); fault != 0) {
+        m_fault = fault;
         return false;
     }
     return true;
 }
 
-std::optional<std::string> readWholeFile(const std::string &path)
+void PendingSave::abort()
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_done)
+        return;
+    m_done = true;
+    m_strategy->abort();
+}
+
+const std::string &PendingSave::folder() const
+{
+    static const std::string none;
+    return m_strategy ? m_strategy->folder() : none;
+}
+
+bool PendingSave::inPlace() const
+{
+    return m_strategy && m_strategy->inPlace();
+}
+
+PendingSave prepareSave(const std::string &path, std::string_view bytes,
+                        ReadOnlyFolder readOnlyFolder)
+{
+    PendingSave save(path, readOnlyFolder);
+    if (save.write(bytes))
+        save.finish();
+    return save;
+}
+
+int syncFolder(const std::string &folder)
+{
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return errno;
+    // Some file systems cannot flush a folder and say so; their renames are as durable as
+    // they get.
+    const int fault = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return fault;
+}
+
+bool writeFileAtomically(const std::string &path, std::string_view bytes, int *fault,
+                         ReadOnlyFolder readOnlyFolder)
+{
+    PendingSave save = prepareSave(path, bytes, readOnlyFolder);
+    const bool committed = save.commit();
+    if (fault != nullptr)
+        *fault = save.fault();
+    return committed;
+}
+
+std::optional<std::string> readWholeFile(const std::string &path, int *fault)
+{
+    int ignored = 0;
+    int &reason = fault != nullptr ? *fault : ignored;
+    reason = 0;
+    const auto refusal = [&reason](const struct stat &info) {
+        if (S_ISREG(info.st_mode))
+            return false;
+        reason = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return true;
+    };
+    // A FIFO would block the open until a writer comes, and opening a device may act on it:
+    // neither is opened. O_NONBLOCK covers one put in place between the two calls.
     struct stat info
     {
     };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (stat(path.c_str(), &info) == 0 && refusal(info))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = errno;
+        return std::nullopt;
+    }
+    if (fstat(fd, &info) != 0 || refusal(info)) {
+        if (reason == 0)
+            reason = errno;
         ::close(fd);
         return std::nullopt;
     }
@@ -115,6 +235,7 @@ std::optional<std::string> readWholeFile(const std::string &path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            reason = errno;
             ::close(fd);
             return std::nullopt;
         }

@@ -1,20 +1,107 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
-/// Replaces the file at `path` by `bytes` so that a failure at any step leaves the old file
-/// whole: the bytes go to a temporary file in the same folder, are flushed to disk and then
-/// renamed over the old file, which keeps its permission bits. A symbolic link is followed,
-/// so the file it names is replaced and the link stays. A read-only file, or a file in a
-/// read-only folder, is refused, root's writes included. Returns false when any step fails.
-bool writeFileAtomically(const std::string &path, std::string_view bytes);
+/// What a save may do when the file's folder admits no new names (a read-only folder holding
+/// a writable file). A document is then rewritten in place; the settings file is refused.
+enum class ReadOnlyFolder { Refuse, RewriteInPlace };
+
+/// How commit() makes the new content durable.
+struct CommitSync
+{
+    /// Flush the new content's data first; off when the caller has already done so for many
+    /// files at once (syncfs, or syncData() on each).
+    bool data = true;
+    /// Flush the folder after the rename; off when the caller flushes each folder once
+    /// (syncFolder) after committing a group of files.
+    bool folder = true;
+};
+
+/// A save in two phases, so that a batch can write many files and then make them durable
+/// together. The new content is written beside the file, in a temporary file in the same
+/// folder that commit() renames over it: a failure at any step leaves the old file whole.
+/// The new file gets the old one's owner, group and permission bits.
+///
+/// A file whose identity a rename would lose is rewritten in place instead: one with several
+/// hard links, one whose owner or group this process cannot give a new file, and (with
+/// ReadOnlyFolder::RewriteInPlace) a file in a read-only folder. Before its first byte
+/// changes, a backup copy of its old content is written and flushed beside it; the backup is
+/// removed once the new content is on disk, and a failed write copies the old content back.
+/// In a read-only folder no backup can be made: that rewrite is not atomic, and the old
+/// content is only held in memory to put back after a failed write.
+///
+/// Every temporary and backup file is registered for removeTemporaryFiles() while removing it
+/// loses nothing. Destroying a save that was not committed aborts it.
+class PendingSave
+{
+public:
+    /// Starts replacing the file at `path`; see findSaveTarget for the links and files that are
+    /// refused. Check failed() before writing.
+    explicit PendingSave(const std::string &path,
+                         ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
+    ~PendingSave();
+    PendingSave(PendingSave &&) noexcept;
+    PendingSave &operator=(PendingSave &&) noexcept;
+
+    /// True once any step has failed; fault() says why (an errno value or kNotRegularFile).
+    bool failed() const { return fault() != 0; }
+    int fault() const;
+
+    /// Appends `piece` to the new content. Nothing is flushed. False when it fails.
+    bool write(std::string_view piece);
+
+    /// Ends the content: the file's length and permission bits take their final values.
+    /// Called by commit() when not called before; call it before syncing from outside.
+    bool finish();
+
+    /// Flushes the new content's data to disk (fdatasync); may run on many saves in parallel.
+    bool syncData();
+
+    /// Puts the new content in the file's place: finish(), the data flushed unless
+    /// `sync.data` is off, the rename (or, in place, the backup removed), the folder flushed
+    /// unless `sync.folder` is off. False when any step fails; the old file is then whole.
+    bool commit(CommitSync sync = {});
+
+    /// Drops the new content: the temporary file is removed, or the old content written back.
+    void abort();
+
+    /// The folder to flush with syncFolder when commit ran with `sync.folder` off: empty or
+    /// ending with '/'.
+    const std::string &folder() const;
+
+    /// True when the file is rewritten in place rather than replaced by a rename.
+    bool inPlace() const;
+
+    class Strategy;
+
+private:
+    std::unique_ptr<Strategy> m_strategy;
+    int m_fault = 0;
+    bool m_finished = false;
+    bool m_done = false;
+};
+
+/// The new content `bytes` written in full and finished, not yet flushed nor committed.
+PendingSave prepareSave(const std::string &path, std::string_view bytes,
+                        ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
+
+/// Flushes a folder's entries (fsync) so that renames in it survive a crash; `folder` is empty
+/// (the current folder) or ends with '/'. Returns 0 or the fault.
+int syncFolder(const std::string &folder);
+
+/// Replaces the file at `path` by `bytes` in one call: PendingSave, write, commit. Returns
+/// false when any step fails, with the fault in `*fault` when given.
+bool writeFileAtomically(const std::string &path, std::string_view bytes, int *fault = nullptr,
+                         ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
 
 /// The whole content of a regular file, or nothing when it cannot be opened or read (a
-/// missing file, a folder, a path under a regular file).
-std::optional<std::string> readWholeFile(const std::string &path);
+/// missing file, a path under a regular file), with the fault in `*fault` when given. A
+/// folder, FIFO, device or socket is refused at once without being read or waited on.
+std::optional<std::string> readWholeFile(const std::string &path, int *fault = nullptr);
 
 } // namespace engine

@@ -99,7 +99,8 @@ void SettingsStore::writeText(std::string_view key, std::string_view value)
     else if (somethingExistsAt(m_path))
         throw SettingsError(m_path); // there but unreadable: rewriting it would lose its content
 
-    if (!engine::writeFileAtomically(m_path, withIniValue(current, kSection, key, value)))
+    if (!engine::writeFileAtomically(m_path, withIniValue(current, kSection, key, value), nullptr,
+                                     engine::ReadOnlyFolder::Refuse))
         throw SettingsError(m_path);
 }
 

@@ -1,0 +1,125 @@
+// The atomic save: a temporary file beside the target, renamed over it.
+#include "filefault.h"
+#include "savestrategy.h"
+#include "savetarget.h"
+#include "temporaryfiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+// The process's umask, read without changing it: umask() can only be read by setting it, and
+// another thread creating a file meanwhile would get the wrong mode.
+mode_t currentUmask()
+{
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Umask:"))
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+        const mode_t old = umask(0);
+        umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+class RenameSave : public PendingSave::Strategy
+{
+public:
+    RenameSave(const SaveTarget &target, int fd, std::string temporary, int registration,
+               mode_t mode)
+        : Strategy(target.folder), m_target(target.path), m_temporary(std::move(temporary)),
+          m_fd(fd), m_registration(registration), m_mode(mode)
+    {}
+
+    int write(std::string_view piece) override { return writeFully(m_fd, piece); }
+
+    // After the content, because a write by a process without CAP_FSETID clears the set-user-ID
+    // and set-group-ID bits.
+    int finish() override { return fchmod(m_fd, m_mode) == 0 ? 0 : errno; }
+
+    int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
+
+    int commit(CommitSync sync) override
+    {
+        int fault = sync.data ? syncData() : 0;
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && fault == 0)
+            fault = errno;
+        if (fault == 0 && rename(m_temporary.c_str(), m_target.c_str()) != 0)
+            fault = errno;
+        if (fault != 0) {
+            abort();
+            return fault;
+        }
+        forgetTemporaryFile(m_registration);
+        m_registration = -1;
+        return sync.folder ? syncFolder(folder()) : 0;
+    }
+
+    void abort() noexcept override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        unlink(m_temporary.c_str());
+        forgetTemporaryFile(m_registration);
+        m_registration = -1;
+    }
+
+    bool inPlace() const override { return false; }
+
+private:
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd;
+    int m_registration;
+    mode_t m_mode;
+};
+
+} // namespace
+
+std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
+                                                   bool &ownerRefused)
+{
+    ownerRefused = false;
+    std::string temporary;
+    int registration = -1;
+    const int fd = createTemporaryFile(target.folder, target.name, "", temporary, registration);
+    if (fd < 0) {
+        fault = errno;
+        return nullptr;
+    }
+    mode_t mode = 0666 & ~currentUmask();
+    struct stat created
+    {
+    };
+    if (target.exists) {
+        const struct stat &old = target.status;
+        mode = old.st_mode & 07777;
+        if (fstat(fd, &created) != 0 ||
+            ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
+             fchown(fd, old.st_uid, old.st_gid) != 0)) {
+            ::close(fd);
+            unlink(temporary.c_str());
+            forgetTemporaryFile(registration);
+            ownerRefused = true;
+            fault = 0;
+            return nullptr;
+        }
+    }
+    fault = 0;
+    return std::make_unique<RenameSave>(target, fd, std::move(temporary), registration, mode);
+}
+
+} // namespace engine

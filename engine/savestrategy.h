@@ -1,0 +1,50 @@
+#pragma once
+
+#include "atomicfile.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct SaveTarget;
+
+/// One way of bringing new content into a file. Each step returns 0 or the fault; after a
+/// fault the owner calls abort(), which leaves the old content whole.
+class PendingSave::Strategy
+{
+public:
+    virtual ~Strategy() = default;
+    virtual int write(std::string_view piece) = 0;
+    virtual int finish() = 0;
+    virtual int syncData() = 0;
+    virtual int commit(CommitSync sync) = 0;
+    virtual void abort() noexcept = 0;
+    virtual bool inPlace() const = 0;
+
+    const std::string &folder() const { return m_folder; }
+
+protected:
+    explicit Strategy(std::string folder) : m_folder(std::move(folder)) {}
+
+private:
+    std::string m_folder;
+};
+
+/// Writes the new content to a temporary file beside the target and renames it over the
+/// target. When the target exists the temporary file gets its owner and group first; when
+/// that is not allowed, sets `ownerRefused` and returns nothing (fault 0), so that the caller
+/// rewrites in place instead.
+std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
+                                                   bool &ownerRefused);
+
+/// Rewrites the target's own bytes, after a flushed backup copy beside it when `withBackup`.
+std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bool withBackup,
+                                                    int &fault);
+
+/// Writes all of `bytes` at `offset` (pwrite) or at the current position when `offset` is
+/// negative. Returns 0 or the fault.
+int writeFully(int fd, std::string_view bytes, off_t offset = -1);
+
+} // namespace engine

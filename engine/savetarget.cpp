@@ -1,0 +1,99 @@
+#include "savetarget.h"
+
+#include "filefault.h"
+#include "pathtext.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMostLinksFollowed = 40; // as the kernel's own limit
+
+std::string folderOf(const std::string &path)
+{
+    return std::string(folderOfPath(path));
+}
+
+std::string folderForCalls(const std::string &folder)
+{
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// The protected-symlinks rule: in a sticky, world-writable folder anyone may plant a link, so
+// only a link of the caller or of the folder's owner is trusted.
+bool mayFollow(const struct stat &link, const std::string &folder)
+{
+    struct stat info
+    {
+    };
+    if (stat(folderForCalls(folder).c_str(), &info) != 0)
+        return false;
+    const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+}
+
+} // namespace
+
+bool isWriteProtected(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+int findSaveTarget(const std::string &path, SaveTarget &target)
+{
+    std::string current = path;
+    struct stat info
+    {
+    };
+    for (int followed = 0;; ++followed) {
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            target.exists = false;
+            break;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target.exists = true;
+            break;
+        }
+        if (followed == kMostLinksFollowed)
+            return ELOOP;
+        const std::string folder = folderOf(current);
+        if (!mayFollow(info, folder))
+            return EACCES;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof link);
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t>(length) == sizeof link)
+            return ENAMETOOLONG;
+        const std::string next(link, static_cast<std::size_t>(length));
+        current = next.starts_with('/') ? next : folder + next;
+    }
+
+    if (target.exists && S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (target.exists && !S_ISREG(info.st_mode))
+        return kNotRegularFile;
+    target.path = current;
+    target.folder = folderOf(current);
+    target.name = current.substr(target.folder.size());
+    if (target.name.empty())
+        return EISDIR; // "name/" names a folder
+    target.status = info;
+    if (target.exists && isWriteProtected(current))
+        return EACCES;
+    target.folderWritable = !isWriteProtected(folderForCalls(target.folder));
+    return 0;
+}
+
+} // namespace engine

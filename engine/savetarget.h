@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+namespace engine {
+
+/// The file a save writes, found from the path the user gave.
+struct SaveTarget
+{
+    /// The file itself, symbolic links followed.
+    std::string path;
+    /// Its folder, empty or ending with '/', and its name in that folder.
+    std::string folder;
+    std::string name;
+    /// Whether a file is there already, and its status when it is.
+    bool exists = false;
+    struct stat status
+    {
+    };
+    /// Whether new names may be made in the folder.
+    bool folderWritable = false;
+};
+
+/// Finds the file that a save of `path` writes, following symbolic links one by one. In a
+/// world-writable folder with the sticky bit (such as /tmp) a link is followed only when it
+/// belongs to this process's user or to the folder's owner, as the kernel's protected-symlinks
+/// rule has it; another user's link there is refused with EACCES. A folder, FIFO, device or
+/// socket at the end is refused (EISDIR or kNotRegularFile), and so is a file marked
+/// read-only or that this process may not write (EACCES), root included: root passes every
+/// access check, and replacing a file by a rename needs no write access to the file itself.
+/// Returns 0 or the fault.
+int findSaveTarget(const std::string &path, SaveTarget &target);
+
+/// True when `path` is there and marked read-only (no write bit at all), or this process may
+/// not write it.
+bool isWriteProtected(const std::string &path);
+
+} // namespace engine

@@ -1,0 +1,100 @@
+// The two-phase save: prepare, then commit or abort; and the one-call and streaming forms on it.
+#include "engine/atomicfile.h"
+#include "engine/filefault.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace engine;
+using testsupport::fileBytes;
+using testsupport::folderListing;
+using testsupport::putFile;
+using testsupport::ScratchFolder;
+
+TEST(PendingSave, nothingChangesUntilCommitAndAbortLeavesNoTrace)
+{
+    ScratchFolder dir;
+    putFile(dir.file("page.htm"), "old");
+
+    PendingSave committed = prepareSave(dir.file("page.htm"), "new");
+    ASSERT_FALSE(committed.failed());
+    EXPECT_FALSE(committed.inPlace());
+    EXPECT_EQ(fileBytes(dir.file("page.htm")), "old") << "prepared only";
+    EXPECT_EQ(folderListing(dir.path()).size(), 2u) << "the temporary file lies beside it";
+    EXPECT_EQ(committed.folder(), dir.file(""));
+    ASSERT_TRUE(committed.commit());
+    EXPECT_EQ(fileBytes(dir.file("page.htm")), "new");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+
+    {
+        PendingSave aborted = prepareSave(dir.file("page.htm"), "newer");
+        aborted.abort();
+        EXPECT_FALSE(aborted.commit()) << "an aborted save stays aborted";
+    }
+    {
+        PendingSave dropped = prepareSave(dir.file("other.htm"), "never");
+    }
+    EXPECT_EQ(fileBytes(dir.file("page.htm")), "new");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+}
+
+TEST(PendingSave, aGroupCommitsWithTheCallersSyncs)
+{
+    ScratchFolder dir;
+    std::vector<PendingSave> saves;
+    for (const char *name : {"a.htm", "b.htm", "c.htm"}) {
+        putFile(dir.file(name), "old");
+        saves.push_back(prepareSave(dir.file(name), std::string("new ") + name));
+    }
+    for (PendingSave &save : saves)
+        ASSERT_TRUE(save.syncData());
+    for (PendingSave &save : saves)
+        ASSERT_TRUE(save.commit({.data = false, .folder = false}));
+    EXPECT_EQ(syncFolder(saves.front().folder()), 0);
+    EXPECT_EQ(fileBytes(dir.file("a.htm")), "new a.htm");
+    EXPECT_EQ(fileBytes(dir.file("c.htm")), "new c.htm");
+    EXPECT_EQ(folderListing(dir.path()), (std::set<std::string>{"a.htm", "b.htm", "c.htm"}));
+}
+
+TEST(PendingSave, streamsPiecesAndKeepsPermissions)
+{
+    ScratchFolder dir;
+    putFile(dir.file("page.htm"), "old content that is longer");
+    chmod(dir.file("page.htm").c_str(), 0640);
+    PendingSave save(dir.file("page.htm"));
+    for (const char *piece : {"<p>", "", "one", "\r\n", "two"})
+        ASSERT_TRUE(save.write(piece));
+    ASSERT_TRUE(save.commit());
+    EXPECT_EQ(fileBytes(dir.file("page.htm")), "<p>one\r\ntwo");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(dir.file("page.htm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(PendingSave, aFailedWriteAbortsAndReportsTheSystemsReason)
+{
+    ScratchFolder dir;
+    putFile(dir.file("page.htm"), "old");
+    int fault = 0;
+    {
+        const testsupport::FileSizeLimit limit(1024);
+        PendingSave save(dir.file("page.htm"));
+        EXPECT_TRUE(save.write(std::string(1000, 'x')));
+        EXPECT_FALSE(save.write(std::string(1000, 'y')));
+        EXPECT_FALSE(save.commit());
+        fault = save.fault();
+    }
+    EXPECT_EQ(fault, EFBIG);
+    EXPECT_EQ(faultReason(fault), "File too large");
+    EXPECT_EQ(fileBytes(dir.file("page.htm")), "old");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+
+    EXPECT_FALSE(writeFileAtomically(dir.file("page.htm") + "/below", "x", &fault));
+    EXPECT_EQ(faultReason(fault), "Not a directory");
+}
