@@ -4,9 +4,8 @@
 #include "optionsdialog/optionsdialog.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
-#include "programfolder.h"
 #include "qttranslation.h"
-#include "settings/settingsstore.h"
+#include "settings/programlocations.h"
 
 #include <QApplication>
 
@@ -16,12 +15,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     installRussianQtTexts(application);
 
-    const std::string executable = settings::currentExecutablePath();
+    const settings::ProgramLocations locations = settings::locateProgramFiles();
+    settings::prepareFolders(locations);
     platform::WidgetUserPrompts prompts;
     platform::DesktopShell shell;
 
-    MainWindow mainForm(prompts, shell, programFolderOf(executable),
-                        settings::settingsPathForExecutable(executable));
+    MainWindow mainForm(prompts, shell, locations);
     prompts.setParent(&mainForm);
     OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
     mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });

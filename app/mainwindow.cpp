@@ -10,6 +10,7 @@
 #include "platform/guarded.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
+#include "settings/programlocations.h"
 #include "settings/settingskeys.h"
 
 #include <QAction>
@@ -29,20 +30,27 @@
 namespace {
 
 // A starting folder is held without its trailing "/", the root folder excepted.
-QString startFolderOf(const QString &programFolder)
+QString startFolderOf(const QString &folder)
 {
-    if (programFolder.size() > 1 && programFolder.endsWith(u'/'))
-        return programFolder.chopped(1);
-    return programFolder;
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        return folder.chopped(1);
+    return folder;
+}
+
+QString fromFileSystemName(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace
 
 MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
-                       QString programFolder, std::string settingsPath, QWidget *parent)
+                       const settings::ProgramLocations &locations, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts), m_shell(shell),
-      m_workFiles(std::move(programFolder)), m_store(std::move(settingsPath)), m_ui(*this),
-      m_document(*m_ui.Memo), m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
+      m_workFiles(fromFileSystemName(locations.workFolder)),
+      m_documentsFolder(fromFileSystemName(locations.documentsFolder)),
+      m_store(locations.settingsPath), m_ui(*this), m_document(*m_ui.Memo),
+      m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
 {
     connectCommands();
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
@@ -125,7 +133,7 @@ void MainWindow::FormCreate()
     if (!iniDir.isEmpty()) {
         m_files.setStartFolder(iniDir);
     } else {
-        const QString folder = startFolderOf(m_workFiles.programFolder());
+        const QString folder = startFolderOf(m_documentsFolder);
         m_files.setStartFolder(folder);
         m_store.writeText(settings::kIniDirKey, fileSystemName(folder));
     }

@@ -21,6 +21,9 @@ namespace platform {
 class Shell;
 class UserPrompts;
 } // namespace platform
+namespace settings {
+struct ProgramLocations;
+}
 
 /// The main window `MainForm`: the document in the editor under the toolbar and the menu,
 /// the status line, the file and window commands and the AutoStart switch.
@@ -35,10 +38,10 @@ class MainWindow : public QMainWindow, private DocumentWindow
     Q_OBJECT
 
 public:
-    /// `programFolder` ends with "/" and holds the work files; `settingsPath` is the settings
-    /// file. Command-line arguments play no part.
-    MainWindow(platform::UserPrompts &prompts, platform::Shell &shell, QString programFolder,
-               std::string settingsPath, QWidget *parent = nullptr);
+    /// `locations` names the settings file, the work folder (claimed for this window, see
+    /// WorkFiles) and the dialogs' folder at the first start.
+    MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
+               const settings::ProgramLocations &locations, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     /// The one settings store of the program, for the options dialog too. It lives as long as
@@ -104,6 +107,7 @@ private:
     platform::UserPrompts &m_prompts;
     platform::Shell &m_shell;
     const WorkFiles m_workFiles;
+    const QString m_documentsFolder;
     settings::SettingsStore m_store;
     MainWindowUi m_ui;
     EditorDocument m_document;

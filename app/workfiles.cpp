@@ -1,15 +1,22 @@
 #include "workfiles.h"
 
+#include "filenames.h"
+
 #include <QFile>
+
+WorkFiles::WorkFiles(const QString &workFolder)
+    : m_claim(fileSystemName(workFolder)),
+      m_folder(QFile::decodeName(QByteArray::fromStdString(m_claim.folder())))
+{}
 
 QString WorkFiles::snapshotPath() const
 {
-    return m_programFolder + QStringLiteral("HTMLsave.$$$");
+    return m_folder + QStringLiteral("HTMLsave.$$$");
 }
 
 QString WorkFiles::previewPath() const
 {
-    return m_programFolder + QStringLiteral("HTMLview.htm");
+    return m_folder + QStringLiteral("HTMLview.htm");
 }
 
 void WorkFiles::removeAll() const

@@ -1,28 +1,33 @@
 #pragma once
 
+#include "workfolderclaim.h"
+
 #include <QString>
 
-#include <utility>
+#include <string>
 
-/// The two work files in the program's folder: the undo snapshot "HTMLsave.$$$" and the
-/// preview "HTMLview.htm".
+/// The two work files of one running program: the undo snapshot "HTMLsave.$$$" and the
+/// preview "HTMLview.htm", in the work folder or, when another running program holds that
+/// folder, in a private subfolder of it (see WorkFolderClaim).
 class WorkFiles
 {
 public:
-    /// `programFolder` ends with "/".
-    explicit WorkFiles(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+    /// Claims `workFolder`, which ends with "/".
+    explicit WorkFiles(const QString &workFolder);
 
-    const QString &programFolder() const { return m_programFolder; }
+    /// The folder that holds the two files, ending with "/".
+    const QString &folder() const { return m_folder; }
 
-    /// ProgramFolder + "HTMLsave.$$$".
+    /// folder() + "HTMLsave.$$$".
     QString snapshotPath() const;
 
-    /// ProgramFolder + "HTMLview.htm".
+    /// folder() + "HTMLview.htm".
     QString previewPath() const;
 
     /// Deletes both files; a missing file is no error.
     void removeAll() const;
 
 private:
-    QString m_programFolder;
+    WorkFolderClaim m_claim;
+    QString m_folder;
 };

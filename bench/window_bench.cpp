@@ -4,6 +4,7 @@
 #include "engine/optionset.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
+#include "settings/programlocations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,9 +56,9 @@ void runInWindow(benchmark::State &state, bool live)
     QTemporaryDir folder;
     SilentPrompts prompts;
     SilentShell shell;
-    MainWindow window(
-        prompts, shell, folder.path() + u'/',
-        QFile::encodeName(folder.filePath(QStringLiteral("quorvel.ini"))).toStdString());
+    const std::string place = QFile::encodeName(folder.path() + u'/').toStdString();
+    MainWindow window(prompts, shell,
+                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
     engine::PlainOptionSet options;
     options.switches.fill(true);
     options.set(engine::Switch::Scroll, live);

@@ -1,23 +1,14 @@
 #include "runoptions.h"
 
-#include "engine/pathtext.h"
+#include "settings/programlocations.h"
 #include "settings/settingsstore.h"
 #include "settings/storedoptions.h"
 
-#include <string_view>
-
 namespace cli {
-
-namespace {
-
-constexpr std::string_view kSettingsFileName = "quorvel.ini";
-
-} // namespace
 
 std::string defaultSettingsPath()
 {
-    const std::string executable = settings::currentExecutablePath();
-    return std::string(engine::folderOfPath(executable)) + std::string(kSettingsFileName);
+    return settings::locateProgramFiles().settingsPath;
 }
 
 engine::PlainOptionSet loadRunOptions(const settings::SettingsStore &store,

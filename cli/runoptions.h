@@ -12,8 +12,9 @@ class SettingsStore;
 
 namespace cli {
 
-/// The settings file of the desktop program, quorvel.ini in the folder of the running
-/// executable (the command line lives beside the desktop program).
+/// The settings file of the desktop program, found by the desktop program's own rule
+/// (settings::locateProgramFiles): quorvel.ini beside the running executable in portable mode,
+/// else in the user's configuration folder. The command line lives beside the desktop program.
 std::string defaultSettingsPath();
 
 /// The options of a run as the desktop program has them after start-up

@@ -136,18 +136,6 @@ std::optional<std::int32_t> parseStoredNumber(std::string_view text)
     return parseDecimal(text);
 }
 
-std::string settingsPathForExecutable(std::string_view executablePath)
-{
-    constexpr std::string_view kExeSuffix = ".exe";
-    if (executablePath.size() >= kExeSuffix.size() &&
-        equalIgnoringAsciiCase(executablePath.substr(executablePath.size() - kExeSuffix.size()),
-                               kExeSuffix)) {
-        executablePath.remove_suffix(3);
-        return std::string(executablePath) + "ini";
-    }
-    return std::string(executablePath) + ".ini";
-}
-
 std::string currentExecutablePath()
 {
     std::error_code error;

@@ -71,10 +71,6 @@ private:
 /// (leading zeros allowed). Nothing for any other text, trailing blanks included.
 std::optional<std::int32_t> parseStoredNumber(std::string_view text);
 
-/// The settings file of an executable: a path ending in ".exe" (any letter case) gets its last
-/// three bytes replaced by "ini", any other path gets ".ini" appended.
-std::string settingsPathForExecutable(std::string_view executablePath);
-
 /// The full path of the running executable, from /proc/self/exe; empty when it is unknown.
 std::string currentExecutablePath();
 

@@ -392,28 +392,6 @@ TEST(SettingsStoreRefusedWrite, throwsUnableToWriteAndChangesNothing)
     }
 }
 
-TEST(SettingsPath, replacesExeOrAppendsIni)
-{
-    struct Case
-    {
-        std::string executable;
-        std::string settings;
-    };
-    const Case cases[] = {
-        {"C:\\Tools\\opt.exe", "C:\\Tools\\opt.ini"},
-        {"D:\\x.exe", "D:\\x.ini"},
-        {"C:\\TOOLS\\OPT.EXE", "C:\\TOOLS\\OPT.ini"},
-        {"build/bin/quorvel", "build/bin/quorvel.ini"},
-        {"/usr/bin/quorvel.exe.old", "/usr/bin/quorvel.exe.old.ini"},
-        {"/opt/quorvelexe", "/opt/quorvelexe.ini"},
-        {"/opt/q.ex", "/opt/q.ex.ini"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.executable);
-        EXPECT_EQ(settingsPathForExecutable(c.executable), c.settings);
-    }
-}
-
 TEST(SettingsPath, currentExecutableIsThisTestProgram)
 {
     const std::filesystem::path path = currentExecutablePath();

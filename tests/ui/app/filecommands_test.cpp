@@ -362,8 +362,8 @@ protected:
     void createWindowWithWidgetDialogs()
     {
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        window = std::make_unique<MainWindow>(widgetPrompts, shell, programFolder(),
-                                              QFile::encodeName(settingsPath()).toStdString());
+        window = std::make_unique<MainWindow>(widgetPrompts, shell,
+                                              locations(programFolder(), settingsPath()));
         widgetPrompts.setParent(window.get());
         window->show();
     }

@@ -27,12 +27,18 @@ void MainWindowTest::createWindow()
 void MainWindowTest::createWindow(const QString &programFolder, const QString &settingsPath)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    window = std::make_unique<MainWindow>(prompts, shell, programFolder,
-                                          QFile::encodeName(settingsPath).toStdString());
+    window = std::make_unique<MainWindow>(prompts, shell, locations(programFolder, settingsPath));
     window->setOptions(options, [this] { ++optionsShown; });
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+settings::ProgramLocations MainWindowTest::locations(const QString &programFolder,
+                                                     const QString &settingsPath)
+{
+    const std::string folder = QFile::encodeName(programFolder).toStdString();
+    return {true, QFile::encodeName(settingsPath).toStdString(), folder, folder};
 }
 
 QAction *MainWindowTest::action(const char *name) const

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "engine/optionset.h"
+#include "settings/programlocations.h"
 #include "tests/ui/harness/recordingshell.h"
 #include "tests/ui/harness/scriptedprompts.h"
 #include "tests/ui/harness/tempfolder.h"
@@ -32,6 +33,9 @@ protected:
     void createWindow(const QString &programFolder, const QString &settingsPath);
 
     QString programFolder() const { return folder.path() + u'/'; }
+    /// Portable locations: the work files and the dialogs' first folder in `programFolder`.
+    static settings::ProgramLocations locations(const QString &programFolder,
+                                                const QString &settingsPath);
     QString settingsPath() const { return folder.file(QStringLiteral("quorvel.ini")); }
     QString path(const QString &name) const { return folder.file(name); }
 
