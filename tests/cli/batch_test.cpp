@@ -126,10 +126,10 @@ TEST(RunBatch, aFileNamedTwiceIsProcessedTwiceInOrder)
 
         const BatchResult result = runOver(inputs, chainedRows(), jobs);
         EXPECT_TRUE(result.allSucceeded);
-        // The page ran twice, through its name and its link: "a" -> "b" -> "c". Replacing it
-        // gave it a new inode, so the hard link kept the old "a" and ran once, as did the others.
+        // The page ran three times, through its name, its link and its hard link: "a" -> "b"
+        // -> "c" -> "c". Saving kept its inode, so both names hold the last text.
         EXPECT_EQ(testsupport::fileBytes(page), "c\r\n");
-        EXPECT_EQ(testsupport::fileBytes(hardLink), "b\r\n");
+        EXPECT_EQ(testsupport::fileBytes(hardLink), "c\r\n");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(testsupport::fileBytes(inputs[2]), "b\r\n");
         EXPECT_EQ(result.reports.size(), inputs.size());

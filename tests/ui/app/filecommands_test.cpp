@@ -244,10 +244,12 @@ TEST_F(FileCommandsTest, TheFirstFailureEndsABatch)
 
 TEST_F(FileCommandsTest, ARefusedIniDirWriteStopsTheOpenBeforeLoading)
 {
-    const QString longName = path(QString(250, u'q'));
-    writeFile(longName, "[Quorvel]\r\nIniDir=/srv/\r\n");
+    // A read-only settings file, refused for root too: readable, unwritable.
+    const QString readOnly = path(QStringLiteral("readonly.ini"));
+    writeFile(readOnly, "[Quorvel]\r\nIniDir=/srv/\r\n");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const QString file = page("page.htm");
-    createWindow(programFolder(), longName);
+    createWindow(programFolder(), readOnly);
     type(QStringLiteral("kept"));
     trigger("menuEditSelectAll");
     prompts.answers.push_back(platform::Answer::No);
@@ -255,7 +257,7 @@ TEST_F(FileCommandsTest, ARefusedIniDirWriteStopsTheOpenBeforeLoading)
     trigger("menuFileOpen");
 
     EXPECT_EQ(prompts.texts(Kind::Error),
-              QStringList{QStringLiteral("Unable to write to ") + longName + u'.'});
+              QStringList{QStringLiteral("Unable to write to ") + readOnly + u'.'});
     EXPECT_EQ(editorBytes(), "kept");
     EXPECT_FALSE(savePairOn());
     EXPECT_FALSE(undoPairOn());

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,12 +81,13 @@ TEST_F(MainWindowTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
 
 TEST_F(MainWindowTest, ARefusedAutoStartWriteBackEndsTheCreation)
 {
-    // A file name so long that no temporary file can be made beside it: readable, unwritable.
-    const QString longName = path(QString(250, u'q'));
-    writeFile(longName, "[Quorvel]\r\nIniDir=/srv/\r\nFontSize=12\r\nchkAuto=1\r\n");
-    createWindow(programFolder(), longName);
+    // A read-only settings file, refused for root too: readable, unwritable.
+    const QString readOnly = path(QStringLiteral("readonly.ini"));
+    writeFile(readOnly, "[Quorvel]\r\nIniDir=/srv/\r\nFontSize=12\r\nchkAuto=1\r\n");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    createWindow(programFolder(), readOnly);
     EXPECT_EQ(prompts.texts(Kind::Error),
-              QStringList{QStringLiteral("Unable to write to ") + longName + u'.'});
+              QStringList{QStringLiteral("Unable to write to ") + readOnly + u'.'});
     EXPECT_TRUE(window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->isChecked());
     EXPECT_EQ(memo()->font().pointSize(), 12);
     EXPECT_EQ(statusText(), QString());
