@@ -1,0 +1,93 @@
+#include "engine/textencoding.h"
+#include "tests/support/encodingcases.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace engine;
+using testsupport::utf8;
+
+TEST(TextEncoding, DecisionTable)
+{
+    for (const testsupport::EncodingCase &c : testsupport::encodingDecisionCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectEncoding(c.bytes), c.expected);
+        EXPECT_EQ(chooseEncoding(c.bytes, EncodingRequest::Auto), c.expected);
+        // The cases hold when another line follows, as the suites that append one rely on.
+        EXPECT_EQ(detectEncoding(c.bytes + "\r\n@@"), c.expected);
+    }
+}
+
+TEST(TextEncoding, RequestedEncodingOverridesTheBytes)
+{
+    const std::string cp1251 = testsupport::kPriceListCp1251;
+    const std::string unicode = utf8(u8"Прайс");
+    EXPECT_EQ(chooseEncoding(cp1251, EncodingRequest::Utf8), TextEncoding::Utf8);
+    EXPECT_EQ(chooseEncoding(unicode, EncodingRequest::Windows1251), TextEncoding::Windows1251);
+    EXPECT_EQ(chooseEncoding(unicode, EncodingRequest::Utf8), TextEncoding::Utf8);
+}
+
+TEST(TextEncoding, SequenceLengthsAtTheLimitsOfWellFormedUtf8)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"\x7F", 1},
+        {std::string(1, '\0'), 1},
+        {"\xC2\x80", 2},
+        {"\xDF\xBF", 2},
+        {"\xC1\xBF", 0}, // overlong
+        {"\xC2\x7F", 0},
+        {"\xC2\xC0", 0},
+        {"\xE0\xA0\x80", 3},
+        {"\xE0\x9F\xBF", 0}, // overlong
+        {"\xED\x9F\xBF", 3},
+        {"\xED\xA0\x80", 0}, // surrogate
+        {"\xEF\xBF\xBF", 3},
+        {"\xE2\x28\xA1", 0},
+        {"\xE2\x82\x28", 0},
+        {"\xF0\x90\x80\x80", 4},
+        {"\xF0\x8F\xBF\xBF", 0}, // overlong
+        {"\xF4\x8F\xBF\xBF", 4},
+        {"\xF4\x90\x80\x80", 0}, // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+        {"\x80", 0},
+        {"\xE2\x82", 0}, // cut short
+        {"\xF0\x9F\x99", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(utf8SequenceLength(c.bytes, 0), c.length);
+        EXPECT_EQ(isValidUtf8(c.bytes), c.length == c.bytes.size());
+    }
+    EXPECT_EQ(utf8CodePoint("\xC2\x80", 0, 2), U'\u0080');
+    EXPECT_EQ(utf8CodePoint("x\xE2\x82\xAC", 1, 3), U'€');
+    EXPECT_EQ(utf8CodePoint("\xF4\x8F\xBF\xBF", 0, 4), U'\U0010FFFF');
+    EXPECT_EQ(utf8CodePoint("\xF0\x9F\x99\x82", 0, 4), U'🙂');
+}
+
+TEST(TextEncoding, Windows1251BytesBecomeTheSameCharactersInUtf8)
+{
+    EXPECT_EQ(windows1251ToUtf8(testsupport::kPriceListCp1251), utf8(u8"Прайс-лист"));
+    EXPECT_EQ(windows1251ToUtf8("\xC0\xDF\xE0\xFF\xA8\xB8"), utf8(u8"АЯаяЁё"));
+    EXPECT_EQ(windows1251ToUtf8("\x88\x96\xB9\xA0\xAB\xBB"), utf8(u8"€–№\u00A0«»"));
+    // The undefined byte keeps a character of its own.
+    EXPECT_EQ(windows1251ToUtf8("\x98"), "\xC2\x98");
+    const std::string ascii = "<p class=x> &nbsp;\t~\x7F";
+    EXPECT_EQ(windows1251ToUtf8(ascii), ascii);
+    EXPECT_EQ(windows1251ToUtf8(std::string(1, '\0')), std::string(1, '\0'));
+
+    // Every byte gets a distinct character, each written as one well-formed sequence.
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    const std::string converted = windows1251ToUtf8(all);
+    EXPECT_TRUE(isValidUtf8(converted));
+    std::set<char16_t> characters(kWindows1251Characters.begin(), kWindows1251Characters.end());
+    EXPECT_EQ(characters.size(), 256u);
+}
