@@ -1,6 +1,6 @@
 #include "editordocument.h"
 
-#include "platform/cp1251codec.h"
+#include "platform/textcodec.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -8,15 +8,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-bool representable(QChar c)
-{
-    return c == u'?' || platform::encodeCp1251Char(c) != '?';
-}
-
-} // namespace
 
 // Marks one program edit: undo recording and the user-text check are off while any is open.
 class EditorDocument::ProgramEdit
@@ -59,15 +50,33 @@ int EditorDocument::count() const
 {
     const QTextDocument &document = textDocument();
     const int blocks = document.blockCount();
-    // The last block's length counts its (implicit) separator: 1 means it is empty.
-    return document.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+    // The last block's length counts its (implicit) separator: 1 means it is empty, unless it
+    // is the first block and holds the byte-order mark.
+    const bool lastEmpty = document.lastBlock().length() <= 1 && !(blocks == 1 && m_byteOrderMark);
+    return lastEmpty ? blocks - 1 : blocks;
+}
+
+std::string EditorDocument::bytesOf(const QTextBlock &block) const
+{
+    std::string bytes = platform::encodeText(m_encoding, block.text());
+    if (m_byteOrderMark && block.position() == 0)
+        bytes.insert(0, engine::kUtf8ByteOrderMark);
+    return bytes;
+}
+
+// The first line's bytes without the UTF-8 byte-order mark, which is then held apart.
+std::string_view EditorDocument::takeByteOrderMark(std::string_view firstLine)
+{
+    m_byteOrderMark = m_encoding == engine::TextEncoding::Utf8 &&
+                      firstLine.starts_with(engine::kUtf8ByteOrderMark);
+    return m_byteOrderMark ? firstLine.substr(engine::kUtf8ByteOrderMark.size()) : firstLine;
 }
 
 std::string EditorDocument::line(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    return platform::encodeCp1251(textDocument().findBlockByNumber(index).text());
+    return bytesOf(textDocument().findBlockByNumber(index));
 }
 
 void EditorDocument::put(int index, std::string_view text)
@@ -80,7 +89,8 @@ void EditorDocument::put(int index, std::string_view text)
     QTextCursor cursor(&textDocument());
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    cursor.insertText(platform::decodeCp1251(text));
+    const std::string_view bytes = index == 0 ? takeByteOrderMark(text) : text;
+    cursor.insertText(platform::decodeText(m_encoding, bytes));
     changed(index);
 }
 
@@ -100,6 +110,9 @@ void EditorDocument::remove(int index)
         cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
     }
     cursor.removeSelectedText();
+    // The first line's bytes, the byte-order mark with them, have gone.
+    if (index == 0)
+        m_byteOrderMark = false;
     changed(index);
 }
 
@@ -110,6 +123,14 @@ void EditorDocument::replaceAll(std::vector<std::string> lines)
     setBlocks(std::move(lines));
 }
 
+void EditorDocument::setBlocks(std::vector<std::string> blocks, engine::TextEncoding encoding)
+{
+    m_encoding = encoding;
+    setBlocks(std::move(blocks));
+    if (m_encodingListener)
+        m_encodingListener(encoding);
+}
+
 void EditorDocument::setBlocks(std::vector<std::string> blocks)
 {
     std::size_t size = 0;
@@ -117,10 +138,12 @@ void EditorDocument::setBlocks(std::vector<std::string> blocks)
         size += block.size() + 1;
     QString text;
     text.reserve(static_cast<qsizetype>(size));
+    m_byteOrderMark = false;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0)
             text += u'\n';
-        text += platform::decodeCp1251(blocks[i]);
+        const std::string_view bytes = i == 0 ? takeByteOrderMark(blocks[i]) : blocks[i];
+        text += platform::decodeText(m_encoding, bytes);
     }
     setText(text);
 }
@@ -138,19 +161,23 @@ std::vector<std::string> EditorDocument::blocks() const
     std::vector<std::string> all;
     all.reserve(static_cast<std::size_t>(textDocument().blockCount()));
     for (QTextBlock block = textDocument().begin(); block.isValid(); block = block.next())
-        all.push_back(platform::encodeCp1251(block.text()));
+        all.push_back(bytesOf(block));
     return all;
 }
 
 std::uint64_t EditorDocument::wholeTextLength() const
 {
-    // Every character in the editor is one byte (see storeUserTextAsBytes), so a block's
-    // length less its separator is its line's length in bytes.
-    std::uint64_t length = 0;
     const int lines = count();
+    std::uint64_t length = lines > 0 && m_byteOrderMark ? engine::kUtf8ByteOrderMark.size() : 0;
     QTextBlock block = textDocument().begin();
-    for (int i = 0; i < lines; ++i, block = block.next())
-        length += static_cast<std::uint64_t>(block.length() - 1) + 2;
+    for (int i = 0; i < lines; ++i, block = block.next()) {
+        // In Windows-1251 every character in the editor is one byte (see
+        // storeUserTextAsBytes), so a block's length less its separator is its line's length.
+        const std::uint64_t bytes = m_encoding == engine::TextEncoding::Windows1251
+                                        ? static_cast<std::uint64_t>(block.length() - 1)
+                                        : platform::encodedLength(m_encoding, block.text());
+        length += bytes + 2;
+    }
     return length;
 }
 
@@ -240,9 +267,9 @@ void EditorDocument::noteUserChange(int from, int charsAdded)
     m_userChangeTo = std::max(m_userChangeTo, to);
 }
 
-// The editor holds bytes: a character of the user's that Windows-1251 cannot hold (a
-// surrogate pair counts as one) becomes "?", joined to the user's edit so one undo takes
-// back both.
+// The editor holds bytes: a character of the user's that the encoding cannot hold (in
+// Windows-1251 a surrogate pair is one such character) becomes "?", joined to the user's edit
+// so one undo takes back both.
 void EditorDocument::storeUserTextAsBytes()
 {
     if (m_userChangeFrom < 0 || m_programEditDepth > 0 || m_normalizing)
@@ -265,13 +292,12 @@ void EditorDocument::storeUserTextAsBytes()
         const int end = std::min<int>(static_cast<int>(text.size()), to - block.position());
         for (int i = start; i < end; ++i) {
             const QChar c = text.at(i);
-            if (representable(c))
-                continue;
             const bool pair =
                 c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-            runs.push_back({block.position() + i, pair ? 2 : 1});
-            if (pair)
-                ++i;
+            const int length = pair ? 2 : 1;
+            if (!platform::holdsCharacter(m_encoding, QStringView(text).mid(i, length)))
+                runs.push_back({block.position() + i, length});
+            i += length - 1;
         }
     }
     if (runs.empty())

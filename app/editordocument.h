@@ -1,27 +1,51 @@
 #pragma once
 
 #include "engine/documentlines.h"
+#include "engine/textencoding.h"
 
 #include <QMetaObject>
 #include <QTextCursor>
 
+#include <functional>
+
 class QPlainTextEdit;
+class QTextBlock;
 class QTextDocument;
 
-/// The document held by the editor `Memo`, seen as lines of Windows-1251 bytes.
+/// The document held by the editor `Memo`, seen as lines of bytes in the document's encoding.
 ///
-/// Its blocks are the editor's text blocks; each byte is shown as its Windows-1251 character
-/// and read back as the same byte, so every byte but CR and LF (the line breaks) survives a
-/// load, the display and a save. The semantics are exactly those of engine::MemoryDocument, so
-/// the optimization run behaves identically on both. Put and remove move the editor's caret
-/// to the start of the line they change. Changes made here are not recorded in the editor's
-/// own undo. A character that the user types or pastes and Windows-1251 cannot hold is
-/// replaced by "?" at once, as part of the same undo step.
+/// Its blocks are the editor's text blocks, one per line. In Windows-1251 each byte is shown
+/// as its character; in UTF-8 each well-formed sequence is, and any other byte is held as a
+/// stand-in character of its own (see platform::decodeUtf8). Either way every byte but CR and
+/// LF (the line breaks) survives a load, the display and a save, and a line is read back as
+/// exactly the bytes put into it. A UTF-8 byte-order mark at the start is not shown: it is
+/// kept apart and stays in front of the first line's bytes. The semantics are exactly those
+/// of engine::MemoryDocument, so the optimization run behaves identically on both. Put and
+/// remove move the editor's caret to the start of the line they change. Changes made here are
+/// not recorded in the editor's own undo. A character that the user types or pastes and the
+/// encoding cannot hold (in Windows-1251, anything outside the code page) is replaced by "?"
+/// at once, as part of the same undo step.
 class EditorDocument : public engine::DocumentLines
 {
 public:
     explicit EditorDocument(QPlainTextEdit &editor);
     ~EditorDocument() override;
+
+    /// How the editor's text stands for the bytes; Windows-1251 until a load says otherwise.
+    engine::TextEncoding encoding() const { return m_encoding; }
+
+    /// True when the UTF-8 text begins with a byte-order mark.
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
+
+    /// The text becomes these blocks read in `encoding`, which the document keeps for every
+    /// later put, load and save. The other setBlocks keeps the encoding it has.
+    void setBlocks(std::vector<std::string> blocks, engine::TextEncoding encoding);
+
+    /// Called with the new encoding whenever setBlocks with an encoding is.
+    void setEncodingListener(std::function<void(engine::TextEncoding)> listener)
+    {
+        m_encodingListener = std::move(listener);
+    }
 
     EditorDocument(const EditorDocument &) = delete;
     EditorDocument &operator=(const EditorDocument &) = delete;
@@ -61,6 +85,8 @@ private:
     class ProgramEdit;
 
     QTextDocument &textDocument() const;
+    std::string bytesOf(const QTextBlock &block) const;
+    std::string_view takeByteOrderMark(std::string_view firstLine);
     void setText(const QString &text);
     void beginProgramEdit();
     void endProgramEdit();
@@ -72,6 +98,9 @@ private:
     void storeUserTextAsBytes();
 
     QPlainTextEdit &m_editor;
+    engine::TextEncoding m_encoding = engine::TextEncoding::Windows1251;
+    bool m_byteOrderMark = false;
+    std::function<void(engine::TextEncoding)> m_encodingListener;
     int m_programEditDepth = 0;
     int m_batchDepth = 0;
     QTextCursor m_groupCursor;

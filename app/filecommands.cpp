@@ -1,8 +1,10 @@
 #include "filecommands.h"
 
 #include "documentwindow.h"
+#include "editordocument.h"
 #include "engine/documentfile.h"
 #include "engine/pathtext.h"
+#include "engine/textblocks.h"
 #include "filefilter.h"
 #include "filenames.h"
 #include "platform/userprompts.h"
@@ -72,20 +74,42 @@ void FileCommands::FileOpen()
     processBatch(paths);
 }
 
-void FileCommands::loadFile(const QString &path)
+void FileCommands::loadFile(const QString &path, engine::EncodingRequest request)
 {
-    engine::loadDocument(m_document, fileSystemName(path));
+    const std::string bytes = engine::readDocumentFile(fileSystemName(path));
+    m_document.setBlocks(engine::splitIntoBlocks(bytes), engine::chooseEncoding(bytes, request));
+}
+
+void FileCommands::showLoaded(const QString &path)
+{
+    m_window.focusEditor();
+    m_window.setSavePairEnabled(false);
+    m_window.setStatusText(u' ' + path + QStringLiteral(" загружен... "));
 }
 
 void FileCommands::openOne(const QString &path)
 {
     loadFile(path);
     m_window.SetCurrentFileName(path);
-    m_window.focusEditor();
-    m_window.setSavePairEnabled(false);
-    m_window.setStatusText(u' ' + path + QStringLiteral(" загружен... "));
+    showLoaded(path);
     if (m_window.isAutoStartOn())
         m_window.OptimizationRun();
+}
+
+void FileCommands::ReadAs(engine::TextEncoding encoding)
+{
+    const QString path = m_window.currentFileName();
+    if (path == untitledFileName()) {
+        m_document.setBlocks(m_document.blocks(), encoding);
+        return;
+    }
+    if (!ConfirmSaveChanges())
+        return;
+    loadFile(path, encoding == engine::TextEncoding::Utf8 ? engine::EncodingRequest::Utf8
+                                                          : engine::EncodingRequest::Windows1251);
+    // As after an open: the snapshot of the last run belongs to the text just replaced.
+    m_window.setUndoPairEnabled(false);
+    showLoaded(path);
 }
 
 void FileCommands::processBatch(const QStringList &paths)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "engine/textencoding.h"
+
 #include <QString>
 #include <QStringList>
 
 class DocumentWindow;
+class EditorDocument;
 
-namespace engine {
-class DocumentLines;
-}
 namespace platform {
 class UserPrompts;
 }
@@ -16,13 +16,14 @@ class SettingsStore;
 }
 
 /// The file commands of the main window: open (one file, or a batch with AutoStart), save,
-/// save as, the save-changes question and the close request. Errors are left to the caller,
+/// save as, reading the document again in another encoding, the save-changes question and the
+/// close request. Errors are left to the caller,
 /// which shows them; a command then ends at the failing step and its earlier steps stand.
 class FileCommands
 {
 public:
-    FileCommands(DocumentWindow &window, engine::DocumentLines &document,
-                 platform::UserPrompts &prompts, settings::SettingsStore &store)
+    FileCommands(DocumentWindow &window, EditorDocument &document, platform::UserPrompts &prompts,
+                 settings::SettingsStore &store)
         : m_window(window), m_document(document), m_prompts(prompts), m_store(store)
     {}
 
@@ -38,13 +39,20 @@ public:
     void FileSave();
     void FileSaveAs();
 
+    /// Reads the document's file again as `encoding`, after the save-changes question; an
+    /// untitled document has its text's bytes read as `encoding` instead, nothing lost.
+    void ReadAs(engine::TextEncoding encoding);
+
 private:
-    void loadFile(const QString &path);
+    /// Loads the file in the encoding that its bytes call for, or in `request`.
+    void loadFile(const QString &path,
+                  engine::EncodingRequest request = engine::EncodingRequest::Auto);
+    void showLoaded(const QString &path);
     void openOne(const QString &path);
     void processBatch(const QStringList &paths);
 
     DocumentWindow &m_window;
-    engine::DocumentLines &m_document;
+    EditorDocument &m_document;
     platform::UserPrompts &m_prompts;
     settings::SettingsStore &m_store;
     QString m_startFolder;

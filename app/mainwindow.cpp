@@ -4,11 +4,13 @@
 #include "engine/documentfile.h"
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
+#include "engine/tableencoding.h"
 #include "filenames.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
 #include "platform/guarded.h"
 #include "platform/shell.h"
+#include "platform/textcodec.h"
 #include "platform/userprompts.h"
 #include "settings/programlocations.h"
 #include "settings/settingskeys.h"
@@ -53,6 +55,8 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
       m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
 {
     connectCommands();
+    m_document.setEncodingListener(
+        [this](engine::TextEncoding encoding) { showEncoding(encoding); });
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
     guarded([this] { FormCreate(); });
 }
@@ -76,6 +80,10 @@ void MainWindow::connectCommands()
     bind(ui.menuFileSave, &QAction::triggered, &MainWindow::FileSave);
     bind(ui.menuFileSaveAs, &QAction::triggered, &MainWindow::FileSaveAs);
     bind(ui.menuExit, &QAction::triggered, &MainWindow::FileExit);
+    connect(ui.menuReadCp1251, &QAction::triggered, this,
+            [this] { ReadAs(engine::TextEncoding::Windows1251); });
+    connect(ui.menuReadUtf8, &QAction::triggered, this,
+            [this] { ReadAs(engine::TextEncoding::Utf8); });
 
     bind(ui.btnGo, &QToolButton::clicked, &MainWindow::GoOptimization);
     bind(ui.menuGo, &QAction::triggered, &MainWindow::GoOptimization);
@@ -237,8 +245,11 @@ void MainWindow::OptimizationRun()
         throw;
     }
     setUndoPairEnabled(true);
+    // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
+    const engine::PlainOptionSet options =
+        engine::optionsForEncoding(*m_options, m_document.encoding());
     const engine::RunResult result =
-        engine::optimizationRun(m_document, *m_options, [this](int lineCount, int index) {
+        engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
             showRunProgress(lineCount, index);
         });
     setStatusText(platform::decodeCp1251(engine::summaryText(result)));
@@ -325,6 +336,21 @@ void MainWindow::FileSave()
 void MainWindow::FileSaveAs()
 {
     guarded([this] { m_files.FileSaveAs(); });
+}
+
+void MainWindow::ReadAs(engine::TextEncoding encoding)
+{
+    guarded([this, encoding] { m_files.ReadAs(encoding); });
+    // A cancelled question leaves the encoding as it was, whichever item was checked.
+    showEncoding(m_document.encoding());
+}
+
+void MainWindow::showEncoding(engine::TextEncoding encoding)
+{
+    m_ui.labEncoding->setText(platform::encodingName(encoding));
+    QAction *current =
+        encoding == engine::TextEncoding::Utf8 ? m_ui.menuReadUtf8 : m_ui.menuReadCp1251;
+    current->setChecked(true);
 }
 
 void MainWindow::FileExit()

@@ -90,6 +90,8 @@ private:
     void FileOpen();
     void FileSave();
     void FileSaveAs();
+    void ReadAs(engine::TextEncoding encoding);
+    void showEncoding(engine::TextEncoding encoding);
     void FileExit();
     void GoOptimization();
     void UndoOptimization();

@@ -3,6 +3,7 @@
 #include "platform/clicklabel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QIcon>
@@ -120,6 +121,18 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     menuFileSave = item(menuFile, "menuFileSave", QStringLiteral("&Сохранить"), Qt::Key_F2);
     menuFileSaveAs = item(menuFile, "menuFileSaveAs", QStringLiteral("Сохранить &как..."));
     menuFile->addSeparator();
+    menuEncoding = menuFile->addMenu(QStringLiteral("Перечитать в &кодировке"));
+    menuEncoding->setObjectName(QStringLiteral("menuEncoding"));
+    menuEncoding->menuAction()->setObjectName(QStringLiteral("menuEncoding"));
+    menuReadCp1251 = item(menuEncoding, "menuReadCp1251", QStringLiteral("&Windows-1251"));
+    menuReadUtf8 = item(menuEncoding, "menuReadUtf8", QStringLiteral("&UTF-8"));
+    auto *encodings = new QActionGroup(menuEncoding);
+    for (QAction *encoding : {menuReadCp1251, menuReadUtf8}) {
+        encoding->setCheckable(true);
+        encodings->addAction(encoding);
+    }
+    menuReadCp1251->setChecked(true);
+    menuFile->addSeparator();
     menuExit = item(menuFile, "menuExit", QStringLiteral("В&ыход"));
 
     menuEdit = menu(MainMenu, "menuEdit", QStringLiteral("&Правка"));
@@ -169,6 +182,9 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     // A long path must not widen the window.
     StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar->addWidget(StatusText, 1);
+    labEncoding = new QLabel(QStringLiteral("Windows-1251"), StatusBar);
+    labEncoding->setObjectName(QStringLiteral("labEncoding"));
+    StatusBar->addPermanentWidget(labEncoding);
 
     btnFileSave->setEnabled(false);
     menuFileSave->setEnabled(false);

@@ -38,6 +38,9 @@ struct MainWindowUi
     QAction *menuFileOpen;
     QAction *menuFileSave;
     QAction *menuFileSaveAs;
+    QMenu *menuEncoding;
+    QAction *menuReadCp1251;
+    QAction *menuReadUtf8;
     QAction *menuExit;
     QMenu *menuEdit;
     QAction *menuEditUndo;
@@ -66,4 +69,6 @@ struct MainWindowUi
 
     QStatusBar *StatusBar;
     QLabel *StatusText;
+    /// The document's encoding, at the right of the status line.
+    QLabel *labEncoding;
 };

@@ -7,12 +7,17 @@
 
 namespace engine {
 
-void loadDocument(DocumentLines &document, const std::string &path)
+std::string readDocumentFile(const std::string &path)
 {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes)
         throw FileError(FileError::Kind::Open, path);
-    document.setBlocks(splitIntoBlocks(*bytes));
+    return std::move(*bytes);
+}
+
+void loadDocument(DocumentLines &document, const std::string &path)
+{
+    document.setBlocks(splitIntoBlocks(readDocumentFile(path)));
 }
 
 void saveDocument(const DocumentLines &document, const std::string &path)

@@ -6,6 +6,9 @@ namespace engine {
 
 class DocumentLines;
 
+/// The file's bytes. Throws FileError "Cannot open file" when the file cannot be read.
+std::string readDocumentFile(const std::string &path);
+
 /// Replaces the document's text by the file's bytes. Throws FileError "Cannot open file"
 /// before touching the document when the file cannot be read.
 void loadDocument(DocumentLines &document, const std::string &path);

@@ -167,7 +167,7 @@ bool isValidUtf8(std::string_view bytes)
 }
 
 // clang-format off
-const std::array<char16_t, 256> kWindows1251Characters = [] {
+constexpr std::array<char16_t, 256> kWindows1251Characters = [] {
     std::array<char16_t, 256> table{};
     for (int byte = 0; byte < 0x80; ++byte)
         table[byte] = static_cast<char16_t>(byte);

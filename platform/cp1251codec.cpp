@@ -1,6 +1,6 @@
 #include "cp1251codec.h"
 
-#include <QStringDecoder>
+#include "engine/textencoding.h"
 
 #include <array>
 
@@ -16,11 +16,8 @@ struct Cp1251Tables
 
     Cp1251Tables()
     {
-        QStringDecoder decoder("windows-1251");
         for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            const QString decoded = decoder.decode(QByteArrayView(&c, 1));
-            const char16_t unit = decoded.size() == 1 ? decoded.at(0).unicode() : char16_t(byte);
+            const char16_t unit = engine::kWindows1251Characters[byte];
             toUnicode[byte] = unit;
             fromUnicode[unit] = static_cast<unsigned char>(byte);
             mapped[unit] = true;

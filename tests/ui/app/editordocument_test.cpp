@@ -114,6 +114,49 @@ TEST(EditorDocument, BehavesAsTheInMemoryDocumentOperationByOperation)
     }
 }
 
+// In UTF-8 the lines are the same bytes: multi-byte and stray bytes, a byte-order mark in
+// front of the first line (kept apart from the editor's text) and a paragraph separator.
+TEST(EditorDocument, BehavesAsTheInMemoryDocumentInUtf8)
+{
+    const std::string mark(engine::kUtf8ByteOrderMark);
+    const std::string cyrillic = "\xD0\x96\xD1\x8F";
+    const std::vector<std::string> starts = {
+        "",
+        mark,
+        mark + "\r\n",
+        mark + cyrillic + "\r\nb",
+        cyrillic + "\xE2\x80\xA9\xFF\r\n\xD0",
+        mark + mark + "x",
+    };
+    const std::vector<std::vector<std::string>> puts = {
+        {mark + "x", "y", mark},
+        {cyrillic, mark + "\xE2\x82"},
+        {""},
+    };
+    for (const std::string &start : starts) {
+        for (std::size_t p = 0; p < puts.size(); ++p) {
+            engine::MemoryDocument expected = engine::MemoryDocument::fromText(start);
+            Editor editor;
+            editor.document.setBlocks(engine::splitIntoBlocks(start), engine::TextEncoding::Utf8);
+            const std::string name = "start \"" + start + "\", puts " + std::to_string(p);
+            expectSame(expected, editor.document, name + ", loaded");
+            for (const std::string &text : puts[p]) {
+                expected.put(0, text);
+                editor.document.put(0, text);
+                expectSame(expected, editor.document, name + ", put \"" + text + "\"");
+            }
+            expected.remove(0);
+            editor.document.remove(0);
+            expectSame(expected, editor.document, name + ", removed");
+            expected.replaceAll({mark, cyrillic});
+            editor.document.replaceAll({mark, cyrillic});
+            expectSame(expected, editor.document, name + ", replaced");
+            EXPECT_TRUE(editor.document.hasByteOrderMark());
+            EXPECT_EQ(blockText(editor.widget, 0), QString()) << "the mark is not shown";
+        }
+    }
+}
+
 // A long random walk of puts and removes, inside a batch as a live-mode run makes them.
 TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInABatch)
 {

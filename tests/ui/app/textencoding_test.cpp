@@ -1,0 +1,253 @@
+// UTF-8 pages in the window: the encoding chosen on open and shown, typing and saving through
+// the real editor, runs and their undo against the core, and reading again in the other
+// encoding; Windows-1251 pages as they always were.
+#include "engine/tableencoding.h"
+#include "mainwindowfixture.h"
+#include "tests/support/encodingcases.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+using Kind = testing_ui::ScriptedPrompts::Kind;
+using testsupport::utf8;
+
+namespace {
+
+// A Russian page in UTF-8 with what the editor's blocks must not break or change: a no-break
+// space, a line separator, a paragraph separator, a zero-width no-break space and a euro sign.
+const std::string kRussianPage = utf8(u8"<html><head><meta charset=\"utf-8\"></head>\r\n"
+                                      u8"<p>Прайс-лист\u00A0на  сегодня</p>\r\n"
+                                      u8"<p>Цена:\u2028100 €\u2029ок\uFEFF</p>\r\n");
+
+} // namespace
+
+class TextEncodingTest : public MainWindowTest
+{
+protected:
+    QString page(const char *name, const std::string &bytes)
+    {
+        const QString file = path(QLatin1String(name));
+        writeFile(file, bytes);
+        return file;
+    }
+
+    void open(const QString &file)
+    {
+        prompts.openResults.push_back({file});
+        trigger("menuFileOpen");
+    }
+
+    // Each character (an emoji is one, a surrogate pair) as one key press carrying it.
+    void typeCharacters(const QString &text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+            const QString character = text.mid(i, length);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+            QApplication::sendEvent(memo(), &down);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+            QApplication::sendEvent(memo(), &up);
+            i += length - 1;
+        }
+    }
+
+    void moveCaret(int block, int column)
+    {
+        QTextCursor cursor(memo()->document()->findBlockByNumber(block));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        memo()->setTextCursor(cursor);
+    }
+
+    QString block(int index) const { return memo()->document()->findBlockByNumber(index).text(); }
+
+    QString encodingShown() const
+    {
+        return window->findChild<QLabel *>(QStringLiteral("labEncoding"))->text();
+    }
+
+    bool checked(const char *item) const { return action(item)->isChecked(); }
+};
+
+TEST_F(TextEncodingTest, OpeningChoosesAndShowsTheEncoding)
+{
+    createWindow();
+    EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
+    EXPECT_TRUE(checked("menuReadCp1251"));
+
+    open(page("utf8.htm", kRussianPage));
+    EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+    EXPECT_TRUE(checked("menuReadUtf8"));
+    EXPECT_FALSE(checked("menuReadCp1251"));
+    EXPECT_EQ(block(1), QStringLiteral("<p>Прайс-лист\u00A0на  сегодня</p>"));
+    EXPECT_EQ(block(2), QStringLiteral("<p>Цена:\u2028100 €") + QChar(0xDCE2) + QChar(0xDC80) +
+                            QChar(0xDCA9) + QStringLiteral("ок\uFEFF</p>"))
+        << "the paragraph separator stays inside its line, kept as its bytes";
+    EXPECT_EQ(memo()->document()->blockCount(), 4);
+
+    // A lying declaration: the bytes are Windows-1251, and so is the document.
+    const std::string lying = "<meta charset=utf-8>" + testsupport::kPriceListCp1251;
+    open(page("lying.htm", lying));
+    EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
+    EXPECT_EQ(block(0), QStringLiteral("<meta charset=utf-8>Прайс-лист"));
+
+    // Each file of a batch gets its own.
+    window->findChild<QObject *>(QStringLiteral("chkAuto"))->setProperty("checked", true);
+    prompts.openResults.push_back(
+        {path(QStringLiteral("lying.htm")), path(QStringLiteral("utf8.htm"))});
+    trigger("menuFileOpen");
+    EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+}
+
+TEST_F(TextEncodingTest, TypedTextIsSavedAsUtf8AndTheRestStaysByteForByte)
+{
+    const std::string withMark = std::string(engine::kUtf8ByteOrderMark) + kRussianPage;
+    const QString file = page("page.htm", withMark);
+    createWindow();
+    open(file);
+    ASSERT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(block(0).left(6), QStringLiteral("<html>")) << "the byte-order mark is not shown";
+
+    moveCaret(1, 3);
+    typeCharacters(QStringLiteral("Ж€🙂"));
+    moveCaret(0, 0);
+    typeCharacters(QStringLiteral("я"));
+    EXPECT_EQ(block(1),
+              QStringLiteral("<p>Ж€🙂Прайс-лист\u00A0на  сегодня</p>"));
+    trigger("menuFileSave");
+
+    const std::string expected =
+        std::string(engine::kUtf8ByteOrderMark) +
+        utf8(u8"я<html><head><meta charset=\"utf-8\"></head>\r\n"
+             u8"<p>Ж€🙂Прайс-лист\u00A0на  сегодня</p>\r\n"
+             u8"<p>Цена:\u2028100 €\u2029ок\uFEFF</p>\r\n");
+    EXPECT_EQ(readFile(file), expected);
+
+    // A page without the mark gets none.
+    const QString plain = page("plain.htm", kRussianPage);
+    open(plain);
+    moveCaret(2, 0);
+    typeCharacters(QStringLiteral("Ё"));
+    trigger("menuFileSave");
+    std::string typed = kRussianPage;
+    typed.insert(typed.find(utf8(u8"<p>Цена")), utf8(u8"Ё"));
+    EXPECT_EQ(readFile(plain), typed);
+}
+
+TEST_F(TextEncodingTest, ARunAndItsUndoGiveTheCoresBytesWithACyrillicRow)
+{
+    options.set(engine::Switch::P, true);
+    options.set(engine::Switch::Pe, true);
+    options.set(engine::Switch::ES, true);
+    options.set(engine::Switch::BS, true);
+    options.set(engine::Switch::Ja, true);
+    // The table holds Windows-1251: "Прайс-лист" becomes "Цены", "сегодня" is deleted.
+    options.rows = {{"x", testsupport::kPriceListCp1251, cp1251(u8"Цены")},
+                    {"x", cp1251(u8"сегодня"), " "},
+                    {"x", "</head>", "</head><!-- " + cp1251(u8"я") + " -->"}};
+    const std::string bytes =
+        std::string(engine::kUtf8ByteOrderMark) + kRussianPage +
+        utf8(u8"<script>var s = \"я\";</script>\r\n\r\n   <p>Прайс-лист</p>\r\n");
+    const QString file = page("page.htm", bytes);
+    createWindow();
+    open(file);
+    trigger("menuGo");
+    trigger("menuFileSave");
+
+    const std::string saved = readFile(file);
+    EXPECT_EQ(saved,
+              coreRun(bytes, engine::optionsForEncoding(options, engine::TextEncoding::Utf8)));
+    EXPECT_EQ(saved, std::string(engine::kUtf8ByteOrderMark) +
+                         utf8(u8"<html><head><meta charset=\"utf-8\"></head><!-- я -->\r\n"
+                              u8"Цены\u00A0на\r\n"
+                              u8"Цена:\u2028100 €\u2029ок\uFEFF\r\n"
+                              u8"<script>var s = \"я\";</script>\r\n"
+                              u8"Цены\r\n"))
+        << "the rows apply in UTF-8; the \"я\" rule finds no Windows-1251 letter";
+
+    trigger("menuUndo");
+    trigger("menuFileSave");
+    EXPECT_EQ(readFile(file), bytes);
+}
+
+TEST_F(TextEncodingTest, ReadingAgainInTheOtherEncoding)
+{
+    const QString file = page("page.htm", kRussianPage);
+    createWindow();
+    open(file);
+    ASSERT_EQ(block(1), QStringLiteral("<p>Прайс-лист\u00A0на  сегодня</p>"));
+
+    trigger("menuReadCp1251");
+    EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
+    EXPECT_TRUE(checked("menuReadCp1251"));
+    EXPECT_EQ(block(1).left(13), QStringLiteral("<p>РџСЂР°Р№СЃ"));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_EQ(statusText(), u' ' + file + QStringLiteral(" загружен... "));
+    EXPECT_TRUE(prompts.texts(Kind::YesNoCancel).isEmpty()) << "nothing was changed";
+
+    // With a change the question comes first; Cancel keeps text and encoding.
+    typeCharacters(QStringLiteral("!"));
+    prompts.answers.push_back(platform::Answer::Cancel);
+    trigger("menuReadUtf8");
+    EXPECT_EQ(prompts.texts(Kind::YesNoCancel),
+              QStringList{QStringLiteral("Сохранить изменения в ") + file + u'?'});
+    EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
+    EXPECT_TRUE(checked("menuReadCp1251")) << "the check follows the document, not the click";
+    EXPECT_TRUE(block(0).startsWith(u'!'));
+
+    // No discards the change and reads the file as UTF-8.
+    prompts.answers.push_back(platform::Answer::No);
+    trigger("menuReadUtf8");
+    EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(block(1), QStringLiteral("<p>Прайс-лист\u00A0на  сегодня</p>"));
+    EXPECT_EQ(readFile(file), kRussianPage);
+
+    // Yes saves first, in the encoding the document had.
+    trigger("menuReadCp1251");
+    moveCaret(0, 0);
+    typeCharacters(QStringLiteral("Ж"));
+    prompts.answers.push_back(platform::Answer::Yes);
+    trigger("menuReadUtf8");
+    EXPECT_EQ(readFile(file), cp1251(u8"Ж") + kRussianPage);
+    EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(block(0).left(1), QChar(0xDCC6)) << "the Windows-1251 byte of Ж stands alone";
+}
+
+TEST_F(TextEncodingTest, AnUntitledTextIsReadAgainFromItsOwnBytes)
+{
+    createWindow();
+    typeCharacters(QStringLiteral("Ж"));
+    trigger("menuReadUtf8");
+    EXPECT_TRUE(prompts.records.empty());
+    EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(block(0), QString(QChar(0xDCC6)));
+    typeCharacters(QStringLiteral("Ж")); // at the start, where reading put the caret
+    trigger("menuReadCp1251");
+    EXPECT_EQ(block(0), QStringLiteral("Р–Ж"));
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(TextEncodingTest, AWindows1251PageOpensEditsAndSavesAsBefore)
+{
+    options.set(engine::Switch::P, true);
+    options.rows = {{"x", cp1251(u8"Цена"), cp1251(u8"Стоимость")}};
+    const std::string bytes = cp1251(u8"<p>Цена: 100 руб.\u00A0</p>\r\n") + "\x98\x88\r\n";
+    const QString file = page("page.htm", bytes);
+    createWindow();
+    open(file);
+    EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
+    EXPECT_EQ(block(0), QStringLiteral("<p>Цена: 100 руб.\u00A0</p>"));
+    moveCaret(1, 0);
+    typeCharacters(QStringLiteral("Я🙂"));
+    trigger("menuFileSave");
+    const std::string edited = cp1251(u8"<p>Цена: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n";
+    EXPECT_EQ(readFile(file), edited);
+
+    trigger("menuGo");
+    trigger("menuFileSave");
+    EXPECT_EQ(readFile(file), coreRun(edited, options));
+    EXPECT_EQ(readFile(file), cp1251(u8"Стоимость: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n");
+}
