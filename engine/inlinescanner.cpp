@@ -3,6 +3,7 @@
 #include "linecursor.h"
 #include "optionset.h"
 #include "rules.h"
+#include "runrules.h"
 #include "scanstate.h"
 
 #include <array>
@@ -69,10 +70,10 @@ struct ScanSwitches
                (kAttributeSecondLetters[static_cast<unsigned char>(first)] & letterBit(second));
     }
 
-    explicit ScanSwitches(const OptionSet &options)
-        : p(options.isOn(Switch::P)), font(options.isOn(Switch::FONT)),
-          face(options.isOn(Switch::FACE)), comment(options.isOn(Switch::Comment)),
-          quot(options.isOn(Switch::Quot)), ja(options.isOn(Switch::Ja))
+    explicit ScanSwitches(const RunRules &rules)
+        : p(rules.isOn(Switch::P)), font(rules.isOn(Switch::FONT)), face(rules.isOn(Switch::FACE)),
+          comment(rules.isOn(Switch::Comment)), quot(rules.isOn(Switch::Quot)),
+          ja(rules.isOn(Switch::Ja))
     {}
 };
 
@@ -209,7 +210,12 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
 
 void scanLine(std::string &line, ScanState &state, const OptionSet &options)
 {
-    const ScanSwitches on(options);
+    scanLine(line, state, RunRules(options));
+}
+
+void scanLine(std::string &line, ScanState &state, const RunRules &rules)
+{
+    const ScanSwitches on(rules);
     LineCursor cursor(line);
     while (cursor.at(0) == ' ')
         cursor.advance();

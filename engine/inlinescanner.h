@@ -7,6 +7,7 @@
 namespace engine {
 
 class OptionSet;
+struct RunRules;
 struct ScanState;
 
 /// Walks the line once from its first non-space character and rewrites it in place: tracks
@@ -15,6 +16,9 @@ struct ScanState;
 /// and "<!" markup outside scripts and styles, and drops the quotes around the values of the
 /// layout attributes, each rule under its switch. Positions count from 1; the last character
 /// is never the position of a visit.
+void scanLine(std::string &line, ScanState &state, const RunRules &rules);
+
+/// The same, reading the switches when called.
 void scanLine(std::string &line, ScanState &state, const OptionSet &options);
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the

@@ -1,16 +1,15 @@
 #include "lineforecast.h"
 
 #include "bytetext.h"
-#include "inlinescanner.h"
-#include "tagpasses.h"
+#include "lineoptimizer.h"
 
 #include <algorithm>
 
 namespace engine {
 
-LineForecast::LineForecast(const std::vector<std::string> &lines, const OptionSet &options,
+LineForecast::LineForecast(const std::vector<std::string> &lines, const RunRules &rules,
                            unsigned threads)
-    : m_lines(&lines), m_options(&options), m_entries(lines.size()),
+    : m_lines(&lines), m_rules(&rules), m_entries(lines.size()),
       m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
       m_chunkDone(new std::atomic<bool>[m_chunks]),
       m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks])
@@ -57,9 +56,7 @@ bool LineForecast::workOutNextChunk()
                 continue;
             Entry &entry = m_entries[i];
             work.assign(lines[i]);
-            applyTagPasses(work, *m_options);
-            scanLine(work, entry.endState, *m_options);
-            trimRight(work);
+            optimizeLine(work, entry.endState, *m_rules);
             spans[i - begin] = {text.size(), work.size()};
             text += work;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionset.h"
+#include "runrules.h"
 #include "scanstate.h"
 
 #include <atomic>
@@ -35,9 +35,9 @@ public:
     LineForecast() = default;
 
     /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's
-    /// included. `lines` and `options` must outlive the forecast and stay unchanged except
+    /// included. `lines` and `rules` must outlive the forecast and stay unchanged except
     /// for lines already waited for.
-    LineForecast(const std::vector<std::string> &lines, const OptionSet &options, unsigned threads);
+    LineForecast(const std::vector<std::string> &lines, const RunRules &rules, unsigned threads);
 
     ~LineForecast();
     LineForecast(const LineForecast &) = delete;
@@ -60,7 +60,7 @@ private:
     bool workOutNextChunk();
 
     const std::vector<std::string> *m_lines = nullptr;
-    const OptionSet *m_options = nullptr;
+    const RunRules *m_rules = nullptr;
     std::vector<Entry> m_entries;
     std::size_t m_chunks = 0;
     std::atomic<std::size_t> m_nextChunk{0};

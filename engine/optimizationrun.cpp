@@ -4,9 +4,10 @@
 #include "documentlines.h"
 #include "inlinescanner.h"
 #include "lineforecast.h"
+#include "lineoptimizer.h"
 #include "optionset.h"
+#include "runrules.h"
 #include "scanstate.h"
-#include "tagpasses.h"
 
 #include <memory>
 #include <string>
@@ -90,7 +91,7 @@ public:
         const unsigned threads =
             tuning.threads ? tuning.threads : std::max(1u, std::thread::hardware_concurrency());
         if (bytes >= tuning.parallelFromBytes && threads > 1)
-            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_options, threads);
+            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, threads);
     }
 
     void processLines()
@@ -118,8 +119,8 @@ public:
 private:
     Run(DocumentLines &document, const OptionSet &options, const RunProgress &progress,
         std::vector<std::string> blocks)
-        : m_document(document), m_options(snapshotOf(options)), m_progress(progress),
-          m_live(m_options.isOn(Switch::Scroll)), m_removeBlank(m_options.isOn(Switch::ES)),
+        : m_document(document), m_rules(options), m_progress(progress),
+          m_live(m_rules.isOn(Switch::Scroll)), m_removeBlank(m_rules.isOn(Switch::ES)),
           m_endedWithBreak(blocks.empty() || blocks.back().empty()),
           m_lines(WorkingCopy::linesOf(std::move(blocks)))
     {}
@@ -153,9 +154,7 @@ private:
             // Until something changed, the line is kept aside to tell whether it does.
             if (!m_changed)
                 m_unchanged.assign(text);
-            applyTagPasses(text, m_options);
-            scanLine(text, m_state, m_options);
-            trimRight(text);
+            optimizeLine(text, m_state, m_rules);
             m_changed = m_changed || text != m_unchanged;
         }
 
@@ -206,7 +205,7 @@ private:
     }
 
     DocumentLines &m_document;
-    const PlainOptionSet m_options;
+    const RunRules m_rules;
     const RunProgress &m_progress;
     const bool m_live;
     const bool m_removeBlank;

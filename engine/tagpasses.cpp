@@ -4,6 +4,7 @@
 #include "occurrencepass.h"
 #include "optionset.h"
 #include "rules.h"
+#include "runrules.h"
 
 #include <array>
 #include <cstring>
@@ -13,16 +14,6 @@ namespace engine {
 namespace {
 
 using PassMask = unsigned;
-
-PassMask enabledPasses(const OptionSet &options)
-{
-    PassMask mask = 0;
-    for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
-        if (options.isOn(kTagPasses[i].flag))
-            mask |= 1u << i;
-    }
-    return mask;
-}
 
 bool occursAt(std::string_view line, std::size_t at, std::string_view find)
 {
@@ -120,31 +111,26 @@ void runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassM
     }
 }
 
-// A row takes part when neither its mark nor its find text is blank; a blank replacement,
-// spaces only included, deletes.
-void runReplacementTable(std::string &line, const OptionSet &options)
+void runReplacementTable(std::string &line, const RunRules &rules)
 {
-    const std::size_t rows = options.replacementRowCount();
-    for (std::size_t i = 0; i < rows; ++i) {
-        const ReplacementRow row = options.replacementRow(i);
-        if (isBlank(row.mark) || isBlank(row.find))
-            continue;
-        const std::string_view replacement =
-            isBlank(row.replacement) ? std::string_view() : std::string_view(row.replacement);
-        replaceEveryOccurrence(line, searchForm(row.find), replacement);
-    }
+    for (const RunRules::Row &row : rules.rows)
+        replaceEveryOccurrence(line, row.find, row.replacement);
 }
 
 } // namespace
 
+void applyTagPasses(std::string &line, const RunRules &rules)
+{
+    runBuiltInPasses(line, 0, kTablePassIndex, rules.passMask);
+    runReplacementTable(line, rules);
+    if (rules.isOn(Switch::BS))
+        trimLeft(line);
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), rules.passMask);
+}
+
 void applyTagPasses(std::string &line, const OptionSet &options)
 {
-    const PassMask enabled = enabledPasses(options);
-    runBuiltInPasses(line, 0, kTablePassIndex, enabled);
-    runReplacementTable(line, options);
-    if (options.isOn(Switch::BS))
-        trimLeft(line);
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled);
+    applyTagPasses(line, RunRules(options));
 }
 
 } // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "optionset.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// The options of one run worked out once, in the form the line rules use: which built-in
+/// passes are on, the table rows that take part with their find texts in search form, and the
+/// scanner's switches. Lines are then rewritten without asking the option set again.
+struct RunRules
+{
+    struct Row
+    {
+        std::string find;        ///< search form, never blank
+        std::string replacement; ///< empty: the occurrences are deleted
+    };
+
+    explicit RunRules(const OptionSet &options);
+
+    bool isOn(Switch s) const { return switches[static_cast<std::size_t>(s)]; }
+
+    std::array<bool, kSwitchCount> switches{};
+    unsigned passMask = 0; ///< bit i: kTagPasses[i] is on
+    std::vector<Row> rows; ///< in table order
+};
+
+} // namespace engine
