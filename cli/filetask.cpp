@@ -1,11 +1,12 @@
 #include "filetask.h"
 
+#include "filesink.h"
+
 #include "engine/atomicfile.h"
 #include "engine/fileerror.h"
-#include "engine/memorydocument.h"
-#include "engine/optimizationrun.h"
+#include "engine/flatrun.h"
+#include "engine/outputsink.h"
 #include "engine/runtexts.h"
-#include "engine/textblocks.h"
 
 #include <filesystem>
 #include <istream>
@@ -38,25 +39,33 @@ void makeParentFolders(const std::string &path)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 }
 
-// Empty when the bytes reached the destination, the failure's message otherwise.
-std::string writeResult(const FileTask &task, std::string_view bytes, std::ostream &standardOutput)
+std::string createFailure(const std::string &path)
 {
-    switch (task.destination) {
-    case FileTask::Destination::StandardOutput:
-        return writeStream(standardOutput, bytes) ? std::string()
-                                                  : std::string("Cannot write standard output");
-    case FileTask::Destination::File:
-        if (task.createsFolders)
-            makeParentFolders(task.outputPath);
-        return engine::writeFileAtomically(task.outputPath, bytes)
+    return engine::FileError(engine::FileError::Kind::Create, path).what();
+}
+
+// The run's output streamed to the task's destination, a file replaced atomically. Throws
+// FileError when the file cannot be written; returns the failure's message for the other
+// failures, empty on success.
+std::string runInto(const FileTask &task, std::string_view bytes, const engine::OptionSet &options,
+                    std::ostream &standardOutput, engine::FlatRunResult &lengths)
+{
+    if (task.destination == FileTask::Destination::StandardOutput) {
+        engine::StringSink sink;
+        lengths = engine::flatOptimizationRun(bytes, options, sink);
+        return writeStream(standardOutput, sink.text())
                    ? std::string()
-                   : engine::FileError(engine::FileError::Kind::Create, task.outputPath).what();
-    case FileTask::Destination::InPlace:
-        break;
+                   : std::string("Cannot write standard output");
     }
-    return engine::writeFileAtomically(task.input, bytes)
-               ? std::string()
-               : engine::FileError(engine::FileError::Kind::Create, task.input).what();
+    const bool toFile = task.destination == FileTask::Destination::File;
+    const std::string &path = toFile ? task.outputPath : task.input;
+    if (toFile && task.createsFolders)
+        makeParentFolders(path);
+    FileSink sink(path);
+    if (sink.failed())
+        return createFailure(path);
+    lengths = engine::flatOptimizationRun(bytes, options, sink);
+    return sink.commit() ? std::string() : createFailure(path);
 }
 
 FileOutcome failure(std::string message)
@@ -81,14 +90,12 @@ std::optional<std::string> readWholeStream(std::istream &in)
 
 OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options)
 {
-    engine::MemoryDocument document(engine::splitIntoBlocks(bytes));
-    // No editor, status line or undo here: no progress, and no snapshot, so a batch leaves no
-    // work files behind.
-    const engine::RunResult run = engine::optimizationRun(document, options);
+    engine::StringSink sink;
+    const engine::FlatRunResult lengths = engine::flatOptimizationRun(bytes, options, sink);
     OptimizedText result;
-    result.lengthBefore = run.lengthBefore;
-    result.lengthAfter = run.lengthAfter;
-    result.bytes = document.text();
+    result.bytes = std::move(sink.text());
+    result.lengthBefore = lengths.lengthBefore;
+    result.lengthAfter = lengths.lengthAfter;
     return result;
 }
 
@@ -103,17 +110,17 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
                     ? std::string("Cannot read standard input")
                     : engine::FileError(engine::FileError::Kind::Open, task.input).what());
         }
-        OptimizedText text = optimizeText(*bytes, options);
-        bytes.reset();
-        std::string message = writeResult(task, text.bytes, streams.output);
+        engine::FlatRunResult lengths;
+        std::string message = runInto(task, *bytes, options, streams.output, lengths);
         if (!message.empty())
             return failure(std::move(message));
 
         FileOutcome outcome;
         outcome.succeeded = true;
-        outcome.lengthBefore = text.lengthBefore;
-        outcome.lengthAfter = text.lengthAfter;
-        outcome.compressionFigure = engine::compressionFigure(text.lengthBefore, text.lengthAfter);
+        outcome.lengthBefore = lengths.lengthBefore;
+        outcome.lengthAfter = lengths.lengthAfter;
+        outcome.compressionFigure =
+            engine::compressionFigure(lengths.lengthBefore, lengths.lengthAfter);
         return outcome;
     } catch (const std::bad_alloc &) {
         return failure("Not enough memory for " + task.input);

@@ -1,5 +1,7 @@
 #include "clirun.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -13,5 +15,12 @@ int main(int argc, char *argv[])
     std::cin.tie(nullptr);
     std::cerr.tie(nullptr);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return cli::runCli(arguments, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    const int status =
+        cli::runCli(arguments, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    // Every file is written and closed: leave without freeing the memory of the run piece by
+    // piece, which the system takes back at once.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -7,6 +7,7 @@
 #include "engine/runtexts.h"
 
 #include "tests/support/scratchfolder.h"
+#include "tests/ui/harness/refusedwrites.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,57 @@ TEST(ProcessFile, keepsEveryByteAndLongLines)
         EXPECT_TRUE(cli::processFile(piped, noSwitches, {pipedIn, pipedOut}).succeeded);
         EXPECT_TRUE(pipedOut.str() == row.output);
     }
+}
+
+TEST(ProcessFile, streamsALargeFileAndTakesBackLinesThatJoinsReach)
+{
+    // Megabytes of lines, then continued tags that each empty the line they are joined to
+    // ("a" + "b" is deleted, "<p" deletes to the line's end): the joins reach back over
+    // lines already written to the file.
+    std::string page;
+    for (int i = 0; i < 200000; ++i)
+        page += "<td width=\"" + std::to_string(i) + "\">cell</td>\r\n";
+    for (int i = 0; i < 400000; ++i)
+        page += "a\n";
+    page += "a<p\n";
+    for (int i = 0; i < 400000; ++i)
+        page += "x>b<p\r\n";
+    page += "x>end";
+    engine::PlainOptionSet options = everySwitchBut(Switch::Scroll);
+    options.rows = {{"x", "ab", ""}};
+
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("large.htm");
+    testsupport::putFile(path, page);
+    const DesktopResult desktop = desktopRun(path, folder.file("desktop.htm"), options);
+    std::istringstream in;
+    std::ostringstream out;
+    const FileOutcome outcome = cli::processFile(inPlace(path), options, {in, out});
+    ASSERT_TRUE(outcome.succeeded) << outcome.message;
+    EXPECT_TRUE(testsupport::fileBytes(path) == desktop.saved);
+    EXPECT_TRUE(desktop.saved.ends_with("<td width=199999>cell</td>\r\naend\r\n"));
+}
+
+TEST(ProcessFile, aWriteFailingPartWayLeavesTheFileWhole)
+{
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("page.htm");
+    std::string page;
+    for (int i = 0; i < 100000; ++i)
+        page += "<p>line " + std::to_string(i) + "</p>\n";
+    testsupport::putFile(path, page);
+    const std::set<std::string> before = testsupport::folderListing(folder.path());
+    FileOutcome outcome;
+    {
+        const testing_ui::RefusedFileWrites limit(page.size() / 2);
+        std::istringstream in;
+        std::ostringstream out;
+        outcome = cli::processFile(inPlace(path), engine::PlainOptionSet(), {in, out});
+    }
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.message, "Cannot create file " + path);
+    EXPECT_TRUE(testsupport::fileBytes(path) == page);
+    EXPECT_EQ(testsupport::folderListing(folder.path()), before);
 }
 
 TEST(ProcessFile, failuresLeaveEveryFileAsItWas)

@@ -2,13 +2,16 @@
 // documents dense in the engine's literals.
 
 #include "engine/bytetext.h"
+#include "engine/flatrun.h"
 #include "engine/inlinescanner.h"
 #include "engine/memorydocument.h"
 #include "engine/occurrencepass.h"
 #include "engine/optimizationrun.h"
+#include "engine/outputsink.h"
 #include "engine/scanstate.h"
 #include "engine/tagpasses.h"
 #include "engine/textblocks.h"
+#include "engine/workpool.h"
 #include "literal_oracle.h"
 #include "testsupport.h"
 
@@ -149,6 +152,62 @@ bool sameState(const ScanState &a, const ScanState &b)
            a.inScriptBody == b.inScriptBody && a.inStyle == b.inStyle;
 }
 
+// A sink that counts what it is asked to do, and may refuse to give bytes back.
+struct CountingSink : OutputSink
+{
+    StringSink held;
+    bool refuseTakeBack = false;
+    std::size_t writes = 0;
+    std::size_t takenBack = 0;
+    std::size_t restarts = 0;
+    void write(std::string_view bytes) override
+    {
+        ++writes;
+        held.write(bytes);
+    }
+    bool takeBack(std::size_t count, std::string &bytes) override
+    {
+        if (refuseTakeBack)
+            return false;
+        takenBack += count;
+        return held.takeBack(count, bytes);
+    }
+    void restart() override
+    {
+        ++restarts;
+        held.restart();
+    }
+};
+
+struct FlatOutcome
+{
+    std::string text;
+    FlatRunResult lengths;
+    std::size_t takenBack = 0;
+    std::size_t restarts = 0;
+};
+
+// The flat run of `text`, handed over in pieces of `pieceBytes`; with a pool, worked out ahead
+// in chunks of `chunkBytes`.
+FlatOutcome flatRun(std::string_view text, const OptionSet &options, WorkPool *pool,
+                    std::size_t chunkBytes, std::size_t pieceBytes, bool refuseTakeBack = false)
+{
+    static WorkPool noHelpers(0);
+    FlatRunTuning tuning;
+    tuning.pool = pool ? pool : &noHelpers;
+    tuning.parallelFromBytes = 0;
+    tuning.chunkBytes = chunkBytes;
+    tuning.pieceBytes = pieceBytes;
+    CountingSink sink;
+    sink.refuseTakeBack = refuseTakeBack;
+    FlatOutcome outcome;
+    outcome.lengths = flatOptimizationRun(text, options, sink, tuning);
+    outcome.text = sink.held.text();
+    outcome.takenBack = sink.takenBack;
+    outcome.restarts = sink.restarts;
+    return outcome;
+}
+
 } // namespace
 
 TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
@@ -285,4 +344,122 @@ TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
         ASSERT_EQ(many.lengthAfter, one.lengthAfter) << "round " << round;
         ASSERT_EQ(many.changed, one.changed) << "round " << round;
     }
+}
+
+TEST(OracleCompare, FlatRunAgreesOnGeneratedDocumentsInBothModes)
+{
+    // Handed over in pieces of a few bytes and worked out ahead in chunks of a few bytes, so
+    // that joins of pending tags reach lines already handed over and cross chunk boundaries.
+    Generator generate(31);
+    WorkPool pool(3);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string text = generate.document();
+        const PlainOptionSet options = generate.options();
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+
+        const std::size_t piece = 1 + generate.pick(48);
+        const FlatOutcome serial = flatRun(text, options, nullptr, 1, piece);
+        ASSERT_EQ(serial.text, literal.text()) << "round " << round << " text [" << text << "]";
+        EXPECT_EQ(serial.lengths.lengthBefore, static_cast<std::uint64_t>(expected.before));
+        ASSERT_EQ(serial.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after))
+            << "round " << round << " text [" << text << "]";
+
+        const FlatOutcome parallel = flatRun(text, options, &pool, 1 + generate.pick(40), piece);
+        ASSERT_EQ(parallel.text, literal.text()) << "parallel, round " << round;
+        ASSERT_EQ(parallel.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+    }
+}
+
+TEST(OracleCompare, FlatRunAgreesOnRandomBinaryDocuments)
+{
+    std::mt19937 random(37);
+    WorkPool pool(2);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 200, '\0');
+        for (char &c : text)
+            c = static_cast<char>(random() % 4 == 0 ? "<>\" p!\r\n"[random() % 8] : random() % 256);
+        PlainOptionSet options;
+        for (bool &on : options.switches)
+            on = random() % 3 != 0;
+        options.rows = {{"x", std::string(1, static_cast<char>(random() % 256)),
+                         std::string(random() % 3, 'q')}};
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+        const FlatOutcome flat =
+            flatRun(text, options, &pool, 1 + random() % 50, 1 + random() % 30);
+        ASSERT_EQ(flat.text, literal.text()) << "round " << round;
+        ASSERT_EQ(flat.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+    }
+}
+
+TEST(OracleCompare, FlatRunAgreesWithTheLineRunOnALongDocument)
+{
+    Generator generate(41);
+    std::string text;
+    for (int i = 0; i < 6000; ++i)
+        text += generate.line() + (i % 7 == 0 ? "\n" : i % 11 == 0 ? "\r" : "\r\n");
+    text += generate.line();
+    WorkPool pool(4);
+    for (int round = 0; round < 6; ++round) {
+        PlainOptionSet options = generate.options();
+        options.set(Switch::Scroll, round % 2 == 1);
+        MemoryDocument lines = MemoryDocument::fromText(text);
+        const std::uint64_t before = lines.wholeTextLength();
+        optimizationRun(lines, options, {}, RunTuning{SIZE_MAX, 1});
+        const FlatOutcome flat = flatRun(text, options, &pool, 1024, 4096);
+        ASSERT_EQ(flat.text, lines.text()) << "round " << round;
+        EXPECT_EQ(flat.lengths.lengthBefore, before);
+        EXPECT_EQ(flat.lengths.lengthAfter, lines.wholeTextLength());
+    }
+}
+
+TEST(OracleCompare, FlatRunTakesBackLinesThatAJoinReaches)
+{
+    // Each continued tag empties the line it is joined to, so the next one reaches the line
+    // before it, long handed over: "a" + "b" is deleted by the row, "<p" deletes to the end.
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "a" + std::to_string(i % 10) + "\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "a\r\n";
+    text += "a<p\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "x>b<p\n";
+    text += "x>tail";
+    for (const bool live : {false, true}) {
+        PlainOptionSet options =
+            testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "ab", ""}});
+        options.set(Switch::Scroll, live);
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+        const FlatOutcome flat = flatRun(text, options, nullptr, 1, 5);
+        EXPECT_EQ(flat.text, literal.text());
+        EXPECT_EQ(flat.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        EXPECT_GT(flat.takenBack, 0u);
+        EXPECT_EQ(flat.restarts, 0u);
+
+        // An output that cannot give bytes back makes the run start again, holding it all.
+        const FlatOutcome refused = flatRun(text, options, nullptr, 1, 5, true);
+        EXPECT_EQ(refused.text, literal.text());
+        EXPECT_EQ(refused.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        EXPECT_EQ(refused.restarts, 1u);
+    }
+}
+
+TEST(OracleCompare, FlatRunKeepsLinesThatARowBreaks)
+{
+    // A replacement holding a line break: the output's breaks no longer show where its
+    // lines begin, so nothing is handed over before the end.
+    const std::string text = "kaz\r\ny<p\r\nx>w<p\r\nx>q\r\nlast\r\n";
+    const PlainOptionSet options =
+        testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "a", "\r\n-"}, {"x", "yw", ""}});
+    MemoryDocument lines = MemoryDocument::fromText(text);
+    optimizationRun(lines, options);
+    static WorkPool noHelpers(0);
+    CountingSink sink;
+    flatOptimizationRun(text, options, sink, FlatRunTuning{0, &noHelpers, 1, 1});
+    EXPECT_EQ(sink.held.text(), lines.text());
+    EXPECT_EQ(sink.held.text(), "k\r\n-zq\r\nl\r\n-st\r\n");
+    EXPECT_EQ(sink.writes, 1u);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/atomicfile.h"
+#include "engine/outputsink.h"
+
+#include <string>
+
+namespace cli {
+
+/// A run's output streamed into the save of a file, which commit() then puts in place. It
+/// cannot give bytes back: a run that needs that starts its output again.
+class FileSink final : public engine::OutputSink
+{
+public:
+    /// Starts the save of the file at `path`; failed() tells whether it could start.
+    explicit FileSink(std::string path);
+
+    bool failed() const { return m_save.failed(); }
+
+    /// Throws FileError "Cannot create file" when the bytes cannot be written.
+    void write(std::string_view bytes) override;
+    void restart() override;
+
+    bool commit() { return m_save.commit(); }
+
+private:
+    [[noreturn]] void fail() const;
+
+    const std::string m_path;
+    engine::PendingSave m_save;
+};
+
+} // namespace cli

@@ -1,0 +1,261 @@
+#include "flatrun.h"
+
+#include "bytetext.h"
+#include "flatforecast.h"
+#include "inlinescanner.h"
+#include "linebreaks.h"
+#include "lineoptimizer.h"
+#include "outputsink.h"
+#include "runrules.h"
+#include "scanstate.h"
+#include "workpool.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// A join reached a line already handed over to a sink that cannot give it back.
+struct TakeBackRefused
+{
+};
+
+// The lines the run has kept, each followed by CR LF, of which all but the last are handed
+// to the sink once they fill a piece. A join can take back a line already handed over: it
+// is then read back from the sink.
+class OutputWindow
+{
+public:
+    OutputWindow(OutputSink &sink, std::size_t pieceBytes, bool mayHandOver)
+        : m_sink(sink), m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)),
+          m_mayHandOver(mayHandOver)
+    {}
+
+    std::uint64_t lineCount() const { return m_lineCount; }
+    std::uint64_t bytes() const { return m_handedOver + m_text.size(); }
+
+    void keep(std::string_view line)
+    {
+        m_starts.push_back(m_text.size());
+        m_text += line;
+        m_text += "\r\n";
+        ++m_lineCount;
+        if (m_mayHandOver && m_starts.size() >= 2 && m_starts.back() >= m_pieceBytes) {
+            const std::size_t handed = m_starts.back();
+            m_sink.write(std::string_view(m_text).substr(0, handed));
+            m_handedOver += handed;
+            m_text.erase(0, handed);
+            m_starts.assign(1, 0);
+        }
+    }
+
+    /// Removes the last kept line (there must be one) and puts its text into `line`.
+    void takeLast(std::string &line)
+    {
+        if (m_starts.empty())
+            takeBackFromSink();
+        const std::size_t start = m_starts.back();
+        line.assign(m_text, start, m_text.size() - 2 - start);
+        m_text.resize(start);
+        m_starts.pop_back();
+        --m_lineCount;
+    }
+
+    /// Hands over the rest; without the final break when `lastBreak` is false.
+    void finish(bool lastBreak)
+    {
+        if (!lastBreak && !m_text.empty())
+            m_text.resize(m_text.size() - 2);
+        m_sink.write(m_text);
+        m_handedOver += m_text.size();
+        m_text.clear();
+        m_starts.clear();
+    }
+
+private:
+    // Lines hold no CR or LF (mayHandOver says so), so the breaks in what comes back show
+    // where its lines begin. At least one whole line is taken back.
+    void takeBackFromSink()
+    {
+        std::string back;
+        std::size_t wanted = std::max<std::size_t>(m_pieceBytes, 4096);
+        for (;;) {
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(wanted, m_handedOver));
+            if (!m_sink.takeBack(count, m_scratch))
+                throw TakeBackRefused();
+            back.insert(0, m_scratch);
+            m_handedOver -= count;
+            if (m_handedOver == 0 || back.find('\n') + 1 < back.size())
+                break;
+            wanted *= 2;
+        }
+        // What precedes the first whole line goes back to the sink.
+        const std::size_t first = m_handedOver == 0 ? 0 : back.find('\n') + 1;
+        if (first > 0) {
+            m_sink.write(std::string_view(back).substr(0, first));
+            m_handedOver += first;
+        }
+        m_text.assign(back, first);
+        for (std::size_t at = 0; at < m_text.size(); at = m_text.find('\n', at) + 1)
+            m_starts.push_back(at);
+    }
+
+    OutputSink &m_sink;
+    const std::size_t m_pieceBytes;
+    const bool m_mayHandOver;
+    std::string m_text;
+    std::string m_scratch;
+    std::vector<std::size_t> m_starts; // of the lines in m_text
+    std::uint64_t m_lineCount = 0;     // lines kept, those handed over included
+    std::uint64_t m_handedOver = 0;    // bytes
+};
+
+bool anyReplacementBreaksLines(const RunRules &rules)
+{
+    return std::any_of(rules.rows.begin(), rules.rows.end(), [](const RunRules::Row &row) {
+        return row.replacement.find_first_of("\r\n") != std::string::npos;
+    });
+}
+
+bool isClear(const ScanState &s)
+{
+    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
+}
+
+// The run of optimizationRun() in working-copy mode, with the working copy's done lines
+// in the output window. Live mode changes the document line by line in the same order and
+// ends with the same lines; only its last break can differ (see finish()).
+class FlatRun
+{
+public:
+    FlatRun(std::string_view text, const RunRules &rules, OutputSink &sink,
+            const FlatRunTuning &tuning, bool mayHandOver)
+        : m_text(text), m_rules(rules), m_live(m_rules.isOn(Switch::Scroll)),
+          m_removeBlank(m_rules.isOn(Switch::ES)), m_window(sink, tuning.pieceBytes, mayHandOver)
+    {
+        WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
+        if (text.size() >= tuning.parallelFromBytes && pool.helperCount() > 0)
+            m_forecast = std::make_unique<FlatForecast>(text, m_rules, pool, tuning.chunkBytes);
+    }
+
+    FlatRunResult run()
+    {
+        FlatRunResult result;
+        const FlatForecast::Chunk *chunk = nullptr;
+        std::size_t nextChunk = 0;
+        std::size_t entry = 0;
+        for (std::size_t at = 0; at < m_text.size();) {
+            if (m_forecast) {
+                while (chunk == nullptr || at >= chunk->end) {
+                    chunk = &m_forecast->wait(nextChunk++);
+                    entry = 0;
+                }
+            }
+            const LineSpan line = lineAt(m_text, at);
+            at = line.next;
+            result.lengthBefore += line.text.size() + 2;
+            const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
+            if (isBlank(line.text)) {
+                if (!m_removeBlank)
+                    keep(line.text, tail);
+                continue;
+            }
+            if (chunk) {
+                const FlatForecast::Entry &forecast = chunk->entries[entry++];
+                processLine(line.text, tail, chunk->result(forecast), &forecast.endState);
+            } else {
+                processLine(line.text, tail, {}, nullptr);
+            }
+        }
+        return finish(result);
+    }
+
+private:
+    void processLine(std::string_view source, bool tail, std::string_view forecast,
+                     const ScanState *forecastState)
+    {
+        std::string &work = m_work;
+        if (m_state.pendingTag) {
+            // The line continues a tag deleted on the line before: what follows the tag's '>'
+            // is appended to the line above, which is then worked out again as a whole.
+            const std::size_t tagEnd = findTagEnd(source, 1, m_state);
+            const std::string_view rest = source.substr(std::min(tagEnd, source.size()));
+            if (m_window.lineCount() == 0) {
+                work.assign(rest); // no line above: the rest stays as the line itself
+            } else {
+                m_window.takeLast(work);
+                work += rest;
+                tail = false;
+            }
+        } else if (forecastState && isClear(m_state)) {
+            m_state = *forecastState;
+            keepResult(forecast, tail);
+            return;
+        } else {
+            work.assign(source);
+        }
+        optimizeLine(work, m_state, m_rules);
+        keepResult(work, tail);
+    }
+
+    void keepResult(std::string_view text, bool tail)
+    {
+        if (text.empty() && m_removeBlank)
+            return;
+        keep(text, tail);
+    }
+
+    void keep(std::string_view text, bool tail)
+    {
+        m_window.keep(text);
+        m_tailKept = tail;
+        m_tailEmptied = tail && text.empty();
+    }
+
+    // In live mode a last line with no break after it that is kept keeps having none; when
+    // it was emptied, the document's text ends with the break before it, and the line is
+    // gone from its count.
+    FlatRunResult finish(FlatRunResult result)
+    {
+        const bool lastBreak = !(m_live && m_tailKept);
+        result.lengthAfter = m_window.bytes() - (m_live && m_tailEmptied ? 2 : 0);
+        m_window.finish(lastBreak);
+        return result;
+    }
+
+    std::string_view m_text;
+    const RunRules &m_rules;
+    const bool m_live;
+    const bool m_removeBlank;
+    OutputWindow m_window;
+    std::unique_ptr<FlatForecast> m_forecast;
+    ScanState m_state;
+    std::string m_work;
+    bool m_tailKept = false;
+    bool m_tailEmptied = false;
+};
+
+} // namespace
+
+FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &options,
+                                  OutputSink &sink, const FlatRunTuning &tuning)
+{
+    const RunRules rules(options);
+    // Lines hold no break unless a table row puts one in; only then do the breaks in what was
+    // handed over show where the lines begin, so that a join can take them back.
+    const bool mayHandOver = !anyReplacementBreaksLines(rules);
+    try {
+        return FlatRun(bytes, rules, sink, tuning, mayHandOver).run();
+    } catch (const TakeBackRefused &) {
+        // Rare: the run starts again, holding its whole output until the end.
+        sink.restart();
+        return FlatRun(bytes, rules, sink, tuning, false).run();
+    }
+}
+
+} // namespace engine

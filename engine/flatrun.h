@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+
+class OptionSet;
+class OutputSink;
+class WorkPool;
+
+struct FlatRunTuning
+{
+    /// Texts of this many bytes or more have their lines worked out ahead on the pool.
+    std::size_t parallelFromBytes = 256 * 1024;
+    /// The pool to work on; null for the process's shared pool.
+    WorkPool *pool = nullptr;
+    /// The bytes of input in one piece of work handed to the pool.
+    std::size_t chunkBytes = 64 * 1024;
+    /// The output goes to the sink in pieces of about this many bytes.
+    std::size_t pieceBytes = 1 << 20;
+};
+
+struct FlatRunResult
+{
+    /// Length of the text before and after the run, every line counted with CR LF.
+    std::uint64_t lengthBefore = 0;
+    std::uint64_t lengthAfter = 0;
+};
+
+/// One optimization run over the document whose text is `bytes`, held as one buffer and never
+/// split into a list of lines: the sink receives exactly the text that a save writes after
+/// loading those bytes into a document and running optimizationRun() on it with `options`,
+/// in either mode. The output is streamed as it is worked out; only the lines that a tag
+/// continued further down may still change are held back.
+FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &options,
+                                  OutputSink &sink, const FlatRunTuning &tuning = {});
+
+} // namespace engine

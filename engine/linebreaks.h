@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+/// The first CR or LF in [from, end), or end.
+inline const char *findLineBreak(const char *from, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (mask != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; from < end; ++from) {
+        if (*from == '\r' || *from == '\n')
+            return from;
+    }
+    return end;
+}
+
+/// One line of a text held as one buffer: its bytes without the break, and where the next
+/// line begins. CR LF, a lone CR and a lone LF each end a line.
+struct LineSpan
+{
+    std::string_view text;
+    std::size_t next = 0;
+};
+
+/// The line that begins at `start` (< text.size()).
+inline LineSpan lineAt(std::string_view text, std::size_t start)
+{
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *const lineBreak = findLineBreak(begin + start, end);
+    std::size_t next = static_cast<std::size_t>(lineBreak - begin);
+    if (lineBreak != end)
+        next += lineBreak[0] == '\r' && lineBreak + 1 != end && lineBreak[1] == '\n' ? 2 : 1;
+    return {std::string_view(begin + start, static_cast<std::size_t>(lineBreak - (begin + start))),
+            next};
+}
+
+/// The first position at or after `position` where a line begins (text.size() when none
+/// does before the end).
+inline std::size_t lineStartFrom(std::string_view text, std::size_t position)
+{
+    if (position == 0 || position >= text.size())
+        return std::min(position, text.size());
+    const char before = text[position - 1];
+    if (before == '\n' || (before == '\r' && text[position] != '\n'))
+        return position;
+    return lineAt(text, position).next;
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+/// The processors this process may run on (its CPU affinity mask), at least 1.
+unsigned usableProcessors();
+
+/// Helper threads that take work piece by piece from the sources added to them. One pool
+/// serves every run of the process, so files worked on at the same time share its threads
+/// instead of each starting its own.
+class WorkPool
+{
+public:
+    /// Work that the pool's threads take one piece at a time.
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+
+        /// Does one piece of work and returns true, or returns false at once when no piece
+        /// can be taken now. Called on the pool's threads, several at a time.
+        virtual bool workOnce() = 0;
+
+    private:
+        friend class WorkPool;
+        int m_busy = 0; // threads inside workOnce(), guarded by the pool's mutex
+    };
+
+    /// Starts `helpers` threads (none: sources are only worked on by their owners).
+    explicit WorkPool(unsigned helpers);
+    ~WorkPool();
+    WorkPool(const WorkPool &) = delete;
+    WorkPool &operator=(const WorkPool &) = delete;
+
+    /// The process's pool: one helper fewer than the usable processors, as the thread that
+    /// starts a run works on it too. Started on first use and never stopped.
+    static WorkPool &shared();
+
+    unsigned helperCount() const { return static_cast<unsigned>(m_threads.size()); }
+
+    /// The pool's threads start taking work from `source`.
+    void add(Source &source);
+
+    /// No thread takes work from `source` any more; returns once none is inside it.
+    void remove(Source &source);
+
+    /// New work may be there to take: threads that found none look again.
+    void wake();
+
+private:
+    void serve();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_left;
+    std::vector<Source *> m_sources;
+    std::uint64_t m_generation = 0;
+    std::size_t m_nextSource = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace engine
