@@ -1,7 +1,9 @@
-// Throughput of the optimization engine and of quorvel-cli batches, beside a floor measured in
-// the same run: reading a file, splitting it into lines and writing them out with CR LF.
+// Throughput of the optimization engine in process, beside a floor measured in the same run:
+// reading a file, splitting it into lines and writing them out with CR LF. cli_bench measures
+// quorvel-cli as a whole process.
 // A benchmark, not a test: it prints figures and judges them against the targets, and is not
 // run by ctest.
+#include "benchfiles.h"
 #include "htmlcorpus.h"
 
 #include "engine/atomicfile.h"
@@ -9,7 +11,6 @@
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
 #include "engine/textblocks.h"
-#include "settings/settingskeys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,15 +20,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -36,10 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kCorpusBytes = 20'000'000;
 constexpr std::size_t kDenseLineBytes = 5'000'000;
 constexpr std::size_t kDenseLineTags = 100'000;
-constexpr std::size_t kBatchFiles = 2000;
-constexpr std::size_t kBatchFileBytes = 10 * 1024;
 constexpr int kRepeats = 7;
-constexpr int kBatchRepeats = 3;
 
 engine::PlainOptionSet everySwitchOn(bool live)
 {
@@ -61,45 +55,18 @@ double megabytesPerSecond(std::size_t bytes, double seconds)
     return static_cast<double>(bytes) / 1e6 / seconds;
 }
 
-// A plain write without the atomic replacement's fsync, so that the floor is as fast as
-// the disk cache allows and the engine is not flattered by a slow floor.
-void writePlain(const std::string &path, const std::string &bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot create " + path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            throw std::runtime_error("cannot write " + path);
-        done += static_cast<std::size_t>(written);
-    }
-    ::close(fd);
-}
-
-std::string readOrThrow(const std::string &path)
-{
-    std::optional<std::string> bytes = engine::readWholeFile(path);
-    if (!bytes)
-        throw std::runtime_error("cannot read " + path);
-    return std::move(*bytes);
-}
-
 void floorPass(const std::string &input, const std::string &output)
 {
-    const std::string bytes = readOrThrow(input);
-    writePlain(output, engine::joinBlocks(engine::splitIntoBlocks(bytes)));
+    const std::string bytes = bench::readOrThrow(input);
+    bench::writePlain(output, engine::joinBlocks(engine::splitIntoBlocks(bytes)));
 }
 
 void enginePass(const std::string &input, const std::string &output,
                 const engine::OptionSet &options, const engine::RunTuning &tuning)
 {
-    engine::MemoryDocument document(engine::splitIntoBlocks(readOrThrow(input)));
+    engine::MemoryDocument document(engine::splitIntoBlocks(bench::readOrThrow(input)));
     engine::optimizationRun(document, options, {}, tuning);
-    writePlain(output, document.text());
+    bench::writePlain(output, document.text());
 }
 
 // One run over a fresh document holding `blocks`; only the run is timed.
@@ -107,53 +74,6 @@ double runOnlySeconds(const std::vector<std::string> &blocks, const engine::Opti
 {
     engine::MemoryDocument document(blocks);
     return secondsOf([&] { engine::optimizationRun(document, options); });
-}
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    std::string file(const std::string &name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-int runAndWait(const std::string &program, std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + program);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Row
@@ -190,85 +110,26 @@ const char *verdict(double ratio)
     return "FAILS: below a quarter of the floor";
 }
 
-// The first line break at or before `size`, so that a cut file ends with a whole line.
-std::string cutAtLine(const std::string &text, std::size_t size)
-{
-    const std::size_t end = text.rfind('\n', size);
-    return text.substr(0, end == std::string::npos ? size : end + 1);
-}
-
-void benchmarkBatch(const std::string &cli, const TempFolder &folder)
-{
-    const std::string settings = folder.file("bench.ini");
-    std::string ini = "[Quorvel]\n";
-    for (const std::string_view key : settings::kSwitchKeys)
-        ini += std::string(key) + (key == "chkScroll" ? "=0\n" : "=1\n");
-    writePlain(settings, ini);
-
-    std::filesystem::create_directory(folder.file("batch"));
-    std::vector<std::string> originals;
-    std::vector<std::string> paths;
-    std::size_t totalBytes = 0;
-    for (std::size_t i = 0; i < kBatchFiles; ++i) {
-        originals.push_back(cutAtLine(
-            bench::generateCorpus(kBatchFileBytes + 8192, 1000 + static_cast<std::uint32_t>(i)),
-            kBatchFileBytes));
-        paths.push_back(folder.file("batch/page" + std::to_string(i) + ".htm"));
-        totalBytes += originals.back().size();
-    }
-
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::string> firstResult;
-    std::printf("\nBatch through %s: %zu files, %.1f MB in all\n", cli.c_str(), kBatchFiles,
-                static_cast<double>(totalBytes) / 1e6);
-    for (const unsigned jobs : {1u, cores}) {
-        double best = 1e300;
-        for (int repeat = 0; repeat < kBatchRepeats; ++repeat) {
-            for (std::size_t i = 0; i < kBatchFiles; ++i)
-                writePlain(paths[i], originals[i]);
-            std::vector<std::string> arguments{"-q", "--settings", settings, "-j",
-                                               std::to_string(jobs)};
-            arguments.insert(arguments.end(), paths.begin(), paths.end());
-            const auto start = Clock::now();
-            const int status = runAndWait(cli, arguments);
-            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-            if (status != 0)
-                throw std::runtime_error("quorvel-cli failed with status " +
-                                         std::to_string(status));
-        }
-        std::vector<std::string> result;
-        for (const std::string &path : paths)
-            result.push_back(readOrThrow(path));
-        if (firstResult.empty())
-            firstResult = result;
-        std::printf("  -j %-3u %8.1f files/s %8.1f MB/s  %8.1f ms%s\n", jobs,
-                    static_cast<double>(kBatchFiles) / best, megabytesPerSecond(totalBytes, best),
-                    best * 1000, result == firstResult ? "" : "  (OUTPUT DIFFERS FROM -j 1!)");
-    }
-}
-
 } // namespace
 
-int main(int argc, char *argv[])
+int main()
 {
-    const std::string cli = argc > 1 ? argv[1] : QUORVEL_CLI_EXECUTABLE;
     try {
-        TempFolder folder;
+        bench::TempFolder folder;
         const std::string corpusPath = folder.file("corpus.htm");
         const std::string densePath = folder.file("dense.htm");
         const std::string outputPath = folder.file("out.htm");
 
         const std::string corpus = bench::generateCorpus(kCorpusBytes, 2024);
         const std::string dense = bench::generateDenseLine(kDenseLineBytes, kDenseLineTags, 7);
-        writePlain(corpusPath, corpus);
-        writePlain(densePath, dense);
+        bench::writePlain(corpusPath, corpus);
+        bench::writePlain(densePath, dense);
         const std::vector<std::string> corpusBlocks = engine::splitIntoBlocks(corpus);
         const std::vector<std::string> denseBlocks = engine::splitIntoBlocks(dense);
-        std::printf(
-            "Corpus: %.1f MB in %zu lines; dense line: %.1f MB, %zu tags, 1 line\n"
-            "MB = 10^6 bytes; each engine figure is the best of %d rounds, each batch of %d.\n\n",
-            static_cast<double>(corpus.size()) / 1e6, corpusBlocks.size(),
-            static_cast<double>(dense.size()) / 1e6, kDenseLineTags, kRepeats, kBatchRepeats);
+        std::printf("Corpus: %.1f MB in %zu lines; dense line: %.1f MB, %zu tags, 1 line\n"
+                    "MB = 10^6 bytes; each figure is the best of %d rounds.\n\n",
+                    static_cast<double>(corpus.size()) / 1e6, corpusBlocks.size(),
+                    static_cast<double>(dense.size()) / 1e6, kDenseLineTags, kRepeats);
 
         const engine::PlainOptionSet workingCopy = everySwitchOn(false);
         const engine::PlainOptionSet live = everySwitchOn(true);
@@ -326,7 +187,6 @@ int main(int argc, char *argv[])
                     densePerByte <= corpusPerByte ? "no slower per byte"
                                                   : "SLOWER per byte than the corpus");
 
-        benchmarkBatch(cli, folder);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "engine_bench: %s\n", error.what());
         return 1;

@@ -1,0 +1,436 @@
+// quorvel-cli as users run it: whole processes, timed from outside beside the floor program
+// (cli_floor: read, split into lines, write with CR LF) in the same run, round after round so
+// that a change in the machine's load touches every row alike; Debian's minify is timed beside
+// them when it is installed. A benchmark, not a test: it prints figures and judges them against
+// the goals, and is not run by ctest.
+//
+//   cli_bench [--rounds N] [QUORVEL_CLI [CLI_FLOOR]]
+#include "benchfiles.h"
+#include "htmlcorpus.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sched.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kPageBytes = 20'000'000;
+constexpr std::size_t kDenseLineBytes = 5'000'000;
+constexpr std::size_t kDenseLineTags = 100'000;
+constexpr std::size_t kBatchFiles = 2000;
+constexpr std::size_t kBatchFileBytes = 10 * 1024;
+constexpr std::size_t kEmptyLines = 10'000'000;
+
+struct Timing
+{
+    double seconds = 0;
+    long peakKiB = 0;
+    int exitStatus = 0; // -1 when a signal ended the process
+};
+
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// Runs `command` with its standard streams on /dev/null (or the processors limited to the
+// first usable one) and returns its wall time and peak memory, as the kernel counted them.
+Timing timeProcess(std::vector<std::string> command, bool oneProcessor)
+{
+    std::vector<char *> argv;
+    for (std::string &word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    // The child inherits the affinity mask: narrow ours for the spawn, then widen it again.
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    if (oneProcessor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    if (oneProcessor)
+        sched_setaffinity(0, sizeof all, &all);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + command[0]);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    Timing timing;
+    timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    timing.peakKiB = usage.ru_maxrss;
+    timing.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return timing;
+}
+
+struct Row
+{
+    Row(
+        std::string name, std::vector<std::string> words, std::function<void()> before = [] {},
+        bool pinned = false)
+        : label(std::move(name)), command(std::move(words)), prepare(std::move(before)),
+          oneProcessor(pinned)
+    {}
+
+    std::string label;
+    std::vector<std::string> command;
+    std::function<void()> prepare; // before each run, not timed
+    bool oneProcessor;
+    /// Another tool may refuse some input (minify stops at scripts it cannot parse): its
+    /// failure is shown beside its time instead of ending the benchmark.
+    bool mayFail = false;
+    int exitStatus = 0;
+    std::vector<double> seconds;
+    long peakKiB = 0;
+
+    double median() const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+// One warm-up run of each row, then `rounds` rounds in which every row runs once.
+void measure(std::vector<Row> &rows, int rounds)
+{
+    for (int round = -1; round < rounds; ++round) {
+        for (Row &row : rows) {
+            row.prepare();
+            const Timing timing = timeProcess(row.command, row.oneProcessor);
+            if (timing.exitStatus != 0 && !row.mayFail) {
+                throw std::runtime_error(row.command[0] + " failed with status " +
+                                         std::to_string(timing.exitStatus));
+            }
+            row.exitStatus = timing.exitStatus;
+            if (round >= 0)
+                row.seconds.push_back(timing.seconds);
+            row.peakKiB = std::max(row.peakKiB, timing.peakKiB);
+        }
+    }
+}
+
+// Prints each row's median and spread, its rate and its speed beside the first row.
+void print(const char *title, const std::vector<Row> &rows, std::size_t bytes)
+{
+    std::printf("\n%s\n", title);
+    const double first = rows.front().median();
+    for (const Row &row : rows) {
+        const auto [low, high] = std::minmax_element(row.seconds.begin(), row.seconds.end());
+        std::printf(
+            "  %-46s %8.1f ms (%6.1f-%6.1f) %7.1f MB/s %7.1f MB peak  %5.2fx %s%s\n",
+            row.label.c_str(), row.median() * 1e3, *low * 1e3, *high * 1e3,
+            static_cast<double>(bytes) / 1e6 / row.median(), row.peakKiB / 1024.0,
+            first / row.median(), rows.front().label.c_str(),
+            row.exitStatus == 0
+                ? ""
+                : ("  (FAILED, exit status " + std::to_string(row.exitStatus) + ")").c_str());
+    }
+}
+
+void judge(const std::string &goal, double value, double target, const char *unit,
+           bool higherIsBetter = true)
+{
+    const bool met = higherIsBetter ? value >= target : value <= target;
+    const double by = higherIsBetter ? (target - value) / target : (value - target) / target;
+    std::printf("  goal %-58s %8.2f%s (target %.2f%s): %s", goal.c_str(), value, unit, target, unit,
+                met ? "met\n" : "MISSED");
+    if (!met)
+        std::printf(" by %.0f%%\n", by * 100);
+}
+
+std::string findOnPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string cutAtLine(const std::string &text, std::size_t size)
+{
+    const std::size_t end = text.rfind('\n', size);
+    return text.substr(0, end == std::string::npos ? size : end + 1);
+}
+
+// Every file under `folder` and its bytes, for checking that runs agree.
+std::vector<std::pair<std::string, std::string>> contentOf(const fs::path &folder)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().lexically_relative(folder).string(),
+                               bench::readOrThrow(entry.path().string()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Setup
+{
+    std::string cli;
+    std::string floor;
+    std::string minify;
+    std::string settings;
+    int rounds = 5;
+    int processors = 1;
+};
+
+std::vector<std::string> ours(const Setup &setup, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {setup.cli, "-q", "--settings", setup.settings});
+    return arguments;
+}
+
+void singlePage(const Setup &setup, const bench::TempFolder &folder)
+{
+    const std::string page = folder.file("page.htm");
+    const std::string dense = folder.file("dense.htm");
+    const std::string out = folder.file("out.htm");
+    const std::string pageBytes = bench::generateCorpus(kPageBytes, 2024);
+    bench::writePlain(page, pageBytes);
+    bench::writePlain(dense, bench::generateDenseLine(kDenseLineBytes, kDenseLineTags, 7));
+    const std::size_t denseSize = fs::file_size(dense);
+
+    std::vector<Row> rows = {
+        {"floor", {setup.floor, "-o", out, page}},
+        {"floor, durable (fsync + rename)", {setup.floor, "--durable", "-o", out, page}},
+        {"quorvel-cli (durable)", ours(setup, {"-o", out, page})},
+        {"quorvel-cli on one processor", ours(setup, {"-o", out, page}), [] {}, true},
+    };
+    if (!setup.minify.empty()) {
+        rows.push_back({"minify", {setup.minify, "--type", "html", "-o", out, page}});
+        rows.back().mayFail = true;
+    }
+    measure(rows, setup.rounds);
+    char title[160];
+    std::snprintf(title, sizeof title, "The %.1f MB page, file to file, median of %d:",
+                  static_cast<double>(pageBytes.size()) / 1e6, setup.rounds);
+    print(title, rows, pageBytes.size());
+
+    std::vector<Row> denseRows = {
+        {"floor", {setup.floor, "-o", out, dense}},
+        {"quorvel-cli on one processor", ours(setup, {"-o", out, dense}), [] {}, true},
+    };
+    measure(denseRows, setup.rounds);
+    print("The 5 MB single line (100,000 tags), file to file:", denseRows, denseSize);
+
+    const double floorTime = rows[0].median();
+    judge("20 MB page at >= 0.8x the non-durable floor", floorTime / rows[2].median(), 0.8, "x");
+    judge("20 MB page never under 0.5x the floor (slowest round)",
+          floorTime / *std::max_element(rows[2].seconds.begin(), rows[2].seconds.end()), 0.5, "x");
+    judge("per core (whole process on one processor) >= 150 MB/s",
+          static_cast<double>(pageBytes.size()) / 1e6 / rows[3].median(), 150, " MB/s");
+    const double pagePerByte = rows[3].median() / static_cast<double>(pageBytes.size());
+    const double densePerByte = denseRows[1].median() / static_cast<double>(denseSize);
+    judge("5 MB single line time per byte <= short lines' (ratio)", densePerByte / pagePerByte, 1.0,
+          "x", false);
+}
+
+void batch(const Setup &setup, const bench::TempFolder &folder)
+{
+    const fs::path source = folder.path() / "site";
+    const fs::path output = folder.path() / "out";
+    fs::create_directory(source);
+    std::vector<std::pair<std::string, std::string>> originals;
+    std::size_t totalBytes = 0;
+    for (std::size_t i = 0; i < kBatchFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%04zu.htm", i);
+        originals.emplace_back((source / name).string(),
+                               cutAtLine(bench::generateCorpus(kBatchFileBytes + 8192,
+                                                               1000 + static_cast<unsigned>(i)),
+                                         kBatchFileBytes));
+        totalBytes += originals.back().second.size();
+    }
+    const auto restore = [&] {
+        for (const auto &[path, bytes] : originals)
+            bench::writePlain(path, bytes);
+    };
+    const auto clearOutput = [&] { fs::remove_all(output); };
+    restore();
+    std::vector<std::string> files;
+    for (const auto &file : originals)
+        files.push_back(file.first);
+    const auto floorCommand = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), setup.floor);
+        options.insert(options.end(), files.begin(), files.end());
+        return options;
+    };
+    const std::string all = std::to_string(setup.processors);
+    const std::string site = source.string();
+    const std::string out = output.string() + "/";
+
+    std::vector<Row> inPlace = {
+        {"floor -j all", floorCommand({"-j", all}), restore},
+        {"floor, durable, -j all", floorCommand({"--durable", "-j", all}), restore},
+    };
+    std::vector<Row> toFolder = {
+        {"floor -j all", floorCommand({"-j", all, "-o", out}), clearOutput},
+        {"floor, durable, -j all", floorCommand({"--durable", "-j", all, "-o", out}), clearOutput},
+    };
+    for (const std::string jobs : {"1", "2", "4", all.c_str(), ""}) {
+        const std::string label =
+            "quorvel-cli " + (jobs.empty() ? std::string("default -j") : "-j " + jobs);
+        std::vector<std::string> options{"-r"};
+        if (!jobs.empty())
+            options.insert(options.end(), {"-j", jobs});
+        std::vector<std::string> inPlaceOptions = options;
+        inPlaceOptions.push_back(site);
+        inPlace.push_back({label, ours(setup, inPlaceOptions), restore});
+        options.insert(options.end(), {"-o", out, site});
+        toFolder.push_back({label, ours(setup, options), clearOutput});
+    }
+    const std::size_t minifyRow = toFolder.size();
+    if (!setup.minify.empty()) {
+        toFolder.push_back({"minify -r -o DIR/",
+                            {setup.minify, "--type", "html", "-r", "-o", out, site},
+                            clearOutput});
+        toFolder.back().mayFail = true;
+    }
+
+    measure(inPlace, setup.rounds);
+    measure(toFolder, setup.rounds);
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "%zu pages of 10 KB (%.1f MB) in place, durable saves, %d processors:",
+                  kBatchFiles, static_cast<double>(totalBytes) / 1e6, setup.processors);
+    print(title, inPlace, totalBytes);
+    print("The same pages written to another folder (-o DIR/):", toFolder, totalBytes);
+
+    // Every -j gives the same bytes, in place and in the output folder.
+    std::vector<std::pair<std::string, std::string>> first;
+    bool same = true;
+    for (const std::string jobs : {"1", all.c_str()}) {
+        clearOutput();
+        timeProcess(ours(setup, {"-r", "-j", jobs, "-o", out, site}), false);
+        auto result = contentOf(output);
+        restore();
+        timeProcess(ours(setup, {"-r", "-j", jobs, site}), false);
+        auto inPlaceResult = contentOf(source);
+        same = same && inPlaceResult.size() == result.size() &&
+               std::equal(result.begin(), result.end(), inPlaceResult.begin(),
+                          [](const auto &a, const auto &b) { return a.second == b.second; });
+        if (first.empty())
+            first = std::move(result);
+        else
+            same = same && result == first;
+    }
+    restore();
+    std::printf("  output of -j 1 and -j %s, in place and to a folder: %s\n", all.c_str(),
+                same ? "the same bytes" : "DIFFERENT BYTES!");
+
+    if (setup.minify.empty()) {
+        std::printf("  minify is not installed (apt install minify): no comparison with it\n");
+        return;
+    }
+    if (toFolder[minifyRow].exitStatus != 0)
+        std::printf("  minify failed on some pages: its time covers only what it did\n");
+    const double minifyTime = toFolder[minifyRow].median();
+    judge("to another folder, default -j, durable: >= 1.3x minify",
+          minifyTime / toFolder[minifyRow - 1].median(), 1.3, "x");
+    judge("in place, default -j: >= 1.2x minify to another folder",
+          minifyTime / inPlace.back().median(), 1.2, "x");
+}
+
+void emptyLines(const Setup &setup, const bench::TempFolder &folder)
+{
+    const std::string input = folder.file("empty-lines.htm");
+    const std::string out = folder.file("out.htm");
+    bench::writePlain(input, std::string(kEmptyLines, '\n'));
+    std::vector<Row> rows = {
+        {"floor", {setup.floor, "-o", out, input}},
+        {"quorvel-cli", ours(setup, {"-o", out, input})},
+    };
+    measure(rows, std::min(setup.rounds, 3));
+    print("10 million empty lines (10 MB), peak memory:", rows, kEmptyLines);
+    const double peakMB = static_cast<double>(rows[1].peakKiB) / 1024.0;
+    const double boundMB = (2.0 * kEmptyLines + 16.0 * kEmptyLines) / (1024.0 * 1024.0);
+    judge("peak memory <= 400 MB", peakMB, 400, " MB", false);
+    judge("peak memory <= 2x input + 16 bytes a line", peakMB, boundMB, " MB", false);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Setup setup;
+    setup.cli = QUORVEL_CLI_EXECUTABLE;
+    setup.floor = CLI_FLOOR_EXECUTABLE;
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--rounds" && i + 1 < argc)
+            setup.rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            programs.push_back(argument);
+    }
+    if (!programs.empty())
+        setup.cli = programs[0];
+    if (programs.size() > 1)
+        setup.floor = programs[1];
+    setup.minify = findOnPath("minify");
+    setup.processors = usableProcessors();
+    try {
+        bench::TempFolder folder;
+        setup.settings = folder.file("bench.ini");
+        bench::writePlain(setup.settings, bench::everySwitchOnSettings());
+        std::printf(
+            "quorvel-cli as a whole process beside the floor, every switch on (working-copy "
+            "mode);\n%d usable processors, median of %d rounds after a warm-up, (min-max); "
+            "MB = 10^6 bytes.\n",
+            setup.processors, setup.rounds);
+        singlePage(setup, folder);
+        batch(setup, folder);
+        emptyLines(setup, folder);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "cli_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
