@@ -325,8 +325,9 @@ TEST_F(ExecutableTest, progressIsShownOnlyOnATerminalAndNotWhenQuiet)
                                   "2 files done, 0 failed, 15 -> 9 bytes, 40% saved, T s" + lineEnd;
         const std::string shown = withoutElapsedTime(err);
         EXPECT_TRUE(shown.ends_with((row.showsProgress ? "\r\033[K" : "") + lines)) << shown;
-        if (!row.showsProgress)
+        if (!row.showsProgress) {
             EXPECT_EQ(shown, lines);
+        }
     }
 }
 
