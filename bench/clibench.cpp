@@ -414,6 +414,7 @@ int main(int argc, char *argv[])
         setup.cli = programs[0];
     if (programs.size() > 1)
         setup.floor = programs[1];
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is known, into a file too
     setup.minify = findOnPath("minify");
     setup.processors = usableProcessors();
     try {
