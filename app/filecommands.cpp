@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "documentstate.h"
 #include "documentwindow.h"
 #include "editordocument.h"
 #include "engine/documentfile.h"
@@ -29,10 +30,9 @@ QString folderOf(const QString &path)
 
 bool FileCommands::ConfirmSaveChanges()
 {
-    if (!m_window.isSavePairEnabled())
+    if (!m_state.isModified())
         return true;
-    const QString question =
-        QStringLiteral("Сохранить изменения в ") + m_window.currentFileName() + u'?';
+    const QString question = QStringLiteral("Сохранить изменения в ") + m_state.fileName() + u'?';
     switch (m_prompts.askYesNoCancel(question)) {
     case platform::Answer::Cancel:
         return false;
@@ -42,7 +42,7 @@ bool FileCommands::ConfirmSaveChanges()
         FileSave();
         // A Save As dialog cancelled after Yes saved nothing: going on would discard the
         // changes that the user asked to keep.
-        return !m_window.isSavePairEnabled();
+        return !m_state.isModified();
     }
     return false;
 }
@@ -59,8 +59,8 @@ void FileCommands::FileOpen()
         m_prompts.notice(QStringLiteral("Невозможно открыть файл ") + first);
         return;
     }
-    m_window.setSavePairEnabled(false);
-    m_window.setUndoPairEnabled(false);
+    m_state.setModified(false);
+    m_state.setUndoAvailable(false);
     m_store.writeText(settings::kIniDirKey, fileSystemName(folderOf(first)));
 
     if (paths.size() == 1) {
@@ -83,22 +83,22 @@ void FileCommands::loadFile(const QString &path, engine::EncodingRequest request
 void FileCommands::showLoaded(const QString &path)
 {
     m_window.focusEditor();
-    m_window.setSavePairEnabled(false);
-    m_window.setStatusText(u' ' + path + QStringLiteral(" загружен... "));
+    m_state.setModified(false);
+    m_state.setStatusText(u' ' + path + QStringLiteral(" загружен... "));
 }
 
 void FileCommands::openOne(const QString &path)
 {
     loadFile(path);
-    m_window.SetCurrentFileName(path);
+    m_state.setCurrentFile(path);
     showLoaded(path);
     if (m_window.isAutoStartOn())
-        m_window.OptimizationRun();
+        m_window.runOptimization();
 }
 
 void FileCommands::ReadAs(engine::TextEncoding encoding)
 {
-    const QString path = m_window.currentFileName();
+    const QString path = m_state.fileName();
     if (path == untitledFileName()) {
         m_document.setBlocks(m_document.blocks(), encoding);
         return;
@@ -108,7 +108,7 @@ void FileCommands::ReadAs(engine::TextEncoding encoding)
     loadFile(path, encoding == engine::TextEncoding::Utf8 ? engine::EncodingRequest::Utf8
                                                           : engine::EncodingRequest::Windows1251);
     // As after an open: the snapshot of the last run belongs to the text just replaced.
-    m_window.setUndoPairEnabled(false);
+    m_state.setUndoAvailable(false);
     showLoaded(path);
 }
 
@@ -118,8 +118,8 @@ void FileCommands::processBatch(const QStringList &paths)
         LongOperation operation(m_window);
         for (const QString &path : paths) {
             loadFile(path);
-            m_window.SetCurrentFileName(path);
-            m_window.OptimizationRun();
+            m_state.setCurrentFile(path);
+            m_window.runOptimization();
             FileSave();
             m_window.keepPainted();
         }
@@ -130,13 +130,13 @@ void FileCommands::processBatch(const QStringList &paths)
 
 void FileCommands::FileSave()
 {
-    if (m_window.currentFileName() == untitledFileName()) {
+    if (m_state.fileName() == untitledFileName()) {
         FileSaveAs();
         return;
     }
-    engine::saveDocument(m_document, fileSystemName(m_window.currentFileName()));
-    m_window.setSavePairEnabled(false);
-    m_window.setStatusText(u' ' + m_window.currentFileName() + QStringLiteral(" сохранен..."));
+    engine::saveDocument(m_document, fileSystemName(m_state.fileName()));
+    m_state.setModified(false);
+    m_state.setStatusText(u' ' + m_state.fileName() + QStringLiteral(" сохранен..."));
 }
 
 void FileCommands::FileSaveAs()
@@ -151,6 +151,6 @@ void FileCommands::FileSaveAs()
             return;
     }
     engine::saveDocument(m_document, fileSystemName(path));
-    m_window.SetCurrentFileName(path);
-    m_window.setSavePairEnabled(false);
+    m_state.setCurrentFile(path);
+    m_state.setModified(false);
 }

@@ -8,6 +8,10 @@
 class DocumentWindow;
 class EditorDocument;
 
+namespace app {
+class DocumentState;
+}
+
 namespace platform {
 class UserPrompts;
 }
@@ -22,9 +26,9 @@ class SettingsStore;
 class FileCommands
 {
 public:
-    FileCommands(DocumentWindow &window, EditorDocument &document, platform::UserPrompts &prompts,
-                 settings::SettingsStore &store)
-        : m_window(window), m_document(document), m_prompts(prompts), m_store(store)
+    FileCommands(DocumentWindow &window, EditorDocument &document, app::DocumentState &state,
+                 platform::UserPrompts &prompts, settings::SettingsStore &store)
+        : m_window(window), m_document(document), m_state(state), m_prompts(prompts), m_store(store)
     {}
 
     /// The folder both dialogs start in.
@@ -53,6 +57,7 @@ private:
 
     DocumentWindow &m_window;
     EditorDocument &m_document;
+    app::DocumentState &m_state;
     platform::UserPrompts &m_prompts;
     settings::SettingsStore &m_store;
     QString m_startFolder;

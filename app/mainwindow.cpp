@@ -52,8 +52,9 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
       m_workFiles(fromFileSystemName(locations.workFolder)),
       m_documentsFolder(fromFileSystemName(locations.documentsFolder)),
       m_store(locations.settingsPath), m_ui(*this), m_document(*m_ui.Memo),
-      m_files(*this, m_document, prompts, m_store), m_paintPump(*this)
+      m_files(*this, m_document, m_state, prompts, m_store), m_paintPump(*this)
 {
+    renderState();
     connectCommands();
     m_document.setEncodingListener(
         [this](engine::TextEncoding encoding) { showEncoding(encoding); });
@@ -74,9 +75,7 @@ void MainWindow::connectCommands()
     auto bind = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, handler);
     };
-    bind(ui.btnFileOpen, &QToolButton::clicked, &MainWindow::FileOpen);
     bind(ui.menuFileOpen, &QAction::triggered, &MainWindow::FileOpen);
-    bind(ui.btnFileSave, &QToolButton::clicked, &MainWindow::FileSave);
     bind(ui.menuFileSave, &QAction::triggered, &MainWindow::FileSave);
     bind(ui.menuFileSaveAs, &QAction::triggered, &MainWindow::FileSaveAs);
     bind(ui.menuExit, &QAction::triggered, &MainWindow::FileExit);
@@ -85,15 +84,10 @@ void MainWindow::connectCommands()
     connect(ui.menuReadUtf8, &QAction::triggered, this,
             [this] { ReadAs(engine::TextEncoding::Utf8); });
 
-    bind(ui.btnGo, &QToolButton::clicked, &MainWindow::GoOptimization);
     bind(ui.menuGo, &QAction::triggered, &MainWindow::GoOptimization);
-    bind(ui.btnUndo, &QToolButton::clicked, &MainWindow::UndoOptimization);
     bind(ui.menuUndo, &QAction::triggered, &MainWindow::UndoOptimization);
-    bind(ui.btnBrowse, &QToolButton::clicked, &MainWindow::HTMLView);
     bind(ui.menuView, &QAction::triggered, &MainWindow::HTMLView);
-    bind(ui.btnOptions, &QToolButton::clicked, &MainWindow::OptionsSet);
     bind(ui.menuOptions, &QAction::triggered, &MainWindow::OptionsSet);
-    bind(ui.btnAbout, &QToolButton::clicked, &MainWindow::menuAboutClick);
     bind(ui.menuAbout, &QAction::triggered, &MainWindow::menuAboutClick);
 
     bind(ui.menuEditUndo, &QAction::triggered, &MainWindow::EditUndo);
@@ -118,6 +112,18 @@ void MainWindow::connectCommands()
     });
 }
 
+// The document state shown: the buttons use the menu actions, so they follow them.
+void MainWindow::renderState()
+{
+    const MainWindowUi &ui = m_ui;
+    connect(&m_state, &app::DocumentState::modifiedChanged, ui.menuFileSave, &QAction::setEnabled);
+    connect(&m_state, &app::DocumentState::undoAvailableChanged, ui.menuUndo, &QAction::setEnabled);
+    connect(&m_state, &app::DocumentState::statusTextChanged, ui.StatusText, &QLabel::setText);
+    ui.menuFileSave->setEnabled(m_state.isModified());
+    ui.menuUndo->setEnabled(m_state.isUndoAvailable());
+    ui.StatusText->setText(m_state.statusText());
+}
+
 void MainWindow::setOptions(const engine::OptionSet &options, std::function<void()> showOptions)
 {
     m_options = &options;
@@ -126,7 +132,7 @@ void MainWindow::setOptions(const engine::OptionSet &options, std::function<void
 
 QString MainWindow::statusText() const
 {
-    return m_ui.StatusText->text();
+    return m_state.statusText();
 }
 
 // ---- creation and state
@@ -161,18 +167,12 @@ void MainWindow::FormCreate()
         storeAutoStart();
     }
 
-    SetCurrentFileName(untitledFileName());
-}
-
-void MainWindow::SetCurrentFileName(const QString &name)
-{
-    m_currentFileName = name;
-    setStatusText(u' ' + name);
+    m_state.setCurrentFile(untitledFileName());
 }
 
 void MainWindow::MemoChange()
 {
-    setSavePairEnabled(true);
+    m_state.setModified(true);
 }
 
 void MainWindow::storeAutoStart()
@@ -197,28 +197,6 @@ void MainWindow::chkAutoChange()
     });
 }
 
-bool MainWindow::isSavePairEnabled() const
-{
-    return m_ui.menuFileSave->isEnabled();
-}
-
-void MainWindow::setSavePairEnabled(bool on)
-{
-    m_ui.menuFileSave->setEnabled(on);
-    m_ui.btnFileSave->setEnabled(on);
-}
-
-void MainWindow::setUndoPairEnabled(bool on)
-{
-    m_ui.menuUndo->setEnabled(on);
-    m_ui.btnUndo->setEnabled(on);
-}
-
-void MainWindow::setStatusText(const QString &text)
-{
-    m_ui.StatusText->setText(text);
-}
-
 void MainWindow::focusEditor()
 {
     m_document.focus();
@@ -231,7 +209,7 @@ bool MainWindow::isAutoStartOn() const
 
 // ---- long operations
 
-void MainWindow::OptimizationRun()
+void MainWindow::runOptimization()
 {
     const LongOperation operation(*this);
     const EditorDocument::Batch batch(m_document);
@@ -241,10 +219,10 @@ void MainWindow::OptimizationRun()
     try {
         engine::saveDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
     } catch (...) {
-        setUndoPairEnabled(false);
+        m_state.setUndoAvailable(false);
         throw;
     }
-    setUndoPairEnabled(true);
+    m_state.setUndoAvailable(true);
     // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
     const engine::PlainOptionSet options =
         engine::optionsForEncoding(*m_options, m_document.encoding());
@@ -252,7 +230,7 @@ void MainWindow::OptimizationRun()
         engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
             showRunProgress(lineCount, index);
         });
-    setStatusText(platform::decodeCp1251(engine::summaryText(result)));
+    m_state.setStatusText(platform::decodeCp1251(engine::summaryText(result)));
 }
 
 void MainWindow::showRunProgress(int lineCount, int index)
@@ -261,7 +239,7 @@ void MainWindow::showRunProgress(int lineCount, int index)
     if (!isRepaintDue())
         return;
     m_document.revealChanges();
-    setStatusText(platform::decodeCp1251(engine::progressText(lineCount, index)));
+    m_state.setStatusText(platform::decodeCp1251(engine::progressText(lineCount, index)));
     keepPainted();
 }
 
@@ -362,18 +340,18 @@ void MainWindow::FileExit()
 
 void MainWindow::GoOptimization()
 {
-    guarded([this] { OptimizationRun(); });
+    guarded([this] { runOptimization(); });
 }
 
 void MainWindow::UndoOptimization()
 {
-    if (!m_ui.menuUndo->isEnabled())
+    if (!m_state.isUndoAvailable())
         return;
     guarded([this] {
         engine::loadDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
-        setUndoPairEnabled(false);
-        setStatusText(QStringLiteral(" Оптимизация отменена. ") + m_currentFileName +
-                      QStringLiteral(" восстановлен..."));
+        m_state.setUndoAvailable(false);
+        m_state.setStatusText(QStringLiteral(" Оптимизация отменена. ") + m_state.fileName() +
+                              QStringLiteral(" восстановлен..."));
     });
 }
 

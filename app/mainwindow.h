@@ -1,10 +1,10 @@
 #pragma once
 
+#include "documentstate.h"
 #include "documentwindow.h"
 #include "editordocument.h"
 #include "engine/optionset.h"
 #include "filecommands.h"
-#include "filenames.h"
 #include "mainwindowui.h"
 #include "paintpump.h"
 #include "settings/settingsstore.h"
@@ -52,7 +52,8 @@ public:
     /// normally the options dialog. Until then runs use all switches off and one empty row.
     void setOptions(const engine::OptionSet &options, std::function<void()> showOptions);
 
-    QString currentFileName() const override { return m_currentFileName; }
+    /// Full path of the document's file, "Untitled" while it belongs to none.
+    QString currentFileName() const { return m_state.fileName(); }
 
     /// The status line's text.
     QString statusText() const;
@@ -63,21 +64,17 @@ protected:
 
 private:
     // DocumentWindow
-    bool isSavePairEnabled() const override;
-    void setSavePairEnabled(bool on) override;
-    void setUndoPairEnabled(bool on) override;
-    void setStatusText(const QString &text) override;
-    void SetCurrentFileName(const QString &name) override;
     void focusEditor() override;
     bool isAutoStartOn() const override;
-    void OptimizationRun() override;
-    void showRunProgress(int lineCount, int index);
+    void runOptimization() override;
     void beginLongOperation() override;
     void endLongOperation() override;
     void keepPainted() override;
-    bool isRepaintDue() const override;
 
+    void showRunProgress(int lineCount, int index);
+    bool isRepaintDue() const;
     void connectCommands();
+    void renderState();
     template <typename Handler> void guarded(Handler &&handler);
 
     void FormCreate();
@@ -112,6 +109,7 @@ private:
     const QString m_documentsFolder;
     settings::SettingsStore m_store;
     MainWindowUi m_ui;
+    app::DocumentState m_state;
     EditorDocument m_document;
     FileCommands m_files;
     PaintPump m_paintPump;
@@ -120,9 +118,5 @@ private:
     engine::PlainOptionSet m_defaultOptions;
     const engine::OptionSet *m_options = &m_defaultOptions;
     std::function<void()> m_showOptions;
-
-    // "Untitled" from the start, so that Save goes to Save As even when the creation
-    // stopped before naming the document.
-    QString m_currentFileName = untitledFileName();
     QFont m_fontDialogFont;
 };

@@ -22,19 +22,26 @@ constexpr int kPanelHeight = 32;
 constexpr int kButtonSize = 25;
 constexpr int kButtonTop = (kPanelHeight - kButtonSize) / 2;
 
-QToolButton *toolButton(QWidget *panel, const char *name, int left, const QString &toolTip,
-                        const char *picture)
+QToolButton *toolButton(QWidget *panel, const char *name, int left)
 {
     auto *button = new QToolButton(panel);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(left, kButtonTop, kButtonSize, kButtonSize);
-    button->setToolTip(toolTip);
-    button->setIcon(QIcon(QStringLiteral(":/quorvel/toolbar/") + QLatin1String(picture) +
-                          QStringLiteral(".png")));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// The button shows and triggers `action`, whose picture and tool tip are the button's alone:
+// the menu shows neither.
+void useAction(QToolButton *button, QAction *action, const QString &toolTip, const char *picture)
+{
+    action->setIcon(QIcon(QStringLiteral(":/quorvel/toolbar/") + QLatin1String(picture) +
+                          QStringLiteral(".png")));
+    action->setIconVisibleInMenu(false);
+    action->setToolTip(toolTip);
+    button->setDefaultAction(action);
 }
 
 QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
@@ -83,14 +90,12 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     layout->addWidget(panButton);
     layout->addWidget(horizontalLine(central));
 
-    btnFileOpen =
-        toolButton(panButton, "btnFileOpen", 7, QStringLiteral("Открыть файл"), "fileopen");
-    btnFileSave =
-        toolButton(panButton, "btnFileSave", 32, QStringLiteral("Сохранить файл"), "filesave");
-    btnOptions = toolButton(panButton, "btnOptions", 65, QStringLiteral("Настройка"), "options");
-    btnBrowse = toolButton(panButton, "btnBrowse", 90, QStringLiteral("Просмотр"), "browse");
-    btnUndo = toolButton(panButton, "btnUndo", 115, QStringLiteral("Отмена"), "undo");
-    btnGo = toolButton(panButton, "btnGo", 140, QStringLiteral("Оптимизация"), "go");
+    btnFileOpen = toolButton(panButton, "btnFileOpen", 7);
+    btnFileSave = toolButton(panButton, "btnFileSave", 32);
+    btnOptions = toolButton(panButton, "btnOptions", 65);
+    btnBrowse = toolButton(panButton, "btnBrowse", 90);
+    btnUndo = toolButton(panButton, "btnUndo", 115);
+    btnGo = toolButton(panButton, "btnGo", 140);
 
     chkAuto = new QCheckBox(panButton);
     chkAuto->setObjectName(QStringLiteral("chkAuto"));
@@ -102,7 +107,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     labAutoStart->setObjectName(QStringLiteral("labAutoStart"));
     labAutoStart->setGeometry(190, (kPanelHeight - 17) / 2, 80, 17);
 
-    btnAbout = toolButton(panButton, "btnAbout", 273, QStringLiteral("О программе"), "about");
+    btnAbout = toolButton(panButton, "btnAbout", 273);
 
     Memo = new QPlainTextEdit(central);
     Memo->setObjectName(QStringLiteral("Memo"));
@@ -186,8 +191,11 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     labEncoding->setObjectName(QStringLiteral("labEncoding"));
     StatusBar->addPermanentWidget(labEncoding);
 
-    btnFileSave->setEnabled(false);
-    menuFileSave->setEnabled(false);
-    btnUndo->setEnabled(false);
-    menuUndo->setEnabled(false);
+    useAction(btnFileOpen, menuFileOpen, QStringLiteral("Открыть файл"), "fileopen");
+    useAction(btnFileSave, menuFileSave, QStringLiteral("Сохранить файл"), "filesave");
+    useAction(btnOptions, menuOptions, QStringLiteral("Настройка"), "options");
+    useAction(btnBrowse, menuView, QStringLiteral("Просмотр"), "browse");
+    useAction(btnUndo, menuUndo, QStringLiteral("Отмена"), "undo");
+    useAction(btnGo, menuGo, QStringLiteral("Оптимизация"), "go");
+    useAction(btnAbout, menuAbout, QStringLiteral("О программе"), "about");
 }

@@ -17,7 +17,8 @@ class ClickLabel;
 
 /// The main window's controls, built and laid out on the window (which owns them) and named
 /// as the window's handlers and tests know them: toolbar panel, main menu, the editor with
-/// its context menu and the status line. Only wiring is left to the window.
+/// its context menu and the status line. Each toolbar button shows and triggers its menu
+/// command's action, so one enabled flag drives both. Only wiring is left to the window.
 struct MainWindowUi
 {
     explicit MainWindowUi(QMainWindow &window);
