@@ -6,10 +6,12 @@
 #include "commandline.h"
 #include "engine/atomicfile.h"
 #include "engine/fileerror.h"
+#include "errortext.h"
 #include "filetask.h"
 #include "runoptions.h"
 #include "settings/settingsstore.h"
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -20,13 +22,16 @@ namespace {
 
 // The bytes of the --files-from list: a file of any kind (a pipe from a shell's process
 // substitution too), or standard input.
-std::optional<std::string> readFileList(const std::string &path, std::istream &in)
+std::optional<std::string> readFileList(const std::string &path, std::istream &in, int &fault)
 {
     if (path == "-")
         return readWholeStream(in);
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
+        fault = errno != 0 ? errno : EIO;
         return std::nullopt;
+    }
     return readWholeStream(file);
 }
 
@@ -37,9 +42,9 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     // Without its settings file beside the program the desktop program starts with the
     // defaults, and so does this; a file named on the command line must be there, or the run
     // would silently use other options than those asked for.
-    if (commandLine.settingsPath && !engine::readWholeFile(settingsPath)) {
-        err << "quorvel-cli: "
-            << engine::FileError(engine::FileError::Kind::Open, settingsPath).what() << '\n';
+    int fault = 0;
+    if (commandLine.settingsPath && !engine::readWholeFile(settingsPath, &fault)) {
+        err << errorLine(fileFailureText(engine::FileError::Kind::Open, settingsPath, fault));
         return kSomeFailed;
     }
     const settings::SettingsStore store(settingsPath);
@@ -47,12 +52,10 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
 
     std::vector<std::string> listed;
     if (commandLine.fileListPath) {
-        const std::optional<std::string> list = readFileList(*commandLine.fileListPath, in);
+        const std::optional<std::string> list = readFileList(*commandLine.fileListPath, in, fault);
         if (!list) {
-            err << "quorvel-cli: "
-                << engine::FileError(engine::FileError::Kind::Open, *commandLine.fileListPath)
-                       .what()
-                << '\n';
+            err << errorLine(
+                fileFailureText(engine::FileError::Kind::Open, *commandLine.fileListPath, fault));
             return kSomeFailed;
         }
         listed = splitFileList(*list, commandLine.nulSeparated);
@@ -61,7 +64,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     try {
         tasks = batchTasks(commandLine, listed);
     } catch (const UsageError &error) {
-        err << "quorvel-cli: " << error.what() << '\n' << shortUsageText();
+        err << errorLine(error.what()) << shortUsageText();
         return kUsageError;
     }
 
@@ -84,7 +87,7 @@ int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ost
     try {
         commandLine = parseCommandLine(arguments);
     } catch (const UsageError &error) {
-        err << "quorvel-cli: " << error.what() << '\n' << shortUsageText();
+        err << errorLine(error.what()) << shortUsageText();
         return kUsageError;
     }
 
@@ -101,7 +104,7 @@ int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ost
     try {
         return optimize(commandLine, in, out, err, errorIsTerminal);
     } catch (const std::exception &error) {
-        err << "quorvel-cli: " << error.what() << '\n';
+        err << errorLine(error.what());
         return kSomeFailed;
     }
 }

@@ -1,6 +1,10 @@
 #include "filesink.h"
 
+#include "errortext.h"
+
 #include "engine/fileerror.h"
+
+#include <stdexcept>
 
 namespace cli {
 
@@ -8,7 +12,8 @@ FileSink::FileSink(std::string path) : m_path(std::move(path)), m_save(m_path) {
 
 void FileSink::fail() const
 {
-    throw engine::FileError(engine::FileError::Kind::Create, m_path);
+    throw std::runtime_error(
+        fileFailureText(engine::FileError::Kind::Create, m_path, m_save.fault()));
 }
 
 void FileSink::write(std::string_view bytes)

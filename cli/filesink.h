@@ -16,8 +16,11 @@ public:
     explicit FileSink(std::string path);
 
     bool failed() const { return m_save.failed(); }
+    /// Why the save failed: an errno value or engine::kNotRegularFile.
+    int fault() const { return m_save.fault(); }
 
-    /// Throws FileError "Cannot create file" when the bytes cannot be written.
+    /// Throws "Cannot create file PATH: REASON" (std::runtime_error) when the bytes cannot be
+    /// written.
     void write(std::string_view bytes) override;
     void restart() override;
 

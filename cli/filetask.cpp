@@ -1,5 +1,6 @@
 #include "filetask.h"
 
+#include "errortext.h"
 #include "filesink.h"
 
 #include "engine/atomicfile.h"
@@ -25,11 +26,11 @@ bool writeStream(std::ostream &out, std::string_view bytes)
     return out.good();
 }
 
-std::optional<std::string> readInput(const FileTask &task, std::istream &standardInput)
+std::optional<std::string> readInput(const FileTask &task, std::istream &standardInput, int &fault)
 {
     if (task.readsStandardInput())
         return readWholeStream(standardInput);
-    return engine::readWholeFile(task.input);
+    return engine::readWholeFile(task.input, &fault);
 }
 
 // A failure shows when the file is written into the missing folder.
@@ -39,13 +40,13 @@ void makeParentFolders(const std::string &path)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
 }
 
-std::string createFailure(const std::string &path)
+std::string createFailure(const std::string &path, int fault)
 {
-    return engine::FileError(engine::FileError::Kind::Create, path).what();
+    return fileFailureText(engine::FileError::Kind::Create, path, fault);
 }
 
 // The run's output streamed to the task's destination, a file replaced atomically. Throws
-// FileError when the file cannot be written; returns the failure's message for the other
+// when the file cannot be written; returns the failure's message for the other
 // failures, empty on success.
 std::string runInto(const FileTask &task, std::string_view bytes, const engine::OptionSet &options,
                     std::ostream &standardOutput, engine::FlatRunResult &lengths)
@@ -63,9 +64,9 @@ std::string runInto(const FileTask &task, std::string_view bytes, const engine::
         makeParentFolders(path);
     FileSink sink(path);
     if (sink.failed())
-        return createFailure(path);
+        return createFailure(path, sink.fault());
     lengths = engine::flatOptimizationRun(bytes, options, sink);
-    return sink.commit() ? std::string() : createFailure(path);
+    return sink.commit() ? std::string() : createFailure(path, sink.fault());
 }
 
 FileOutcome failure(std::string message)
@@ -103,12 +104,12 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
                         StandardStreams streams)
 {
     try {
-        std::optional<std::string> bytes = readInput(task, streams.input);
+        int fault = 0;
+        std::optional<std::string> bytes = readInput(task, streams.input, fault);
         if (!bytes) {
-            return failure(
-                task.readsStandardInput()
-                    ? std::string("Cannot read standard input")
-                    : engine::FileError(engine::FileError::Kind::Open, task.input).what());
+            return failure(task.readsStandardInput()
+                               ? std::string("Cannot read standard input")
+                               : fileFailureText(engine::FileError::Kind::Open, task.input, fault));
         }
         engine::FlatRunResult lengths;
         std::string message = runInto(task, *bytes, options, streams.output, lengths);
@@ -132,10 +133,10 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
 std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet)
 {
     if (!outcome.succeeded)
-        return "quorvel-cli: " + outcome.message + "\n";
+        return errorLine(outcome.message);
     if (quiet)
         return std::string();
-    return task.input + ": " + std::to_string(outcome.lengthBefore) + " -> " +
+    return escapedForReport(task.input) + ": " + std::to_string(outcome.lengthBefore) + " -> " +
            std::to_string(outcome.lengthAfter) + " bytes, " +
            std::to_string(outcome.compressionFigure) + "%\n";
 }

@@ -1,4 +1,5 @@
 #include "clirun.h"
+#include "interruptcleanup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    cli::removeTemporaryFilesOnInterrupt();
     std::ios::sync_with_stdio(false);
     // The result of "-" is written to standard output on a worker thread while the reports go
     // to standard error on this one: untied, no stream flushes another behind its back.

@@ -110,10 +110,12 @@ TEST_F(ExecutableTest, aFailedFileIsReportedAndTheOthersStillProcessed)
     putFile(file("good.htm"), "<p>good");
     const ProgramResult result = run({file("folder.htm"), file("good.htm"), file("missing")});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(withoutElapsedTime(result.standardError),
-              "quorvel-cli: Cannot open file " + file("folder.htm") + "\n" + file("good.htm") +
-                  ": 9 -> 6 bytes, 33%\n" + "quorvel-cli: Cannot open file " + file("missing") +
-                  "\n1 file done, 2 failed, 9 -> 6 bytes, 33% saved, T s\n");
+    EXPECT_EQ(
+        withoutElapsedTime(result.standardError),
+        "quorvel-cli: Cannot open file " + file("folder.htm") + ": Is a directory\n" +
+            file("good.htm") + ": 9 -> 6 bytes, 33%\n" + "quorvel-cli: Cannot open file " +
+            file("missing") +
+            ": No such file or directory\n1 file done, 2 failed, 9 -> 6 bytes, 33% saved, T s\n");
     EXPECT_EQ(fileBytes(file("good.htm")), "good\r\n");
     EXPECT_EQ(fileBytes(file("folder.htm/inner.htm")), "<p>inner");
     EXPECT_EQ(
@@ -128,7 +130,8 @@ TEST_F(ExecutableTest, anUnwritableOutputLeavesEverythingUntouched)
     const std::string underFile = file("plain") + "/out.htm";
     const ProgramResult result = run({"-o", underFile, file("in.htm")});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "quorvel-cli: Cannot create file " + underFile + "\n");
+    EXPECT_EQ(result.standardError,
+              "quorvel-cli: Cannot create file " + underFile + ": Not a directory\n");
     EXPECT_EQ(fileBytes(file("in.htm")), "<p>in");
     EXPECT_EQ(fileBytes(file("plain")), "plain");
     EXPECT_EQ(folderListing(m_folder.path()),
@@ -261,19 +264,21 @@ TEST_F(ExecutableTest, batchErrorPaths)
 
     const ProgramResult noList = run({"--files-from", file("absent.txt")});
     EXPECT_EQ(noList.exitStatus, 1);
-    EXPECT_EQ(noList.standardError, "quorvel-cli: Cannot open file " + file("absent.txt") + "\n");
+    EXPECT_EQ(noList.standardError, "quorvel-cli: Cannot open file " + file("absent.txt") +
+                                        ": No such file or directory\n");
 
     // An output folder under a regular file: each file fails, none is touched.
     const ProgramResult underFile = run({"-o", file("plain") + "/", file("a.htm")});
     EXPECT_EQ(underFile.exitStatus, 1);
     EXPECT_EQ(underFile.standardError,
-              "quorvel-cli: Cannot create file " + file("plain") + "/a.htm\n");
+              "quorvel-cli: Cannot create file " + file("plain") + "/a.htm: Not a directory\n");
 
     // A walk of a missing folder fails like any missing input; the rest still go.
     const ProgramResult missing = run({"-q", "-r", file("missing"), file("a.htm")});
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_TRUE(missing.standardError.starts_with("quorvel-cli: Cannot open file " +
-                                                  file("missing") + "\n1 file done, 1 failed"))
+    EXPECT_TRUE(
+        missing.standardError.starts_with("quorvel-cli: Cannot open file " + file("missing") +
+                                          ": No such file or directory\n1 file done, 1 failed"))
         << missing.standardError;
     EXPECT_EQ(fileBytes(file("a.htm")), "a\r\n");
 
@@ -385,7 +390,8 @@ TEST_F(ExecutableTest, aNamedSettingsFileMustBeReadable)
     const ProgramResult result =
         runWithoutSettings({"--settings", file("absent.ini"), file("a.htm")});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "quorvel-cli: Cannot open file " + file("absent.ini") + "\n");
+    EXPECT_EQ(result.standardError, "quorvel-cli: Cannot open file " + file("absent.ini") +
+                                        ": No such file or directory\n");
     EXPECT_EQ(fileBytes(file("a.htm")), "<p>a");
     EXPECT_FALSE(std::filesystem::exists(file("absent.ini")));
 }

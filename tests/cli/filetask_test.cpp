@@ -13,6 +13,10 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,7 +186,7 @@ TEST(ProcessFile, aWriteFailingPartWayLeavesTheFileWhole)
         outcome = cli::processFile(inPlace(path), engine::PlainOptionSet(), {in, out});
     }
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.message, "Cannot create file " + path);
+    EXPECT_EQ(outcome.message, "Cannot create file " + path + ": File too large");
     EXPECT_TRUE(testsupport::fileBytes(path) == page);
     EXPECT_EQ(testsupport::folderListing(folder.path()), before);
 }
@@ -212,12 +216,30 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
     const std::string missing = folder.file("missing.htm");
     const std::string sub = folder.file("sub");
     const std::string underFile = plainFile + "/out.htm";
+    // A FIFO, a device and a socket are refused at once: opening a FIFO waits for a writer.
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socketPath = folder.file("socket");
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     const Row rows[] = {
-        {"a missing input", inPlace(missing), "Cannot open file " + missing},
-        {"a folder as input", inPlace(sub), "Cannot open file " + sub},
-        {"a path under a regular file", inPlace(underFile), "Cannot open file " + underFile},
-        {"an output under a regular file", toFile(underFile), "Cannot create file " + underFile},
-        {"a folder as output", toFile(sub), "Cannot create file " + sub},
+        {"a missing input", inPlace(missing),
+         "Cannot open file " + missing + ": No such file or directory"},
+        {"a folder as input", inPlace(sub), "Cannot open file " + sub + ": Is a directory"},
+        {"a path under a regular file", inPlace(underFile),
+         "Cannot open file " + underFile + ": Not a directory"},
+        {"a FIFO as input", inPlace(fifo), "Cannot open file " + fifo + ": Not a regular file"},
+        {"a device as input", inPlace("/dev/null"),
+         "Cannot open file /dev/null: Not a regular file"},
+        {"a socket as input", inPlace(socketPath),
+         "Cannot open file " + socketPath + ": Not a regular file"},
+        {"an output under a regular file", toFile(underFile),
+         "Cannot create file " + underFile + ": Not a directory"},
+        {"a folder as output", toFile(sub), "Cannot create file " + sub + ": Is a directory"},
+        {"a FIFO as output", toFile(fifo), "Cannot create file " + fifo + ": Not a regular file"},
     };
     const std::set<std::string> before = testsupport::folderListing(folder.path());
     for (const Row &row : rows) {
@@ -234,6 +256,7 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
     EXPECT_EQ(testsupport::fileBytes(plainFile), "not a folder");
     EXPECT_EQ(testsupport::fileBytes(folder.file("sub/inside.htm")), "kept");
     EXPECT_EQ(testsupport::folderListing(folder.path()), before);
+    close(socketFd);
 }
 
 TEST(ProcessFile, refusedStandardStreamsAreFailures)
