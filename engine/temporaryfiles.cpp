@@ -88,8 +88,9 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
         candidate += suffix;
         // Registered before it exists, so no moment passes in which an interrupt leaves it.
         registration = registerPath(candidate);
+        // Open for reading too: a backup is read back when a rewrite in place fails.
         const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             path = std::move(candidate);
             return fd;

@@ -7,8 +7,8 @@ namespace engine {
 
 /// A new file beside `folder`'s file `name`: ".NAME.XXXXXX" followed by `suffix`, with NAME cut
 /// (at a UTF-8 character boundary) so that the whole name stays within the folder's name
-/// limit. The file is created empty with mode 0600 and registered until
-/// forgetTemporaryFile(), so that removeTemporaryFiles() can delete it when the program is
+/// limit. The file is created empty with mode 0600, open for reading and writing, and registered
+/// until forgetTemporaryFile(), so that removeTemporaryFiles() can delete it when the program is
 /// interrupted. Returns the open descriptor and sets `path`, or returns -1 with errno set.
 /// `folder` is empty or ends with '/'.
 int createTemporaryFile(const std::string &folder, std::string_view name, std::string_view suffix,
