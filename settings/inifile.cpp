@@ -19,12 +19,20 @@ struct IniLine
     std::size_t end = 0;     // offset just past the line end
 };
 
+/// Where the INI text starts: past the UTF-8 byte-order mark that some editors put first,
+/// which would otherwise hide the first section's header.
+std::size_t textStart(std::string_view content)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 /// The lines of `content`, split at LF with a CR before the LF dropped from the text; a last
 /// line without LF is a line too, an empty text has none.
 std::vector<IniLine> splitLines(std::string_view content)
 {
     std::vector<IniLine> lines;
-    std::size_t begin = 0;
+    std::size_t begin = textStart(content);
     while (begin < content.size()) {
         const std::size_t lf = content.find('\n', begin);
         const std::size_t end = lf == std::string_view::npos ? content.size() : lf + 1;
@@ -127,7 +135,7 @@ std::string withIniValue(std::string_view content, std::string_view section, std
     std::string result(content);
     const auto span = findSection(lines, section);
     if (!span) {
-        if (!result.empty() && result.back() != '\n')
+        if (result.size() > textStart(content) && result.back() != '\n')
             result += "\r\n";
         result.append("[").append(section).append("]\r\n");
         result.append(key).append("=").append(value).append("\r\n");

@@ -7,6 +7,7 @@
 namespace settings {
 
 // The INI layout of the settings file, on its raw bytes (Windows-1251, never transcoded):
+// - a UTF-8 byte-order mark at the very start is skipped when reading and kept when writing;
 // - a line ends at LF; a CR right before that LF belongs to the line end, any other CR is data;
 // - a section starts at a line whose first non-blank byte is "[" and that holds a "]"; its name
 //   is the text between them without surrounding blanks; it runs up to the next such line;

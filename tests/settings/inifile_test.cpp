@@ -39,6 +39,10 @@ TEST(IniFileRead, findsTheValueBytesOfTheKeyInItsSection)
          "9"},
         {"first wins: a later section of the same name is not read",
          "[Quorvel]\r\nA=1\r\n[Other]\r\n[Quorvel]\r\nB=3\r\n", "B", std::nullopt},
+        {"byte-order mark: skipped before the first header", "\xEF\xBB\xBF[Quorvel]\r\nchkP=1\r\n",
+         "chkP", "1"},
+        {"byte-order mark: only at the very start",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[Quorvel]\r\nchkP=1\r\n", "chkP", std::nullopt},
         {"missing: empty text", "", "FontSize", std::nullopt},
         {"missing: no such section", "[Other]\r\nFontSize=9\r\n", "FontSize", std::nullopt},
         {"missing: key of the next section", "[Quorvel]\r\nA=1\r\n[Other]\r\nFontSize=9\r\n",
@@ -113,6 +117,10 @@ TEST(IniFileWrite, changesOnlyTheKeysValueOrAddsItsLine)
         {"early ending: after a last line without line end", "[Quorvel]\r\nA=1", "B", "2",
          "[Quorvel]\r\nA=1\r\nB=2\r\n"},
         {"early ending: header without line end", "[Quorvel]", "A", "1", "[Quorvel]\r\nA=1\r\n"},
+        {"byte-order mark: kept before the section", "\xEF\xBB\xBF[Quorvel]\r\nA=1\r\n", "A", "2",
+         "\xEF\xBB\xBF[Quorvel]\r\nA=2\r\n"},
+        {"byte-order mark: alone, the section follows it", "\xEF\xBB\xBF", "A", "1",
+         "\xEF\xBB\xBF[Quorvel]\r\nA=1\r\n"},
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
