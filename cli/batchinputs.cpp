@@ -165,6 +165,7 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
     for (const Input &input : inputs) {
         FileTask task;
         task.input = input.path;
+        task.encoding = commandLine.encoding;
         if (toFolder) {
             if (task.readsStandardInput())
                 throw UsageError("standard input '-' cannot go to an output folder");

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "settings/inifile.h"
 #include "settings/settingskeys.h"
 
 #include <charconv>
@@ -23,6 +24,19 @@ int parseJobCount(std::string_view text)
     if (text.empty() || error != std::errc() || stop != end || jobs < 1)
         throw UsageError("invalid job count '" + std::string(text) + "'");
     return jobs;
+}
+
+engine::EncodingRequest parseEncoding(std::string_view text)
+{
+    using settings::equalIgnoringAsciiCase;
+    if (equalIgnoringAsciiCase(text, "auto"))
+        return engine::EncodingRequest::Auto;
+    if (equalIgnoringAsciiCase(text, "windows-1251"))
+        return engine::EncodingRequest::Windows1251;
+    if (equalIgnoringAsciiCase(text, "utf-8"))
+        return engine::EncodingRequest::Utf8;
+    throw UsageError("--encoding takes auto, windows-1251 or utf-8, not '" + std::string(text) +
+                     "'");
 }
 
 SwitchOverride parseOverride(std::string_view text)
@@ -121,6 +135,10 @@ private:
             m_result.outputPath = std::string(*path);
             return;
         }
+        if (const auto encoding = valueOf(argument, "--encoding", "")) {
+            m_result.encoding = parseEncoding(*encoding);
+            return;
+        }
         if (const auto count = valueOf(argument, "--jobs", "-j")) {
             m_result.jobs = parseJobCount(*count);
             return;
@@ -170,8 +188,9 @@ private:
 };
 
 constexpr std::string_view kUsageLine =
-    "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [-j N] [-o OUTPUT] [-r]\n"
-    "                   [--include GLOB]... [--files-from LIST [-0]] [-q] [--] INPUT...\n";
+    "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [--encoding ENC] [-j N]\n"
+    "                   [-o OUTPUT] [-r] [--include GLOB]... [--files-from LIST [-0]] [-q]\n"
+    "                   [--] INPUT...\n";
 
 } // namespace
 
@@ -195,6 +214,13 @@ std::string helpText()
            "                   on); KEY is one of chkP chkPe chkLIe chkNBSP chkFONT chkFACE\n"
            "                   chkQuot chkComment chkES chkBS chkStoB chkEMtoI chkBQtoUL chkJa\n"
            "                   chkScroll, in any letter case\n"
+           "  --encoding ENC   how the files' text is read: auto (the default) takes UTF-8\n"
+           "                   for a UTF-8 byte-order mark, a meta tag declaring charset\n"
+           "                   utf-8 in the first 4 KB, or UTF-8 text that is not all ASCII,\n"
+           "                   and Windows-1251 for anything else and for every file that is\n"
+           "                   not valid UTF-8; windows-1251 or utf-8 reads every file so.\n"
+           "                   The table's texts are stored in Windows-1251 and are applied\n"
+           "                   to a UTF-8 file as the same characters in UTF-8\n"
            "  -o OUTPUT        write the result to OUTPUT, \"-\" for standard output (a single\n"
            "                   INPUT only); an OUTPUT ending in \"/\" or naming a folder takes\n"
            "                   any number of inputs and gets each result under its own name\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/optionset.h"
+#include "engine/textencoding.h"
 
 #include <optional>
 #include <stdexcept>
@@ -51,6 +52,8 @@ struct CommandLine
     std::vector<std::string> includes;
     /// How many files may be optimized at the same time; at least 1.
     int jobs = 1;
+    /// --encoding: how each file's bytes are read, which decides the table's texts.
+    engine::EncodingRequest encoding = engine::EncodingRequest::Auto;
     bool quiet = false;
 
     bool operator==(const CommandLine &) const = default;
@@ -60,7 +63,8 @@ struct CommandLine
 /// and ask for nothing else. Switch names in --set are matched ignoring the case of ASCII
 /// letters, as in the settings file. Throws UsageError for an unknown option, an option
 /// without its value, an unknown switch or a value other than 0 or 1 in --set, a job count that
-/// is not a whole number from 1 up, -o, --settings or --files-from given twice, -0 without
+/// is not a whole number from 1 up, an --encoding other than auto, windows-1251 or utf-8 (in any
+/// letter case), -o, --settings or --files-from given twice, -0 without
 /// --files-from, "-" given twice (as an input or as the file list), or no input at all.
 CommandLine parseCommandLine(const std::vector<std::string> &arguments);
 

@@ -8,6 +8,7 @@
 #include "engine/flatrun.h"
 #include "engine/outputsink.h"
 #include "engine/runtexts.h"
+#include "engine/tableencoding.h"
 
 #include <filesystem>
 #include <istream>
@@ -69,6 +70,19 @@ std::string runInto(const FileTask &task, std::string_view bytes, const engine::
     return sink.commit() ? std::string() : createFailure(path, sink.fault());
 }
 
+// The options for a run on `bytes` read as `encoding` asks: `options` themselves for a
+// Windows-1251 document, else their copy in `converted` with the table's texts in UTF-8.
+const engine::OptionSet &optionsFor(std::string_view bytes, const engine::OptionSet &options,
+                                    engine::EncodingRequest encoding,
+                                    std::optional<engine::PlainOptionSet> &converted)
+{
+    const engine::TextEncoding chosen = engine::chooseEncoding(bytes, encoding);
+    if (chosen == engine::TextEncoding::Windows1251)
+        return options;
+    converted = engine::optionsForEncoding(options, chosen);
+    return *converted;
+}
+
 FileOutcome failure(std::string message)
 {
     FileOutcome outcome;
@@ -89,10 +103,13 @@ std::optional<std::string> readWholeStream(std::istream &in)
     return bytes;
 }
 
-OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options)
+OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options,
+                           engine::EncodingRequest encoding)
 {
+    std::optional<engine::PlainOptionSet> converted;
     engine::StringSink sink;
-    const engine::FlatRunResult lengths = engine::flatOptimizationRun(bytes, options, sink);
+    const engine::FlatRunResult lengths =
+        engine::flatOptimizationRun(bytes, optionsFor(bytes, options, encoding, converted), sink);
     OptimizedText result;
     result.bytes = std::move(sink.text());
     result.lengthBefore = lengths.lengthBefore;
@@ -111,8 +128,11 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
                                ? std::string("Cannot read standard input")
                                : fileFailureText(engine::FileError::Kind::Open, task.input, fault));
         }
+        std::optional<engine::PlainOptionSet> converted;
+        const engine::OptionSet &fileOptions =
+            optionsFor(*bytes, options, task.encoding, converted);
         engine::FlatRunResult lengths;
-        std::string message = runInto(task, *bytes, options, streams.output, lengths);
+        std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths);
         if (!message.empty())
             return failure(std::move(message));
 

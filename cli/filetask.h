@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/textencoding.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -24,6 +26,8 @@ struct FileTask
     std::string outputPath;
     /// For Destination::File: the output's missing folders are made first.
     bool createsFolders = false;
+    /// How the input's bytes are read, which decides the encoding of the table's texts.
+    engine::EncodingRequest encoding = engine::EncodingRequest::Auto;
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -53,13 +57,16 @@ std::optional<std::string> readWholeStream(std::istream &in);
 
 /// The text that one run with `options` leaves in the document loaded from `bytes`, and its
 /// lengths: exactly what the desktop program would save after loading those bytes and one run.
+/// The document's encoding is chosen from the bytes by `encoding` as the desktop program does,
+/// and a UTF-8 document gets the table's texts in UTF-8 (engine::optionsForEncoding).
 struct OptimizedText
 {
     std::string bytes;
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
 };
-OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options);
+OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options,
+                           engine::EncodingRequest encoding = engine::EncodingRequest::Auto);
 
 /// Reads the task's input, runs the optimization and writes the result to the task's
 /// destination, a file replaced atomically. A failure at any step leaves every file as it was

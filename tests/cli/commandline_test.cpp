@@ -60,6 +60,18 @@ std::vector<GoodLine> goodLines()
         rows.push_back(
             {"jobs: the last count wins", {"-j", "2", "a", "b", "c", "-j", "4"}, parallel});
     }
+    {
+        CommandLine encoded = optimizing({"a"});
+        encoded.encoding = engine::EncodingRequest::Utf8;
+        rows.push_back({"encoding: --encoding utf-8", {"--encoding", "utf-8", "a"}, encoded});
+        encoded.encoding = engine::EncodingRequest::Windows1251;
+        rows.push_back({"encoding: --encoding=NAME in any letter case, the last one wins",
+                        {"--encoding=utf-8", "a", "--encoding=Windows-1251"},
+                        encoded});
+        rows.push_back({"encoding: auto is the default, and may be named",
+                        {"--encoding", "utf-8", "--encoding", "auto", "a"},
+                        optimizing({"a"})});
+    }
     rows.push_back({"inputs: '-' is standard input, beside files",
                     {"a", "-", "b"},
                     optimizing({"a", "-", "b"})});
@@ -167,7 +179,12 @@ const BadLine kBadLines[] = {
     {"jobs: trailing garbage", {"-j", "4x", "a"}, "invalid job count '4x'"},
     {"jobs: empty", {"--jobs=", "a"}, "invalid job count ''"},
     {"jobs: out of range", {"-j", "99999999999", "a"}, "invalid job count"},
+    {"encoding: unknown name",
+     {"--encoding", "latin1", "a"},
+     "--encoding takes auto, windows-1251 or utf-8, not 'latin1'"},
+    {"encoding: only the names listed", {"--encoding=UTF8", "a"}, "not 'UTF8'"},
     {"early ending: -j without its count", {"a", "-j"}, "option -j needs a value"},
+    {"early ending: --encoding without its name", {"a", "--encoding"}, "needs a value"},
     {"early ending: -o without its file", {"a", "-o"}, "option -o needs a value"},
     {"early ending: --settings without its file", {"a", "--settings"}, "needs a value"},
     {"early ending: --set without its switch", {"a", "--set"}, "needs a value"},

@@ -1,6 +1,7 @@
 // UTF-8 pages in the window: the encoding chosen on open and shown, typing and saving through
 // the real editor, runs and their undo against the core, and reading again in the other
 // encoding; Windows-1251 pages as they always were.
+#include "cli/filetask.h"
 #include "engine/tableencoding.h"
 #include "mainwindowfixture.h"
 #include "tests/support/encodingcases.h"
@@ -160,6 +161,7 @@ TEST_F(TextEncodingTest, ARunAndItsUndoGiveTheCoresBytesWithACyrillicRow)
     const std::string saved = readFile(file);
     EXPECT_EQ(saved,
               coreRun(bytes, engine::optionsForEncoding(options, engine::TextEncoding::Utf8)));
+    EXPECT_EQ(saved, cli::optimizeText(bytes, options).bytes) << "the command line agrees";
     EXPECT_EQ(saved, std::string(engine::kUtf8ByteOrderMark) +
                          utf8(u8"<html><head><meta charset=\"utf-8\"></head><!-- я -->\r\n"
                               u8"Цены\u00A0на\r\n"
@@ -249,5 +251,6 @@ TEST_F(TextEncodingTest, AWindows1251PageOpensEditsAndSavesAsBefore)
     trigger("menuGo");
     trigger("menuFileSave");
     EXPECT_EQ(readFile(file), coreRun(edited, options));
+    EXPECT_EQ(readFile(file), cli::optimizeText(edited, options).bytes);
     EXPECT_EQ(readFile(file), cp1251(u8"Стоимость: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n");
 }
