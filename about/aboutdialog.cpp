@@ -3,7 +3,6 @@
 #include "platform/clicklabel.h"
 #include "platform/shell.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+
+namespace about {
 
 namespace {
 
@@ -23,8 +24,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     return result;
 }
 
-// A label that takes the size of its text, at its place's top left: the places were measured
-// with another font, and a text must not be cut.
+// A label that takes the size of its text, at its place's top left, so that no font cuts the
+// text short.
 QLabel *autoSizeLabel(QWidget *parent, const char *name, const QString &text, const QPoint &at)
 {
     auto *result = new QLabel(text, parent);
@@ -75,7 +76,9 @@ AboutDialog::AboutDialog(platform::Shell &shell, QWidget *parent)
 
     m_productName =
         label(m_panAbout, "ProductName", QStringLiteral("Quorvel"), QRect(96, 16, 161, 17));
-    m_version = autoSizeLabel(m_panAbout, "Version", QStringLiteral("версия 1.08 "), {96, 40});
+    m_version =
+        autoSizeLabel(m_panAbout, "Version",
+                      QStringLiteral("версия " QUORVEL_VERSION " от 11 Марта 2000г"), {96, 40});
     m_author = label(m_panAbout, "AuthorLine", QStringLiteral("Разработчики Quorvel"),
                      QRect(12, 70, 213, 19));
     m_author->setWordWrap(true);
@@ -99,45 +102,31 @@ AboutDialog::AboutDialog(platform::Shell &shell, QWidget *parent)
     m_btnOKabout->setDefault(true);
 
     connect(m_btnOKabout, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_gospel, &platform::ClickLabel::clicked, this, &AboutDialog::GoToGospel);
-    connect(m_email, &platform::ClickLabel::clicked, this, &AboutDialog::MailToMe);
-    connect(m_church, &platform::ClickLabel::clicked, this, &AboutDialog::GoToChurch);
-}
-
-bool AboutDialog::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        FormCreate();
-    return QDialog::event(event);
+    connect(m_gospel, &platform::ClickLabel::clicked, this, &AboutDialog::openGospel);
+    connect(m_email, &platform::ClickLabel::clicked, this, &AboutDialog::mailTo);
+    connect(m_church, &platform::ClickLabel::clicked, this, &AboutDialog::openChurch);
 }
 
 void AboutDialog::showEvent(QShowEvent *event)
 {
-    // Also on showing: where no window manager activates the box, the design-time text
-    // must not be seen either.
-    FormCreate();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 
-void AboutDialog::FormCreate()
-{
-    m_version->setText(QStringLiteral("версия " QUORVEL_VERSION " от 11 Марта 2000г"));
-    m_version->adjustSize();
-}
-
-void AboutDialog::GoToGospel()
+void AboutDialog::openGospel()
 {
     m_shell.open(m_gospel->text());
 }
 
-void AboutDialog::MailToMe()
+void AboutDialog::mailTo()
 {
     m_shell.open(QStringLiteral("mailto:") + m_email->text());
 }
 
-void AboutDialog::GoToChurch()
+void AboutDialog::openChurch()
 {
     m_shell.open(m_church->text());
 }
+
+} // namespace about

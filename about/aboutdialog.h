@@ -11,8 +11,10 @@ class ClickLabel;
 class Shell;
 } // namespace platform
 
-/// The about box `AboutBox`: product name, version, author line, status and three link
-/// labels whose clicks hand their targets to the desktop shell (the result is not examined).
+namespace about {
+
+/// The about box (object name "AboutBox"): product name, version, author line, status and three
+/// link labels whose clicks hand their targets to the desktop shell (the result is not examined).
 /// Created for one showing and destroyed after it; keeps no state and touches no settings.
 class AboutDialog : public QDialog
 {
@@ -22,15 +24,14 @@ public:
     explicit AboutDialog(platform::Shell &shell, QWidget *parent = nullptr);
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
-    void FormCreate();
-    void GoToGospel();
-    void MailToMe();
-    void GoToChurch();
+private slots:
+    void openGospel();
+    void mailTo();
+    void openChurch();
 
+private:
     platform::Shell &m_shell;
     QFrame *m_panAbout;
     QLabel *m_programIcon;
@@ -45,3 +46,5 @@ private:
     platform::ClickLabel *m_church;
     QPushButton *m_btnOKabout;
 };
+
+} // namespace about

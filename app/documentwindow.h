@@ -1,5 +1,7 @@
 #pragma once
 
+namespace app {
+
 /// What the file commands need of the main window besides the document and its state: the
 /// editor's focus, the AutoStart switch, the optimization run and long operations.
 class DocumentWindow
@@ -41,3 +43,5 @@ public:
 private:
     DocumentWindow &m_window;
 };
+
+} // namespace app

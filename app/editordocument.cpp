@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace app {
+
 // Marks one program edit: undo recording and the user-text check are off while any is open.
 class EditorDocument::ProgramEdit
 {
@@ -314,3 +316,5 @@ void EditorDocument::storeUserTextAsBytes()
     cursor.endEditBlock();
     m_normalizing = false;
 }
+
+} // namespace app

@@ -12,6 +12,8 @@ class QPlainTextEdit;
 class QTextBlock;
 class QTextDocument;
 
+namespace app {
+
 /// The document held by the editor `Memo`, seen as lines of bytes in the document's encoding.
 ///
 /// Its blocks are the editor's text blocks, one per line. In Windows-1251 each byte is shown
@@ -112,3 +114,5 @@ private:
     QMetaObject::Connection m_changeConnection;
     QMetaObject::Connection m_changedConnection;
 };
+
+} // namespace app

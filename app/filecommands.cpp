@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace app {
+
 namespace {
 
 // The folder of a chosen file, up to and including its last "/".
@@ -28,7 +30,7 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-bool FileCommands::ConfirmSaveChanges()
+bool FileCommands::maybeSave()
 {
     if (!m_state.isModified())
         return true;
@@ -39,7 +41,7 @@ bool FileCommands::ConfirmSaveChanges()
     case platform::Answer::No:
         return true;
     case platform::Answer::Yes:
-        FileSave();
+        save();
         // A Save As dialog cancelled after Yes saved nothing: going on would discard the
         // changes that the user asked to keep.
         return !m_state.isModified();
@@ -47,9 +49,9 @@ bool FileCommands::ConfirmSaveChanges()
     return false;
 }
 
-void FileCommands::FileOpen()
+void FileCommands::open()
 {
-    if (!ConfirmSaveChanges())
+    if (!maybeSave())
         return;
     const QStringList paths = m_prompts.openFileNames(m_startFolder, documentFileFilter());
     if (paths.isEmpty())
@@ -96,14 +98,14 @@ void FileCommands::openOne(const QString &path)
         m_window.runOptimization();
 }
 
-void FileCommands::ReadAs(engine::TextEncoding encoding)
+void FileCommands::readAs(engine::TextEncoding encoding)
 {
     const QString path = m_state.fileName();
     if (path == untitledFileName()) {
         m_document.setBlocks(m_document.blocks(), encoding);
         return;
     }
-    if (!ConfirmSaveChanges())
+    if (!maybeSave())
         return;
     loadFile(path, encoding == engine::TextEncoding::Utf8 ? engine::EncodingRequest::Utf8
                                                           : engine::EncodingRequest::Windows1251);
@@ -120,7 +122,7 @@ void FileCommands::processBatch(const QStringList &paths)
             loadFile(path);
             m_state.setCurrentFile(path);
             m_window.runOptimization();
-            FileSave();
+            save();
             m_window.keepPainted();
         }
     }
@@ -128,10 +130,10 @@ void FileCommands::processBatch(const QStringList &paths)
                      QStringLiteral("x файлов завершена"));
 }
 
-void FileCommands::FileSave()
+void FileCommands::save()
 {
     if (m_state.fileName() == untitledFileName()) {
-        FileSaveAs();
+        saveAs();
         return;
     }
     engine::saveDocument(m_document, fileSystemName(m_state.fileName()));
@@ -139,7 +141,7 @@ void FileCommands::FileSave()
     m_state.setStatusText(u' ' + m_state.fileName() + QStringLiteral(" сохранен..."));
 }
 
-void FileCommands::FileSaveAs()
+void FileCommands::saveAs()
 {
     const QString path =
         m_prompts.saveFileName(m_startFolder, documentFileFilter(), QStringLiteral("htm"));
@@ -154,3 +156,5 @@ void FileCommands::FileSaveAs()
     m_state.setCurrentFile(path);
     m_state.setModified(false);
 }
+
+} // namespace app

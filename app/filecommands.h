@@ -5,19 +5,18 @@
 #include <QString>
 #include <QStringList>
 
-class DocumentWindow;
-class EditorDocument;
-
-namespace app {
-class DocumentState;
-}
-
 namespace platform {
 class UserPrompts;
 }
 namespace settings {
 class SettingsStore;
 }
+
+namespace app {
+
+class DocumentState;
+class DocumentWindow;
+class EditorDocument;
 
 /// The file commands of the main window: open (one file, or a batch with AutoStart), save,
 /// save as, reading the document again in another encoding, the save-changes question and the
@@ -26,7 +25,7 @@ class SettingsStore;
 class FileCommands
 {
 public:
-    FileCommands(DocumentWindow &window, EditorDocument &document, app::DocumentState &state,
+    FileCommands(DocumentWindow &window, EditorDocument &document, DocumentState &state,
                  platform::UserPrompts &prompts, settings::SettingsStore &store)
         : m_window(window), m_document(document), m_state(state), m_prompts(prompts), m_store(store)
     {}
@@ -37,15 +36,15 @@ public:
 
     /// The save-changes question when the document is modified; false when the pending
     /// operation is to be cancelled (Cancel, or Yes and then no save made).
-    bool ConfirmSaveChanges();
+    bool maybeSave();
 
-    void FileOpen();
-    void FileSave();
-    void FileSaveAs();
+    void open();
+    void save();
+    void saveAs();
 
     /// Reads the document's file again as `encoding`, after the save-changes question; an
     /// untitled document has its text's bytes read as `encoding` instead, nothing lost.
-    void ReadAs(engine::TextEncoding encoding);
+    void readAs(engine::TextEncoding encoding);
 
 private:
     /// Loads the file in the encoding that its bytes call for, or in `request`.
@@ -57,8 +56,10 @@ private:
 
     DocumentWindow &m_window;
     EditorDocument &m_document;
-    app::DocumentState &m_state;
+    DocumentState &m_state;
     platform::UserPrompts &m_prompts;
     settings::SettingsStore &m_store;
     QString m_startFolder;
 };
+
+} // namespace app

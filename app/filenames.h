@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace app {
+
 /// The name a document has until it is saved under one of its own.
 inline const QString &untitledFileName()
 {
@@ -17,3 +19,5 @@ inline std::string fileSystemName(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
 }
+
+} // namespace app

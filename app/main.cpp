@@ -13,16 +13,16 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    installRussianQtTexts(application);
+    app::installRussianQtTexts(application);
 
     const settings::ProgramLocations locations = settings::locateProgramFiles();
     settings::prepareFolders(locations);
     platform::WidgetUserPrompts prompts;
     platform::DesktopShell shell;
 
-    MainWindow mainForm(prompts, shell, locations);
+    app::MainWindow mainForm(prompts, shell, locations);
     prompts.setParent(&mainForm);
-    OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
+    optionsdialog::OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
     mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });
 
     mainForm.show();

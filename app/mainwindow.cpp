@@ -29,6 +29,8 @@
 #include <optional>
 #include <utility>
 
+namespace app {
+
 namespace {
 
 // A starting folder is held without its trailing "/", the root folder excepted.
@@ -59,7 +61,7 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
     m_document.setEncodingListener(
         [this](engine::TextEncoding encoding) { showEncoding(encoding); });
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
-    guarded([this] { FormCreate(); });
+    guarded([this] { readSettings(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -75,38 +77,38 @@ void MainWindow::connectCommands()
     auto bind = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, handler);
     };
-    bind(ui.menuFileOpen, &QAction::triggered, &MainWindow::FileOpen);
-    bind(ui.menuFileSave, &QAction::triggered, &MainWindow::FileSave);
-    bind(ui.menuFileSaveAs, &QAction::triggered, &MainWindow::FileSaveAs);
-    bind(ui.menuExit, &QAction::triggered, &MainWindow::FileExit);
+    bind(ui.menuFileOpen, &QAction::triggered, &MainWindow::open);
+    bind(ui.menuFileSave, &QAction::triggered, &MainWindow::save);
+    bind(ui.menuFileSaveAs, &QAction::triggered, &MainWindow::saveAs);
+    connect(ui.menuExit, &QAction::triggered, this, &QWidget::close);
     connect(ui.menuReadCp1251, &QAction::triggered, this,
-            [this] { ReadAs(engine::TextEncoding::Windows1251); });
+            [this] { readAs(engine::TextEncoding::Windows1251); });
     connect(ui.menuReadUtf8, &QAction::triggered, this,
-            [this] { ReadAs(engine::TextEncoding::Utf8); });
+            [this] { readAs(engine::TextEncoding::Utf8); });
 
-    bind(ui.menuGo, &QAction::triggered, &MainWindow::GoOptimization);
-    bind(ui.menuUndo, &QAction::triggered, &MainWindow::UndoOptimization);
-    bind(ui.menuView, &QAction::triggered, &MainWindow::HTMLView);
-    bind(ui.menuOptions, &QAction::triggered, &MainWindow::OptionsSet);
-    bind(ui.menuAbout, &QAction::triggered, &MainWindow::menuAboutClick);
+    bind(ui.menuGo, &QAction::triggered, &MainWindow::optimize);
+    bind(ui.menuUndo, &QAction::triggered, &MainWindow::undoOptimization);
+    bind(ui.menuView, &QAction::triggered, &MainWindow::preview);
+    bind(ui.menuOptions, &QAction::triggered, &MainWindow::showOptions);
+    bind(ui.menuAbout, &QAction::triggered, &MainWindow::showAbout);
 
-    bind(ui.menuEditUndo, &QAction::triggered, &MainWindow::EditUndo);
-    bind(ui.popUpUndo, &QAction::triggered, &MainWindow::EditUndo);
-    bind(ui.menuEditCut, &QAction::triggered, &MainWindow::EditCut);
-    bind(ui.popUpCut, &QAction::triggered, &MainWindow::EditCut);
-    bind(ui.menuEditCopy, &QAction::triggered, &MainWindow::EditCopy);
-    bind(ui.popUpCopy, &QAction::triggered, &MainWindow::EditCopy);
-    bind(ui.menuEditPaste, &QAction::triggered, &MainWindow::EditPaste);
-    bind(ui.popUpPaste, &QAction::triggered, &MainWindow::EditPaste);
-    bind(ui.menuEditClear, &QAction::triggered, &MainWindow::EditClear);
-    bind(ui.popUpClear, &QAction::triggered, &MainWindow::EditClear);
-    bind(ui.menuEditSelectAll, &QAction::triggered, &MainWindow::EditSelectAll);
-    bind(ui.popUpSelectAll, &QAction::triggered, &MainWindow::EditSelectAll);
-    bind(ui.menuEditSelectFont, &QAction::triggered, &MainWindow::SelectFont);
+    // The edit commands, from the Edit menu and from the editor's context menu alike.
+    const auto editCommand = [this, &ui](QAction *menuItem, QAction *popUpItem, auto slot) {
+        for (QAction *action : {menuItem, popUpItem})
+            connect(action, &QAction::triggered, ui.Memo, slot);
+    };
+    editCommand(ui.menuEditUndo, ui.popUpUndo, &QPlainTextEdit::undo);
+    editCommand(ui.menuEditCut, ui.popUpCut, &QPlainTextEdit::cut);
+    editCommand(ui.menuEditCopy, ui.popUpCopy, &QPlainTextEdit::copy);
+    editCommand(ui.menuEditPaste, ui.popUpPaste, &QPlainTextEdit::paste);
+    editCommand(ui.menuEditSelectAll, ui.popUpSelectAll, &QPlainTextEdit::selectAll);
+    bind(ui.menuEditClear, &QAction::triggered, &MainWindow::deleteSelection);
+    bind(ui.popUpClear, &QAction::triggered, &MainWindow::deleteSelection);
+    bind(ui.menuEditSelectFont, &QAction::triggered, &MainWindow::chooseFont);
 
-    bind(ui.Memo, &QPlainTextEdit::textChanged, &MainWindow::MemoChange);
-    bind(ui.chkAuto, &QCheckBox::toggled, &MainWindow::chkAutoClick);
-    bind(ui.labAutoStart, &platform::ClickLabel::clicked, &MainWindow::chkAutoChange);
+    bind(ui.Memo, &QPlainTextEdit::textChanged, &MainWindow::documentWasModified);
+    bind(ui.chkAuto, &QCheckBox::toggled, &MainWindow::autoStartToggled);
+    bind(ui.labAutoStart, &platform::ClickLabel::clicked, &MainWindow::toggleAutoStart);
     connect(ui.Memo, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_ui.PopupMenu->popup(m_ui.Memo->viewport()->mapToGlobal(at));
     });
@@ -116,18 +118,18 @@ void MainWindow::connectCommands()
 void MainWindow::renderState()
 {
     const MainWindowUi &ui = m_ui;
-    connect(&m_state, &app::DocumentState::modifiedChanged, ui.menuFileSave, &QAction::setEnabled);
-    connect(&m_state, &app::DocumentState::undoAvailableChanged, ui.menuUndo, &QAction::setEnabled);
-    connect(&m_state, &app::DocumentState::statusTextChanged, ui.StatusText, &QLabel::setText);
+    connect(&m_state, &DocumentState::modifiedChanged, ui.menuFileSave, &QAction::setEnabled);
+    connect(&m_state, &DocumentState::undoAvailableChanged, ui.menuUndo, &QAction::setEnabled);
+    connect(&m_state, &DocumentState::statusTextChanged, ui.StatusText, &QLabel::setText);
     ui.menuFileSave->setEnabled(m_state.isModified());
     ui.menuUndo->setEnabled(m_state.isUndoAvailable());
     ui.StatusText->setText(m_state.statusText());
 }
 
-void MainWindow::setOptions(const engine::OptionSet &options, std::function<void()> showOptions)
+void MainWindow::setOptions(const engine::OptionSet &options, std::function<void()> optionsCommand)
 {
     m_options = &options;
-    m_showOptions = std::move(showOptions);
+    m_optionsCommand = std::move(optionsCommand);
 }
 
 QString MainWindow::statusText() const
@@ -137,7 +139,7 @@ QString MainWindow::statusText() const
 
 // ---- creation and state
 
-void MainWindow::FormCreate()
+void MainWindow::readSettings()
 {
     setWindowTitle(windowTitle() + u' ' + QStringLiteral(QUORVEL_VERSION));
 
@@ -170,7 +172,7 @@ void MainWindow::FormCreate()
     m_state.setCurrentFile(untitledFileName());
 }
 
-void MainWindow::MemoChange()
+void MainWindow::documentWasModified()
 {
     m_state.setModified(true);
 }
@@ -180,12 +182,12 @@ void MainWindow::storeAutoStart()
     m_store.writeFlag(settings::kAutoStartKey, m_ui.chkAuto->isChecked());
 }
 
-void MainWindow::chkAutoClick()
+void MainWindow::autoStartToggled()
 {
     guarded([this] { storeAutoStart(); });
 }
 
-void MainWindow::chkAutoChange()
+void MainWindow::toggleAutoStart()
 {
     guarded([this] {
         {
@@ -278,17 +280,17 @@ bool MainWindow::event(QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A long operation handles window-system events while it runs; it is not cut short.
-    if (m_longOperations > 0 || !FormCloseQuery()) {
+    if (m_longOperations > 0 || !mayClose()) {
         event->ignore();
         return;
     }
     event->accept();
 }
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::mayClose()
 {
     try {
-        if (!m_files.ConfirmSaveChanges())
+        if (!m_files.maybeSave())
             return false;
         m_workFiles.removeAll();
         // Releasing the settings store writes nothing; the object stays for the options
@@ -301,24 +303,24 @@ bool MainWindow::FormCloseQuery()
 
 // ---- file commands
 
-void MainWindow::FileOpen()
+void MainWindow::open()
 {
-    guarded([this] { m_files.FileOpen(); });
+    guarded([this] { m_files.open(); });
 }
 
-void MainWindow::FileSave()
+void MainWindow::save()
 {
-    guarded([this] { m_files.FileSave(); });
+    guarded([this] { m_files.save(); });
 }
 
-void MainWindow::FileSaveAs()
+void MainWindow::saveAs()
 {
-    guarded([this] { m_files.FileSaveAs(); });
+    guarded([this] { m_files.saveAs(); });
 }
 
-void MainWindow::ReadAs(engine::TextEncoding encoding)
+void MainWindow::readAs(engine::TextEncoding encoding)
 {
-    guarded([this, encoding] { m_files.ReadAs(encoding); });
+    guarded([this, encoding] { m_files.readAs(encoding); });
     // A cancelled question leaves the encoding as it was, whichever item was checked.
     showEncoding(m_document.encoding());
 }
@@ -331,19 +333,14 @@ void MainWindow::showEncoding(engine::TextEncoding encoding)
     current->setChecked(true);
 }
 
-void MainWindow::FileExit()
-{
-    close();
-}
-
 // ---- window commands
 
-void MainWindow::GoOptimization()
+void MainWindow::optimize()
 {
     guarded([this] { runOptimization(); });
 }
 
-void MainWindow::UndoOptimization()
+void MainWindow::undoOptimization()
 {
     if (!m_state.isUndoAvailable())
         return;
@@ -355,7 +352,7 @@ void MainWindow::UndoOptimization()
     });
 }
 
-void MainWindow::HTMLView()
+void MainWindow::preview()
 {
     guarded([this] {
         engine::saveDocument(m_document, fileSystemName(m_workFiles.previewPath()));
@@ -363,54 +360,29 @@ void MainWindow::HTMLView()
     });
 }
 
-void MainWindow::OptionsSet()
+void MainWindow::showOptions()
 {
     guarded([this] {
-        if (m_showOptions)
-            m_showOptions();
+        if (m_optionsCommand)
+            m_optionsCommand();
     });
 }
 
-void MainWindow::menuAboutClick()
+void MainWindow::showAbout()
 {
     guarded([this] {
-        AboutDialog box(m_shell, this);
+        about::AboutDialog box(m_shell, this);
         box.exec();
     });
 }
 
-void MainWindow::EditUndo()
-{
-    m_ui.Memo->undo();
-}
-
-void MainWindow::EditCut()
-{
-    m_ui.Memo->cut();
-}
-
-void MainWindow::EditCopy()
-{
-    m_ui.Memo->copy();
-}
-
-void MainWindow::EditPaste()
-{
-    m_ui.Memo->paste();
-}
-
-void MainWindow::EditClear()
+void MainWindow::deleteSelection()
 {
     QTextCursor cursor = m_ui.Memo->textCursor();
     cursor.removeSelectedText();
 }
 
-void MainWindow::EditSelectAll()
-{
-    m_ui.Memo->selectAll();
-}
-
-void MainWindow::SelectFont()
+void MainWindow::chooseFont()
 {
     guarded([this] {
         const std::optional<QFont> chosen = m_prompts.chooseFont(m_fontDialogFont);
@@ -424,3 +396,5 @@ void MainWindow::SelectFont()
         m_store.writeNumber(settings::kFontSizeKey, size);
     });
 }
+
+} // namespace app

@@ -25,10 +25,12 @@ namespace settings {
 struct ProgramLocations;
 }
 
-/// The main window `MainForm`: the document in the editor under the toolbar and the menu,
-/// the status line, the file and window commands and the AutoStart switch.
+namespace app {
+
+/// The main window (object name "MainForm"): the document in the editor under the toolbar and the
+/// menu, the status line, the file and window commands and the AutoStart switch.
 ///
-/// Its creation (`FormCreate`) sets the caption, opens the settings store and restores the
+/// Its creation (readSettings) sets the caption, opens the settings store and restores the
 /// dialogs' starting folder, the editor font and AutoStart; an error there is shown in the
 /// error box and ends the creation early. Every command runs to its end; an error ends it at
 /// the failing step and is shown in the error box. A close request asks about unsaved changes,
@@ -48,9 +50,9 @@ public:
     /// the window; after an accepted close nothing of the window writes to it.
     settings::SettingsStore &settingsStore() { return m_store; }
 
-    /// The live options that every run reads, and the command that shows them (OptionsSet),
+    /// The live options that every run reads, and the command that shows them (showOptions),
     /// normally the options dialog. Until then runs use all switches off and one empty row.
-    void setOptions(const engine::OptionSet &options, std::function<void()> showOptions);
+    void setOptions(const engine::OptionSet &options, std::function<void()> optionsCommand);
 
     /// Full path of the document's file, "Untitled" while it belongs to none.
     QString currentFileName() const { return m_state.fileName(); }
@@ -77,39 +79,35 @@ private:
     void renderState();
     template <typename Handler> void guarded(Handler &&handler);
 
-    void FormCreate();
-    bool FormCloseQuery();
-    void MemoChange();
-    void chkAutoClick();
-    void chkAutoChange();
+    void readSettings();
+    bool mayClose();
     void storeAutoStart();
-
-    void FileOpen();
-    void FileSave();
-    void FileSaveAs();
-    void ReadAs(engine::TextEncoding encoding);
     void showEncoding(engine::TextEncoding encoding);
-    void FileExit();
-    void GoOptimization();
-    void UndoOptimization();
-    void HTMLView();
-    void OptionsSet();
-    void menuAboutClick();
-    void EditUndo();
-    void EditCut();
-    void EditCopy();
-    void EditPaste();
-    void EditClear();
-    void EditSelectAll();
-    void SelectFont();
 
+private slots:
+    void open();
+    void save();
+    void saveAs();
+    void readAs(engine::TextEncoding encoding);
+    void optimize();
+    void undoOptimization();
+    void preview();
+    void showOptions();
+    void showAbout();
+    void deleteSelection();
+    void chooseFont();
+    void documentWasModified();
+    void autoStartToggled();
+    void toggleAutoStart();
+
+private:
     platform::UserPrompts &m_prompts;
     platform::Shell &m_shell;
     const WorkFiles m_workFiles;
     const QString m_documentsFolder;
     settings::SettingsStore m_store;
     MainWindowUi m_ui;
-    app::DocumentState m_state;
+    DocumentState m_state;
     EditorDocument m_document;
     FileCommands m_files;
     PaintPump m_paintPump;
@@ -117,6 +115,8 @@ private:
 
     engine::PlainOptionSet m_defaultOptions;
     const engine::OptionSet *m_options = &m_defaultOptions;
-    std::function<void()> m_showOptions;
+    std::function<void()> m_optionsCommand;
     QFont m_fontDialogFont;
 };
+
+} // namespace app

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 constexpr int kPanelHeight = 32;
@@ -199,3 +201,5 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     useAction(btnGo, menuGo, QStringLiteral("Оптимизация"), "go");
     useAction(btnAbout, menuAbout, QStringLiteral("О программе"), "about");
 }
+
+} // namespace app

@@ -15,6 +15,8 @@ namespace platform {
 class ClickLabel;
 }
 
+namespace app {
+
 /// The main window's controls, built and laid out on the window (which owns them) and named
 /// as the window's handlers and tests know them: toolbar panel, main menu, the editor with
 /// its context menu and the status line. Each toolbar button shows and triggers its menu
@@ -73,3 +75,5 @@ struct MainWindowUi
     /// The document's encoding, at the right of the status line.
     QLabel *labEncoding;
 };
+
+} // namespace app

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+namespace app {
+
 bool PaintPump::isDue() const
 {
     return !m_sinceLastPaint.isValid() || m_sinceLastPaint.elapsed() >= kIntervalMs;
@@ -14,3 +16,5 @@ void PaintPump::pump()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_sinceLastPaint.start();
 }
+
+} // namespace app

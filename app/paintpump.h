@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace app {
+
 /// Keeps a window drawn while a long operation holds the event loop: at most every 100 ms
 /// it repaints the window and handles the pending window-system events that are not user
 /// input (exposures, resizes); input waits until the operation has ended.
@@ -27,3 +29,5 @@ private:
     QWidget &m_window;
     QElapsedTimer m_sinceLastPaint;
 };
+
+} // namespace app

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace app {
+
 void installRussianQtTexts(QCoreApplication &application)
 {
     auto *translator = new QTranslator(&application);
@@ -15,3 +17,5 @@ void installRussianQtTexts(QCoreApplication &application)
     }
     delete translator;
 }
+
+} // namespace app

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace app {
+
 WorkFiles::WorkFiles(const QString &workFolder)
     : m_claim(fileSystemName(workFolder)),
       m_folder(QFile::decodeName(QByteArray::fromStdString(m_claim.folder())))
@@ -24,3 +26,5 @@ void WorkFiles::removeAll() const
     QFile::remove(previewPath());
     QFile::remove(snapshotPath());
 }
+
+} // namespace app

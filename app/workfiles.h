@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace app {
+
 /// The two work files of one running program: the undo snapshot "HTMLsave.$$$" and the
 /// preview "HTMLview.htm", in the work folder or, when another running program holds that
 /// folder, in a private subfolder of it (see WorkFolderClaim).
@@ -31,3 +33,5 @@ private:
     WorkFolderClaim m_claim;
     QString m_folder;
 };
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 constexpr std::string_view kLockFileName = ".quorvel.lock";
@@ -94,3 +96,5 @@ void WorkFolderClaim::removeAbandonedSubfolders(const std::string &folder) const
         close(lock);
     }
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace app {
+
 /// One running program's share of the work folder, so that two programs never write the same
 /// work files. The first program to claim the folder holds a lock on it (flock on the
 /// hidden file ".quorvel.lock" in it, which stays) and keeps its work files there; a program that
@@ -32,3 +34,5 @@ private:
     int m_lock = -1;
     bool m_privateSubfolder = false;
 };
+
+} // namespace app

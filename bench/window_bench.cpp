@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+using app::MainWindow;
+
 namespace {
 
 class SilentPrompts : public platform::UserPrompts

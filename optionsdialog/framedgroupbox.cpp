@@ -3,6 +3,8 @@
 #include <QStylePainter>
 #include <qdrawutil.h>
 
+namespace optionsdialog {
+
 namespace {
 
 constexpr int kTitleLeft = 8;
@@ -29,3 +31,5 @@ void FramedGroupBox::paintEvent(QPaintEvent *)
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(),
                          isEnabled(), text, QPalette::WindowText);
 }
+
+} // namespace optionsdialog

@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+namespace optionsdialog {
+
 void LeftTextCheckBox::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -18,3 +20,5 @@ bool LeftTextCheckBox::hitButton(const QPoint &pos) const
 {
     return rect().contains(pos);
 }
+
+} // namespace optionsdialog

@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace optionsdialog {
+
 using engine::Switch;
 
 namespace {
@@ -128,7 +130,7 @@ OptionsDialog::OptionsDialog(settings::SettingsStore &store, platform::UserPromp
 {
     buildLayout();
     connectHandlers();
-    FormCreate();
+    readSettings();
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -259,17 +261,17 @@ void OptionsDialog::connectHandlers()
         connect(m_switches[i], &QCheckBox::toggled, this, [this, s] { switchToggled(s); });
     }
 
-    connect(m_btnAdd, &QToolButton::clicked, this, &OptionsDialog::AddReplaceLine);
-    connect(m_btnSaveTable, &QToolButton::clicked, this, &OptionsDialog::SaveReplaceGrid);
-    connect(m_btnDelete, &QToolButton::clicked, this, &OptionsDialog::DeleteReplaceLine);
-    connect(m_btnOnOff, &QToolButton::clicked, this, &OptionsDialog::EnableDisableReplaceLine);
-    connect(m_grid, &ReplaceGridView::cellChosen, this, &OptionsDialog::SaveTableOn);
+    connect(m_btnAdd, &QToolButton::clicked, this, &OptionsDialog::addRow);
+    connect(m_btnSaveTable, &QToolButton::clicked, this, &OptionsDialog::storeTableNow);
+    connect(m_btnDelete, &QToolButton::clicked, this, &OptionsDialog::deleteRow);
+    connect(m_btnOnOff, &QToolButton::clicked, this, &OptionsDialog::toggleRowMark);
+    connect(m_grid, &ReplaceGridView::cellChosen, this, &OptionsDialog::enableTableSave);
 
     const auto tableChanged = [this] { m_mayStoreTable = true; };
     connect(m_table, &QAbstractItemModel::dataChanged, this, tableChanged);
     connect(m_table, &QAbstractItemModel::rowsInserted, this, tableChanged);
     connect(m_table, &QAbstractItemModel::rowsRemoved, this, tableChanged);
-    connect(m_btnOKsetting, &QPushButton::clicked, this, &OptionsDialog::SettingExit);
+    connect(m_btnOKsetting, &QPushButton::clicked, this, &OptionsDialog::storeAndClose);
 }
 
 template <typename Body> void OptionsDialog::handle(Body &&body)
@@ -323,7 +325,7 @@ void OptionsDialog::saveTable()
     m_btnSaveTable->setEnabled(false);
 }
 
-void OptionsDialog::FormCreate()
+void OptionsDialog::readSettings()
 {
     handle([this] {
         // A switch restored as on writes its value back through its handler, its companion's
@@ -351,7 +353,7 @@ void OptionsDialog::switchToggled(Switch s)
     });
 }
 
-void OptionsDialog::AddReplaceLine()
+void OptionsDialog::addRow()
 {
     handle([this] {
         m_table->appendEmptyRow();
@@ -359,12 +361,12 @@ void OptionsDialog::AddReplaceLine()
     });
 }
 
-void OptionsDialog::SaveReplaceGrid()
+void OptionsDialog::storeTableNow()
 {
     handle([this] { saveTable(); });
 }
 
-void OptionsDialog::DeleteReplaceLine()
+void OptionsDialog::deleteRow()
 {
     handle([this] {
         const int row = m_grid->currentRow();
@@ -387,7 +389,7 @@ void OptionsDialog::DeleteReplaceLine()
     });
 }
 
-void OptionsDialog::EnableDisableReplaceLine()
+void OptionsDialog::toggleRowMark()
 {
     handle([this] {
         const int row = m_grid->currentRow();
@@ -397,12 +399,12 @@ void OptionsDialog::EnableDisableReplaceLine()
     });
 }
 
-void OptionsDialog::SaveTableOn()
+void OptionsDialog::enableTableSave()
 {
     handle([this] { m_btnSaveTable->setEnabled(true); });
 }
 
-void OptionsDialog::SettingExit()
+void OptionsDialog::storeAndClose()
 {
     // The result is OK from the start: the dialog closes once the handler is done, whether the
     // save succeeds or its error is shown. The table is stored in either state of the
@@ -412,3 +414,5 @@ void OptionsDialog::SettingExit()
         handle([this] { saveTable(); });
     done(QDialog::Accepted);
 }
+
+} // namespace optionsdialog

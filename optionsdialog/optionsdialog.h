@@ -15,8 +15,6 @@ class QPushButton;
 class QShowEvent;
 class QTableView;
 class QToolButton;
-class ReplaceGridView;
-class ReplacementTableModel;
 
 namespace platform {
 class UserPrompts;
@@ -25,6 +23,11 @@ class UserPrompts;
 namespace settings {
 class SettingsStore;
 }
+
+namespace optionsdialog {
+
+class ReplaceGridView;
+class ReplacementTableModel;
 
 /// The options dialog: the fifteen rule switches and the replacement table, which are the live
 /// option set of every run (a run reads the check boxes and the grid's cells as they are when
@@ -38,7 +41,7 @@ class OptionsDialog : public QDialog, public engine::OptionSet
     Q_OBJECT
 
 public:
-    /// Builds the dialog hidden and runs FormCreate: restores the switches from `store` and
+    /// Builds the dialog hidden and runs readSettings: restores the switches from `store` and
     /// loads the table. Both references must outlive the dialog.
     OptionsDialog(settings::SettingsStore &store, platform::UserPrompts &prompts,
                   QWidget *parent = nullptr);
@@ -64,15 +67,18 @@ private:
     void buildLayout();
     void connectHandlers();
 
-    void FormCreate();
-    void switchToggled(engine::Switch s);
-    void AddReplaceLine();
-    void SaveReplaceGrid();
-    void DeleteReplaceLine();
-    void EnableDisableReplaceLine();
-    void SaveTableOn();
-    void SettingExit();
+    void readSettings();
 
+private slots:
+    void switchToggled(engine::Switch s);
+    void addRow();
+    void storeTableNow();
+    void deleteRow();
+    void toggleRowMark();
+    void enableTableSave();
+    void storeAndClose();
+
+private:
     template <typename Body> void handle(Body &&body);
     void writeSwitch(engine::Switch s);
     void setSwitchFromHandler(engine::Switch s, bool on);
@@ -101,3 +107,5 @@ private:
     int m_handlerDepth = 0;
     std::exception_ptr m_pendingError;
 };
+
+} // namespace optionsdialog

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QValidator>
 
+namespace optionsdialog {
+
 namespace {
 
 /// Refuses any edit, typed or pasted, that would put a character into the cell that
@@ -93,3 +95,5 @@ bool ReplaceCellDelegate::eventFilter(QObject *object, QEvent *event)
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+} // namespace optionsdialog

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+namespace optionsdialog {
+
 /// The in-place editor of the replacement table: a single-line editor that puts every change
 /// into the cell at once (a run or a table command sees the text as typed), refuses text that
 /// the stored table cannot hold ("|", line breaks) and draws cells the way a compact grid does,
@@ -24,3 +26,5 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 };
+
+} // namespace optionsdialog

@@ -9,6 +9,8 @@
 
 #include <iterator>
 
+namespace optionsdialog {
+
 namespace {
 
 constexpr int kRowHeight = 15;
@@ -113,3 +115,5 @@ void ReplaceGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdi
     if (currentIndex() != before)
         emit cellChosen();
 }
+
+} // namespace optionsdialog

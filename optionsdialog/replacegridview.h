@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+namespace optionsdialog {
+
 /// The replacement table's grid: a fixed header row over three columns, 15-pixel rows, a
 /// vertical scroll bar only, cells edited in place as typed and ranges selectable.
 class ReplaceGridView : public QTableView
@@ -27,3 +29,5 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
+
+} // namespace optionsdialog

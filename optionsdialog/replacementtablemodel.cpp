@@ -2,6 +2,8 @@
 
 #include "platform/cp1251codec.h"
 
+namespace optionsdialog {
+
 namespace {
 
 /// The ReplacementRow member of each column, in column order.
@@ -161,3 +163,5 @@ engine::ReplacementRow ReplacementTableModel::encode(const Cells &cells)
         row.*kRowMembers[column] = platform::encodeCp1251(cells[column]);
     return row;
 }
+
+} // namespace optionsdialog

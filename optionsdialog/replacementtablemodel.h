@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace optionsdialog {
+
 /// The cells of the replacement table: one data row per engine::ReplacementRow, always at least
 /// one, in the columns mark, find text and replacement. Each cell is held as the text the user
 /// typed and, for the engine, as its Windows-1251 bytes, kept in step at every change.
@@ -64,3 +66,5 @@ private:
     std::vector<engine::ReplacementRow> m_encoded;
     Cells m_header;
 };
+
+} // namespace optionsdialog

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using about::AboutDialog;
+
 namespace {
 
 QLabel *labelOf(const AboutDialog &box, const char *name)
@@ -29,8 +31,8 @@ TEST(AboutDialog, WindowAndTexts)
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_EQ(labelOf(box, "Version")->text(), QStringLiteral("версия 1.08 "))
-        << "the design-time text until the box is shown";
+    EXPECT_EQ(labelOf(box, "Version")->text(), QStringLiteral("версия 1.10 от 11 Марта 2000г"))
+        << "set once, with the box";
 
     // Labels of fixed size sit in their places; the others at their places' top left, as wide
     // and high as their texts.
@@ -91,7 +93,7 @@ TEST(AboutDialog, WindowAndTexts)
     EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
-TEST(AboutDialog, TheVersionIsSetAgainAtEachActivation)
+TEST(AboutDialog, AnActivationLeavesTheTextsAlone)
 {
     testing_ui::RecordingShell shell;
     AboutDialog box(shell);
@@ -101,7 +103,7 @@ TEST(AboutDialog, TheVersionIsSetAgainAtEachActivation)
     labelOf(box, "Version")->setText(QStringLiteral("changed"));
     QEvent activation(QEvent::WindowActivate);
     QApplication::sendEvent(&box, &activation);
-    EXPECT_EQ(labelOf(box, "Version")->text(), QStringLiteral("версия 1.10 от 11 Марта 2000г"));
+    EXPECT_EQ(labelOf(box, "Version")->text(), QStringLiteral("changed"));
 }
 
 TEST(AboutDialog, LinkLabelsHandTheirTargetsToTheShell)
@@ -111,7 +113,8 @@ TEST(AboutDialog, LinkLabelsHandTheirTargetsToTheShell)
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
 
-    // Empty, as in the form: the request still goes out, "mailto:" alone for the address.
+    // The links have no targets yet: the request still goes out, "mailto:" alone for the
+    // address.
     for (const char *link : {"Gospel", "Email", "Church"})
         QTest::mouseClick(labelOf(box, link), Qt::LeftButton);
     EXPECT_EQ(shell.opened, (QStringList{QString(), u"mailto:"_qs, QString()}));

@@ -18,6 +18,8 @@
 
 #include <random>
 
+using app::EditorDocument;
+
 namespace {
 
 struct Editor

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTest>
 
+using app::documentFileFilter;
+using app::MainWindow;
+
 using Kind = testing_ui::ScriptedPrompts::Kind;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using app::documentFileFilter;
+
 namespace {
 
 // The names a pattern list lets through, as the dialog's model matches them.

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+using app::MainWindow;
+
 void MainWindowTest::TearDown()
 {
     window.reset();

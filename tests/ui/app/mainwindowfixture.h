@@ -69,7 +69,7 @@ protected:
     testing_ui::RecordingShell shell;
     engine::PlainOptionSet options;
     int optionsShown = 0;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<app::MainWindow> window;
 };
 
 /// Readable failure messages for Qt strings.

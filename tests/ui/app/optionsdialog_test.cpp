@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QTableView>
 
+using optionsdialog::OptionsDialog;
+
 TEST_F(MainWindowTest, TheOptionsDialogIsTheLiveOptionSetAndShowsModally)
 {
     writeSettings("[Quorvel]\r\nIniDir=/srv/\r\nchkP=1\r\nTBreplace=x|old|new|\r\n");

@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)
     EXPECT_EQ(prompts.records[0].text, QStringLiteral("/srv/pages/"));
 }
 
-// FormCreate's failure rule: the error box, and the remaining steps are skipped.
+// The creation's failure rule: the error box, and the remaining steps are skipped.
 TEST_F(MainWindowTest, ARefusedIniDirWriteAtFirstStartEndsTheCreation)
 {
     writeFile(path(QStringLiteral("plain")), "x");

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+using about::AboutDialog;
+
 using Kind = testing_ui::ScriptedPrompts::Kind;
 
 namespace {

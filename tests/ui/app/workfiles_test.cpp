@@ -12,6 +12,9 @@
 #include <memory>
 #include <sys/stat.h>
 
+using app::MainWindow;
+using app::WorkFolderClaim;
+
 namespace {
 
 namespace fs = std::filesystem;

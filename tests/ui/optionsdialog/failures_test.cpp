@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+using optionsdialog::OptionsDialog;
+
 namespace optionsdialogtest {
 namespace {
 

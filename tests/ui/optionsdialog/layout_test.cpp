@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+using optionsdialog::OptionsDialog;
+
 namespace optionsdialogtest {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+using optionsdialog::OptionsDialog;
+
 namespace optionsdialogtest {
 namespace {
 

@@ -26,6 +26,8 @@
 
 namespace optionsdialogtest {
 
+using optionsdialog::OptionsDialog;
+
 /// A settings file in a fresh folder, scripted prompts and the options dialog over them.
 class OptionsDialogTest : public ::testing::Test
 {

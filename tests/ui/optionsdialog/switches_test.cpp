@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+using optionsdialog::OptionsDialog;
+
 namespace optionsdialogtest {
 namespace {
 

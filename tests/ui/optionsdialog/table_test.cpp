@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using optionsdialog::OptionsDialog;
+
 namespace optionsdialogtest {
 namespace {
 
