@@ -4,6 +4,8 @@
 #include "occurrencepass.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -56,13 +58,20 @@ bool tagDeclaresUtf8(std::string_view tag, std::size_t limit)
     return false;
 }
 
-bool hasMultiByteSequence(std::string_view bytes)
+// The length of the run of ASCII bytes at `at`, looked at eight bytes at a time: pages are
+// mostly ASCII, and every page is checked on open.
+std::size_t asciiRunAt(std::string_view bytes, std::size_t at)
 {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const std::size_t start = at;
+    for (std::uint64_t word; bytes.size() - at >= sizeof word; at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if ((word & kHighBits) != 0)
+            break;
     }
-    return false;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at - start;
 }
 
 } // namespace
@@ -97,7 +106,7 @@ TextEncoding detectEncoding(std::string_view bytes)
     if (declaresUtf8(bytes))
         return TextEncoding::Utf8;
     // Valid UTF-8 with any byte from 0x80 holds a multi-byte sequence.
-    if (hasMultiByteSequence(bytes))
+    if (asciiRunAt(bytes, 0) < bytes.size())
         return TextEncoding::Utf8;
     return TextEncoding::Windows1251;
 }
@@ -158,6 +167,9 @@ char32_t utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t lengt
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t at = 0; at < bytes.size();) {
+        at += asciiRunAt(bytes, at);
+        if (at == bytes.size())
+            break;
         const std::size_t length = utf8SequenceLength(bytes, at);
         if (length == 0)
             return false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 using namespace engine;
@@ -69,6 +70,60 @@ TEST(TextEncoding, SequenceLengthsAtTheLimitsOfWellFormedUtf8)
     EXPECT_EQ(utf8CodePoint("x\xE2\x82\xAC", 1, 3), U'€');
     EXPECT_EQ(utf8CodePoint("\xF4\x8F\xBF\xBF", 0, 4), U'\U0010FFFF');
     EXPECT_EQ(utf8CodePoint("\xF0\x9F\x99\x82", 0, 4), U'🙂');
+}
+
+// The rule in its literal form: one well-formed sequence after another, byte by byte.
+bool validSequenceBySequence(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+TEST(TextEncoding, WordAtATimeCheckAgreesWithTheSequenceRule)
+{
+    // Long ASCII runs, the word check's case, beside characters and broken sequences at every
+    // offset from a word's start.
+    const std::string pieces[] = {
+        "a",
+        "<p class=x>",
+        std::string(13, ' '),
+        std::string(1, '\0'),
+        "\x7F",
+        utf8(u8"Ж"),
+        utf8(u8"€"),
+        utf8(u8"🙂"),
+        "\x80",
+        "\xD0",
+        "\xE2\x82",
+        "\xED\xA0\x80",
+        "\xC0\xAF",
+        "\xF4\x90\x80\x80",
+        "\xFF",
+    };
+    constexpr std::size_t kWellFormed = 8; // the pieces before this are whole characters
+    std::mt19937 random(9);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i) {
+            // Mostly well-formed, so that many texts are valid as a whole.
+            const std::size_t limit = random() % 16 == 0 ? std::size(pieces) : kWellFormed;
+            bytes += pieces[random() % limit];
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const bool valid = validSequenceBySequence(bytes);
+        ASSERT_EQ(isValidUtf8(bytes), valid);
+        const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        ASSERT_EQ(detectEncoding(bytes),
+                  valid && nonAscii ? TextEncoding::Utf8 : TextEncoding::Windows1251);
+    }
 }
 
 TEST(TextEncoding, Windows1251BytesBecomeTheSameCharactersInUtf8)
