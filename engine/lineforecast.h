@@ -31,9 +31,6 @@ public:
         bool ready = false;      ///< false for blank lines, which are not worked out
     };
 
-    /// Nothing is forecast: every line is worked out by the run itself.
-    LineForecast() = default;
-
     /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's
     /// included. `lines` and `rules` must outlive the forecast and stay unchanged except
     /// for lines already waited for.

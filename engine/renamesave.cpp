@@ -14,23 +14,14 @@ namespace engine {
 
 namespace {
 
-// The process's umask, read without changing it: umask() can only be read by setting it, and
-// another thread creating a file meanwhile would get the wrong mode.
-mode_t currentUmask()
-{
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with("Umask:"))
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        }
-        const mode_t old = umask(0);
-        umask(old);
-        return old;
-    }();
-    return mask;
-}
+// The process's umask, read once while the program starts and has a single thread: umask()
+// can only be read by setting it, and a file that another thread created meanwhile would get
+// the wrong mode.
+const mode_t kUmaskAtStart = [] {
+    const mode_t old = umask(0);
+    umask(old);
+    return old;
+}();
 
 class RenameSave : public PendingSave::Strategy
 {
@@ -100,7 +91,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
         fault = errno;
         return nullptr;
     }
-    mode_t mode = 0666 & ~currentUmask();
+    mode_t mode = 0666 & ~kUmaskAtStart;
     struct stat created
     {
     };
