@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -388,13 +396,118 @@ TEST_F(ExecutableTest, usageErrorsExitWithTwo)
 TEST_F(ExecutableTest, aNamedSettingsFileMustBeReadable)
 {
     putFile(file("a.htm"), "<p>a");
-    const ProgramResult result =
-        runWithoutSettings({"--settings", file("absent.ini"), file("a.htm")});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "quorvel-cli: Cannot open file " + file("absent.ini") +
-                                        ": No such file or directory\n");
+    // A FIFO is refused at once: opening it would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo(file("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_directory(file("folder.ini"));
+    const std::pair<std::string, std::string> rows[] = {
+        {file("absent.ini"), "No such file or directory"},
+        {file("fifo.ini"), "Not a regular file"},
+        {file("folder.ini"), "Is a directory"},
+    };
+    for (const auto &[settings, reason] : rows) {
+        const ProgramResult result = runWithoutSettings({"--settings", settings, file("a.htm")});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError,
+                  "quorvel-cli: Cannot open file " + settings + ": " + reason + "\n");
+    }
     EXPECT_EQ(fileBytes(file("a.htm")), "<p>a");
     EXPECT_FALSE(std::filesystem::exists(file("absent.ini")));
+}
+
+TEST_F(ExecutableTest, settingsAfterAByteOrderMarkAreRead)
+{
+    putFile(file("marked.ini"), "\xEF\xBB\xBF" + kSettings);
+    putFile(file("a.htm"), "<P>Quorvel</P>");
+    const ProgramResult result = runWithoutSettings(
+        {"--settings", file("marked.ini"), "-o", file("out.htm"), file("a.htm")});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(fileBytes(file("out.htm")), "Q\r\n");
+}
+
+TEST_F(ExecutableTest, controlCharactersInReportedNamesAreEscaped)
+{
+    // A name with a line break would otherwise forge a report line of its own.
+    const std::string forged = file("a.htm: 1 -> 1 bytes, 0%\nquorvel-cli: Cannot open file x");
+    putFile(forged, "<p>a");
+    const std::string missing = file("gone\t\x1b[2J\\.htm");
+    const ProgramResult result = run({forged, missing});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(
+        withoutElapsedTime(result.standardError),
+        file("a.htm: 1 -> 1 bytes, 0%\\nquorvel-cli: Cannot open file x") +
+            ": 6 -> 3 bytes, 50%\n" + "quorvel-cli: Cannot open file " +
+            file("gone\\t\\x1b[2J\\\\.htm") +
+            ": No such file or directory\n1 file done, 1 failed, 6 -> 3 bytes, 50% saved, T s\n");
+    EXPECT_EQ(fileBytes(forged), "a\r\n");
+}
+
+// Stops the program once its save's temporary file is there; false when the program ended
+// first or had renamed the file by the time it stopped.
+bool stopWhileTemporaryFileExists(pid_t child, const std::string &folder, const std::string &prefix)
+{
+    for (;;) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (!entry.path().filename().string().starts_with(prefix))
+                continue;
+            kill(child, SIGSTOP);
+            int status = 0;
+            waitpid(child, &status, WUNTRACED);
+            if (WIFSTOPPED(status) && std::filesystem::exists(entry.path()))
+                return true;
+            kill(child, SIGCONT);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return false;
+    }
+}
+
+TEST_F(ExecutableTest, anInterruptRemovesTheTemporaryFileAndExitsWith128PlusTheSignal)
+{
+    // Large enough that writing the result takes a while.
+    std::string page;
+    for (int i = 0; i < 1'000'000; ++i)
+        page += "<p>line  of   text</p>\n";
+    putFile(file("big.htm"), page);
+    const std::string program = testsupport::cliExecutable();
+    const std::string output = m_streams.path() / "stderr";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            std::vector<std::string> words{program, "--settings", m_settings, file("big.htm")};
+            std::vector<char *> argv;
+            for (std::string &word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 2, output.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            pid_t child = 0;
+            ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ),
+                      0);
+            posix_spawn_file_actions_destroy(&actions);
+            stopped = stopWhileTemporaryFileExists(child, m_folder.path(), ".big.htm.");
+            if (!stopped) {
+                putFile(file("big.htm"), page); // it finished: start again from the old text
+                continue;
+            }
+            // Sent while it is stopped, the signal is the first thing it meets when it goes on.
+            kill(child, signal);
+            kill(child, SIGCONT);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        }
+        ASSERT_TRUE(stopped) << "the program never stopped with its temporary file there";
+        EXPECT_EQ(folderListing(m_folder.path()),
+                  (std::set<std::string>{"big.htm", "options.ini"}));
+        EXPECT_TRUE(fileBytes(file("big.htm")) == page) << "the file is left as it was";
+    }
 }
 
 TEST_F(ExecutableTest, defaultSettingsAreQuorvelIniBesideTheExecutable)

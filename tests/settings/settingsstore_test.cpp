@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace settings {
@@ -131,6 +132,8 @@ TEST_F(SettingsStoreTest, readsFallBackToTheDefaultOnlyWhenSomethingIsMissing)
         {"present: empty value is not the default", "[Quorvel]\r\nFontName=\r\n", ""},
         {"present: value", "[Quorvel]\r\nFontName=Arial\r\n", "Arial"},
         {"present: section and key names in capitals", "[QUORVEL]\nFONTNAME=Arial\n", "Arial"},
+        {"present: after a UTF-8 byte-order mark", "\xEF\xBB\xBF[Quorvel]\r\nFontName=Arial\r\n",
+         "Arial"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +144,14 @@ TEST_F(SettingsStoreTest, readsFallBackToTheDefaultOnlyWhenSomethingIsMissing)
         EXPECT_EQ(std::filesystem::exists(m_store.path()), c.file.has_value())
             << "a read must never create the file";
     }
+}
+
+TEST_F(SettingsStoreTest, aFifoInPlaceOfTheFileIsNeitherWaitedOnNorReplaced)
+{
+    ASSERT_EQ(mkfifo(m_store.path().c_str(), 0644), 0);
+    EXPECT_EQ(m_store.readText(kFontNameKey, "dflt"), "dflt");
+    EXPECT_THROW(m_store.writeText(kFontNameKey, "Arial"), SettingsError);
+    EXPECT_TRUE(std::filesystem::is_fifo(m_store.path()));
 }
 
 TEST_F(SettingsStoreTest, readNumberGivesTheDefaultWhenTheTextDoesNotParse)

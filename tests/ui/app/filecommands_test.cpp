@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using app::documentFileFilter;
 using app::MainWindow;
 
@@ -163,7 +165,10 @@ TEST_F(FileCommandsTest, AChosenNameThatIsNoFileGivesTheNotice)
     setEditorBytes("kept");
     const QString missing = path(QStringLiteral("missing.htm"));
     QDir().mkdir(path(QStringLiteral("folder.htm")));
-    for (const QString &name : {missing, path(QStringLiteral("folder.htm"))}) {
+    // A FIFO is refused at once: reading it would wait for a writer.
+    const QString fifo = path(QStringLiteral("fifo.htm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString &name : {missing, path(QStringLiteral("folder.htm")), fifo}) {
         prompts.records.clear();
         prompts.answers.push_back(platform::Answer::No);
         prompts.openResults.push_back({name, page("other.htm")});
