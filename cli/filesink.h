@@ -19,6 +19,9 @@ public:
     /// Why the save failed: an errno value or engine::kNotRegularFile.
     int fault() const { return m_save.fault(); }
 
+    /// True when the file's own bytes are rewritten rather than replaced by a rename.
+    bool inPlace() const { return m_save.inPlace(); }
+
     /// Throws "Cannot create file PATH: REASON" (std::runtime_error) when the bytes cannot be
     /// written.
     void write(std::string_view bytes) override;

@@ -4,6 +4,7 @@
 #include "filesink.h"
 
 #include "engine/atomicfile.h"
+#include "engine/filebytes.h"
 #include "engine/fileerror.h"
 #include "engine/flatrun.h"
 #include "engine/outputsink.h"
@@ -27,11 +28,16 @@ bool writeStream(std::ostream &out, std::string_view bytes)
     return out.good();
 }
 
-std::optional<std::string> readInput(const FileTask &task, std::istream &standardInput, int &fault)
+std::optional<engine::FileBytes> readInput(const FileTask &task, std::istream &standardInput,
+                                           int &fault)
 {
-    if (task.readsStandardInput())
-        return readWholeStream(standardInput);
-    return engine::readWholeFile(task.input, &fault);
+    if (task.readsStandardInput()) {
+        std::optional<std::string> bytes = readWholeStream(standardInput);
+        if (!bytes)
+            return std::nullopt;
+        return engine::FileBytes(std::move(*bytes));
+    }
+    return engine::readFileBytes(task.input, &fault);
 }
 
 // A failure shows when the file is written into the missing folder.
@@ -49,12 +55,13 @@ std::string createFailure(const std::string &path, int fault)
 // The run's output streamed to the task's destination, a file replaced atomically. Throws
 // when the file cannot be written; returns the failure's message for the other
 // failures, empty on success.
-std::string runInto(const FileTask &task, std::string_view bytes, const engine::OptionSet &options,
-                    std::ostream &standardOutput, engine::FlatRunResult &lengths)
+std::string runInto(const FileTask &task, engine::FileBytes &bytes,
+                    const engine::OptionSet &options, std::ostream &standardOutput,
+                    engine::FlatRunResult &lengths)
 {
     if (task.destination == FileTask::Destination::StandardOutput) {
         engine::StringSink sink;
-        lengths = engine::flatOptimizationRun(bytes, options, sink);
+        lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
         return writeStream(standardOutput, sink.text())
                    ? std::string()
                    : std::string("Cannot write standard output");
@@ -66,7 +73,10 @@ std::string runInto(const FileTask &task, std::string_view bytes, const engine::
     FileSink sink(path);
     if (sink.failed())
         return createFailure(path, sink.fault());
-    lengths = engine::flatOptimizationRun(bytes, options, sink);
+    // A file rewritten in place may be the input itself: its mapped pages would change.
+    if (sink.inPlace())
+        bytes.detach();
+    lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
     return sink.commit() ? std::string() : createFailure(path, sink.fault());
 }
 
@@ -122,7 +132,7 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
 {
     try {
         int fault = 0;
-        std::optional<std::string> bytes = readInput(task, streams.input, fault);
+        std::optional<engine::FileBytes> bytes = readInput(task, streams.input, fault);
         if (!bytes) {
             return failure(task.readsStandardInput()
                                ? std::string("Cannot read standard input")
@@ -130,7 +140,7 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
         }
         std::optional<engine::PlainOptionSet> converted;
         const engine::OptionSet &fileOptions =
-            optionsFor(*bytes, options, task.encoding, converted);
+            optionsFor(bytes->view(), options, task.encoding, converted);
         engine::FlatRunResult lengths;
         std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths);
         if (!message.empty())

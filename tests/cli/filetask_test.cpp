@@ -169,6 +169,30 @@ TEST(ProcessFile, streamsALargeFileAndTakesBackLinesThatJoinsReach)
     EXPECT_TRUE(desktop.saved.ends_with("<td width=199999>cell</td>\r\naend\r\n"));
 }
 
+TEST(ProcessFile, aLargeFileRewrittenInPlaceIsReadWholeFirst)
+{
+    // Large enough to be mapped rather than read; its hard link has it rewritten in place,
+    // and the row makes the output outgrow the input, so writing overtakes reading.
+    std::string page;
+    for (int i = 0; i < 400000; ++i)
+        page += "ab\r\n";
+    engine::PlainOptionSet options;
+    options.rows = {{"x", "a", "aaaa"}};
+
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("large.htm");
+    testsupport::putFile(path, page);
+    const DesktopResult desktop = desktopRun(path, folder.file("desktop.htm"), options);
+    std::filesystem::create_hard_link(path, folder.file("link.htm"));
+    std::istringstream in;
+    std::ostringstream out;
+    const FileOutcome outcome = cli::processFile(inPlace(path), options, {in, out});
+    ASSERT_TRUE(outcome.succeeded) << outcome.message;
+    EXPECT_TRUE(testsupport::fileBytes(path) == desktop.saved);
+    EXPECT_TRUE(testsupport::fileBytes(folder.file("link.htm")) == desktop.saved);
+    EXPECT_EQ(desktop.saved.size(), page.size() + 3 * 400000);
+}
+
 TEST(ProcessFile, aWriteFailingPartWayLeavesTheFileWhole)
 {
     testsupport::ScratchFolder folder;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// The bytes of an input file held for one run. A large regular file is mapped into memory
+/// instead of being copied: the run reads the system's own cached pages.
+class FileBytes
+{
+public:
+    FileBytes() = default;
+    explicit FileBytes(std::string bytes) : m_owned(std::move(bytes)) {}
+    ~FileBytes();
+    FileBytes(FileBytes &&other) noexcept;
+    FileBytes &operator=(FileBytes &&other) noexcept;
+
+    std::string_view view() const
+    {
+        return m_mapped ? std::string_view(m_mapped, m_mappedSize) : std::string_view(m_owned);
+    }
+
+    bool isMapped() const { return m_mapped != nullptr; }
+
+    /// Copies mapped bytes into memory of their own, so that the file itself may be rewritten
+    /// in place while they are still read.
+    void detach();
+
+private:
+    friend std::optional<FileBytes> readFileBytes(const std::string &path, int *fault);
+    FileBytes(const char *mapped, std::size_t size) : m_mapped(mapped), m_mappedSize(size) {}
+    void unmap() noexcept;
+
+    std::string m_owned;
+    const char *m_mapped = nullptr;
+    std::size_t m_mappedSize = 0;
+};
+
+/// Files of at least this many bytes are mapped rather than read.
+inline constexpr std::size_t kMapFromBytes = 1 << 20;
+
+/// The whole content of a regular file, as readWholeFile() gives it and with the same
+/// refusals, mapped when the file holds at least kMapFromBytes.
+std::optional<FileBytes> readFileBytes(const std::string &path, int *fault = nullptr);
+
+} // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/filebytes.h"
+
+#include "tests/support/scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(FileBytes, smallFilesAreReadAndLargeOnesMappedWithTheSameBytes)
+{
+    testsupport::ScratchFolder folder;
+    std::string large;
+    for (int i = 0; large.size() < engine::kMapFromBytes; ++i)
+        large += "<p>" + std::to_string(i) + "\xE0\r\n";
+    const struct
+    {
+        std::string bytes;
+        bool mapped;
+    } cases[] = {{"", false}, {"<p>small\n", false}, {large, true}};
+    for (const auto &c : cases) {
+        const std::string path = folder.file("page.htm");
+        testsupport::putFile(path, c.bytes);
+        std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->isMapped(), c.mapped);
+        EXPECT_TRUE(read->view() == c.bytes);
+
+        // Detached bytes stay as they were when the file changes.
+        engine::FileBytes moved = std::move(*read);
+        moved.detach();
+        testsupport::putFile(path, "changed");
+        EXPECT_FALSE(moved.isMapped());
+        EXPECT_TRUE(moved.view() == c.bytes);
+    }
+}
+
+TEST(FileBytes, refusesWhatReadWholeFileRefusesWithoutBlocking)
+{
+    testsupport::ScratchFolder folder;
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string underFile = folder.file("plain") + "/page.htm";
+    testsupport::putFile(folder.file("plain"), "x");
+    for (const std::string &path :
+         {fifo, folder.path().string(), underFile, folder.file("missing")}) {
+        int fault = 0;
+        EXPECT_FALSE(engine::readFileBytes(path, &fault).has_value()) << path;
+        EXPECT_NE(fault, 0) << path;
+    }
+}
+
+} // namespace
