@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ const mode_t kUmaskAtStart = [] {
     return old;
 }();
 
+constexpr off_t kWritebackBytes = 4 << 20;
+
 class RenameSave : public PendingSave::Strategy
 {
 public:
@@ -32,7 +35,20 @@ public:
           m_fd(fd), m_registration(registration), m_mode(mode)
     {}
 
-    int write(std::string_view piece) override { return writeFully(m_fd, piece); }
+    // Every few megabytes the data written so far is handed to the disk, which writes it
+    // while the content goes on: the flush at the commit then has little left to wait for.
+    int write(std::string_view piece) override
+    {
+        if (const int fault = writeFully(m_fd, piece))
+            return fault;
+        m_written += static_cast<off_t>(piece.size());
+        if (m_written - m_handedToDisk >= kWritebackBytes) {
+            sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk,
+                            SYNC_FILE_RANGE_WRITE);
+            m_handedToDisk = m_written;
+        }
+        return 0;
+    }
 
     // After the content, because a write by a process without CAP_FSETID clears the set-user-ID
     // and set-group-ID bits.
@@ -76,6 +92,8 @@ private:
     int m_fd;
     int m_registration;
     mode_t m_mode;
+    off_t m_written = 0;
+    off_t m_handedToDisk = 0;
 };
 
 } // namespace
