@@ -86,8 +86,9 @@ const FlatForecast::Chunk &FlatForecast::wait(std::size_t index)
         if (m_slots[before].done.load(std::memory_order_acquire))
             m_slots[before].chunk.reset();
     }
-    if (m_waitedFor.exchange(index) != index)
-        m_pool.wake();
+    // Moving on lets as many more chunks be worked out ahead.
+    if (const std::size_t before = m_waitedFor.exchange(index); before < index)
+        m_pool.wake(index - before);
     Slot &slot = m_slots[index];
     while (!slot.done.load(std::memory_order_acquire)) {
         // Rather than wait idle, work on the next chunk no thread has taken: this one if it

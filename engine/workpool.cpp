@@ -62,13 +62,18 @@ void WorkPool::remove(Source &source)
     m_left.wait(lock, [&] { return source.m_busy == 0; });
 }
 
-void WorkPool::wake()
+void WorkPool::wake(std::size_t pieces)
 {
     {
         const std::lock_guard lock(m_mutex);
         ++m_generation;
     }
-    m_wake.notify_all();
+    if (pieces >= m_threads.size()) {
+        m_wake.notify_all();
+        return;
+    }
+    for (std::size_t i = 0; i < pieces; ++i)
+        m_wake.notify_one();
 }
 
 void WorkPool::serve()

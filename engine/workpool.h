@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -50,8 +51,9 @@ public:
     /// No thread takes work from `source` any more; returns once none is inside it.
     void remove(Source &source);
 
-    /// New work may be there to take: threads that found none look again.
-    void wake();
+    /// New work may be there to take: up to `pieces` threads that found none look again
+    /// (waking more than there are pieces would only have them find nothing).
+    void wake(std::size_t pieces);
 
 private:
     void serve();
