@@ -53,7 +53,18 @@ void FileCommands::open()
 {
     if (!maybeSave())
         return;
-    const QStringList paths = m_prompts.openFileNames(m_startFolder, documentFileFilter());
+    openChosen(m_prompts.openFileNames(m_startFolder, documentFileFilter()));
+}
+
+void FileCommands::openNamedFiles(const QStringList &paths)
+{
+    if (paths.isEmpty() || !maybeSave())
+        return;
+    openChosen(paths);
+}
+
+void FileCommands::openChosen(const QStringList &paths)
+{
     if (paths.isEmpty())
         return;
     const QString &first = paths.constFirst();

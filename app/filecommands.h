@@ -39,6 +39,9 @@ public:
     bool maybeSave();
 
     void open();
+    /// Files named outside the Open dialog (the command line, a drop on the window), opened
+    /// as if they had been chosen in it, after the same save-changes question.
+    void openNamedFiles(const QStringList &paths);
     void save();
     void saveAs();
 
@@ -50,6 +53,8 @@ private:
     /// Loads the file in the encoding that its bytes call for, or in `request`.
     void loadFile(const QString &path,
                   engine::EncodingRequest request = engine::EncodingRequest::Auto);
+    /// The open command from the files chosen on: the existence check, then one file or a batch.
+    void openChosen(const QStringList &paths);
     void showLoaded(const QString &path);
     void openOne(const QString &path);
     void processBatch(const QStringList &paths);

@@ -1,19 +1,31 @@
 // Quorvel: the desktop program. Builds the real collaborators, creates the main window and
-// then the options dialog (which reads its settings from the window's store), and runs.
+// then the options dialog (which reads its settings from the window's store), opens the files
+// named on the command line, and runs.
+#include "commandlinefiles.h"
 #include "mainwindow.h"
 #include "optionsdialog/optionsdialog.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
+#include "programicon.h"
 #include "qttranslation.h"
+#include "russianlocale.h"
 #include "settings/programlocations.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
+    app::RussianLocale locale;
     QApplication application(argc, argv);
+    locale.settle();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    QApplication::setWindowIcon(app::programIcon());
     app::installRussianQtTexts(application);
+    // Before anything is created: --help and --version end the program here.
+    const QStringList files = app::commandLineFiles(QApplication::arguments());
 
     const settings::ProgramLocations locations = settings::locateProgramFiles();
     settings::prepareFolders(locations);
@@ -26,5 +38,7 @@ int main(int argc, char **argv)
     mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });
 
     mainForm.show();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &mainForm, [&mainForm, &files] { mainForm.openFiles(files); });
     return application.exec();
 }

@@ -5,6 +5,7 @@
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
 #include "engine/tableencoding.h"
+#include "filedrops.h"
 #include "filenames.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
 {
     renderState();
     connectCommands();
+    acceptFileDrops();
     m_document.setEncodingListener(
         [this](engine::TextEncoding encoding) { showEncoding(encoding); });
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
@@ -302,6 +304,22 @@ bool MainWindow::mayClose()
 }
 
 // ---- file commands
+
+void MainWindow::acceptFileDrops()
+{
+    auto *drops = new FileDrops(this, [this](const QStringList &paths) { openFiles(paths); });
+    setAcceptDrops(true);
+    installEventFilter(drops);
+    m_ui.Memo->viewport()->installEventFilter(drops);
+}
+
+void MainWindow::openFiles(const QStringList &paths)
+{
+    // A batch handles window-system events while it runs: a drop then is not taken.
+    if (m_longOperations > 0)
+        return;
+    guarded([this, &paths] { m_files.openNamedFiles(paths); });
+}
 
 void MainWindow::open()
 {

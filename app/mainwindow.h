@@ -57,6 +57,10 @@ public:
     /// Full path of the document's file, "Untitled" while it belongs to none.
     QString currentFileName() const { return m_state.fileName(); }
 
+    /// Opens files named outside the Open dialog (the command line, a drop on the window) as
+    /// if they had been chosen in it; errors go to the error box.
+    void openFiles(const QStringList &paths);
+
     /// The status line's text.
     QString statusText() const;
 
@@ -77,6 +81,7 @@ private:
     bool isRepaintDue() const;
     void connectCommands();
     void renderState();
+    void acceptFileDrops();
     template <typename Handler> void guarded(Handler &&handler);
 
     void readSettings();

@@ -3,15 +3,24 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QString>
+#include <QTreeView>
 
 #include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// Room for a long name beside the size, type and date of a file and the side bar of places.
+constexpr QSize kRoomyDialog(900, 540);
 
 // Qt's dialog, in its "existing files" mode, refuses a name that it cannot find (with a box of
 // its own), leaves such names out when several are typed, and greys out its Open button while
@@ -93,6 +102,30 @@ void setFilter(QFileDialog &dialog, const QString &filter)
     dialog.setNameFilter(filter);
 }
 
+// At its own size hint Qt's dialog cuts its columns ("19....MiB", "HT...nt"): the size, type
+// and date columns fit their contents, the name takes the rest, and the dialog opens wide
+// enough for all of them (within the screen). The places on the left show their whole names.
+void showWholeColumns(QFileDialog &dialog)
+{
+    if (auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+        const int placesWidth = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                                places->verticalScrollBar()->sizeHint().width();
+        splitter->setSizes({placesWidth, kRoomyDialog.width() - placesWidth});
+    }
+    QSize size = dialog.sizeHint().expandedTo(kRoomyDialog);
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+}
+
 } // namespace
 
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, const QString &startFolder,
@@ -100,6 +133,7 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, const QString &st
 {
     auto dialog = std::make_unique<QFileDialog>(parent, QString(), startFolder);
     setFilter(*dialog, filter);
+    showWholeColumns(*dialog);
     return dialog;
 }
 
@@ -107,6 +141,7 @@ QStringList chooseFilesToOpen(QWidget *parent, const QString &startFolder, const
 {
     OpenDialog dialog(parent, startFolder);
     setFilter(dialog, filter);
+    showWholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.chosenFiles();

@@ -1,0 +1,186 @@
+// Files from outside the Open dialog: named on the command line or dropped on the window, they
+// are opened as if chosen in the dialog.
+#include "app/commandlinefiles.h"
+#include "app/filedrops.h"
+#include "app/programicon.h"
+#include "mainwindowfixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+using app::commandLineFiles;
+using app::FileDrops;
+using app::programIcon;
+using Kind = testing_ui::ScriptedPrompts::Kind;
+
+namespace {
+
+const std::string kPage = "<p>one</p>\r\n\r\n<p>two</p>\r\n";
+
+} // namespace
+
+TEST(CommandLineFiles, NamesBecomeFullPathsInTheirOrder)
+{
+    const QString here = QDir::currentPath();
+    struct Case
+    {
+        QStringList arguments;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("quorvel")}, {}},
+        {{QStringLiteral("quorvel"), QStringLiteral("b.htm"), QStringLiteral("/tmp/a.htm")},
+         {here + QStringLiteral("/b.htm"), QStringLiteral("/tmp/a.htm")}},
+        {{QStringLiteral("quorvel"), QStringLiteral("--"), QStringLiteral("-x.htm"),
+          QStringLiteral("sub/../c d.html")},
+         {here + QStringLiteral("/-x.htm"), here + QStringLiteral("/c d.html")}},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(commandLineFiles(each.arguments), each.files)
+            << each.arguments.join(u' ').toStdString();
+}
+
+TEST(ProgramIcon, EverySizeOfTheThemeIcon)
+{
+    const QIcon icon = programIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        EXPECT_EQ(icon.pixmap(size).size(), QSize(size, size)) << size;
+    }
+}
+
+class OutsideFilesTest : public MainWindowTest
+{
+protected:
+    void SetUp() override { options.set(engine::Switch::ES, true); }
+
+    QString page(const char *name)
+    {
+        const QString file = path(QLatin1String(name));
+        writeFile(file, kPage);
+        return file;
+    }
+
+    void autoStart() const
+    {
+        window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
+    }
+
+    /// Drops `paths` as a file manager would, on the editor, and lets the drop finish.
+    void drop(const QStringList &paths, QWidget *target) const
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &each : paths)
+            urls << QUrl::fromLocalFile(each);
+        data.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(OutsideFilesTest, OneFileIsOpenedAsFromTheDialog)
+{
+    const QString file = page("page.htm");
+    createWindow();
+    window->openFiles({file});
+
+    EXPECT_EQ(editorBytes(), kPage);
+    EXPECT_EQ(window->currentFileName(), file);
+    EXPECT_EQ(statusText(), u' ' + file + QStringLiteral(" загружен... "));
+    EXPECT_FALSE(savePairOn());
+    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folder.path()) + "/\r\n"));
+    EXPECT_TRUE(prompts.records.empty()) << "no dialog and no notice";
+}
+
+TEST_F(OutsideFilesTest, SeveralFilesRunAsTheBatchWithAutoStart)
+{
+    const QString first = page("one.htm");
+    const QString second = page("two.htm");
+    createWindow();
+    autoStart();
+    window->openFiles({first, second});
+
+    EXPECT_EQ(readFile(first), coreRun(kPage, options));
+    EXPECT_EQ(readFile(second), coreRun(kPage, options));
+    EXPECT_NE(readFile(second), kPage);
+    EXPECT_EQ(window->currentFileName(), second);
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
+}
+
+TEST_F(OutsideFilesTest, SeveralFilesWithoutAutoStartGetTheNotice)
+{
+    createWindow();
+    window->openFiles({page("one.htm"), page("two.htm")});
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Для пакетной обработки включите [x]АвтоСтарт")});
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(readFile(path(QStringLiteral("one.htm"))), kPage);
+}
+
+TEST_F(OutsideFilesTest, AMissingFileGetsTheCannotOpenNotice)
+{
+    const QString missing = path(QStringLiteral("missing.htm"));
+    createWindow();
+    setEditorBytes("kept");
+    prompts.answers.push_back(platform::Answer::No);
+    window->openFiles({missing});
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Невозможно открыть файл ") + missing});
+    EXPECT_EQ(editorBytes(), "kept");
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+}
+
+TEST_F(OutsideFilesTest, UnsavedChangesAreAskedAboutFirst)
+{
+    const QString file = page("page.htm");
+    createWindow();
+    type(QStringLiteral("изменено"));
+    prompts.answers.push_back(platform::Answer::Cancel);
+    window->openFiles({file});
+    EXPECT_EQ(prompts.texts(Kind::YesNoCancel),
+              QStringList{QStringLiteral("Сохранить изменения в Untitled?")});
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(savePairOn());
+}
+
+TEST_F(OutsideFilesTest, FilesDroppedOnTheEditorOrTheWindowAreOpened)
+{
+    const QString first = page("one.htm");
+    const QString second = page("two.htm");
+    createWindow();
+    drop({first}, memo()->viewport());
+    EXPECT_EQ(window->currentFileName(), first);
+    EXPECT_EQ(editorBytes(), kPage) << "opened, not pasted as a name";
+
+    autoStart();
+    drop({first, second}, window.get());
+    EXPECT_EQ(readFile(second), coreRun(kPage, options));
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
+}
+
+TEST(FileDrops, OnlyLocalFilesCount)
+{
+    QMimeData data;
+    EXPECT_TRUE(FileDrops::localFiles(&data).isEmpty());
+    data.setText(QStringLiteral("/tmp/page.htm"));
+    EXPECT_TRUE(FileDrops::localFiles(&data).isEmpty()) << "dragged text stays text";
+    data.setUrls({QUrl(QStringLiteral("https://example.org/page.htm")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/b.htm")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))});
+    EXPECT_EQ(FileDrops::localFiles(&data),
+              (QStringList{QStringLiteral("/tmp/b.htm"), QStringLiteral("/tmp/a.htm")}));
+}
