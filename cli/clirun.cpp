@@ -6,6 +6,7 @@
 #include "commandline.h"
 #include "engine/atomicfile.h"
 #include "engine/fileerror.h"
+#include "engine/workpool.h"
 #include "errortext.h"
 #include "filetask.h"
 #include "runoptions.h"
@@ -69,8 +70,10 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     }
 
     BatchReporter reporter(err, tasks.size(), errorIsTerminal && !commandLine.quiet);
+    const int jobs =
+        commandLine.jobs > 0 ? commandLine.jobs : static_cast<int>(engine::usableProcessors());
     const bool allSucceeded =
-        runBatch(tasks, options, commandLine.jobs, StandardStreams{in, out},
+        runBatch(tasks, options, jobs, StandardStreams{in, out},
                  [&](std::size_t index, const FileOutcome &outcome) {
                      reporter.report(outcome, reportLine(tasks[index], outcome, commandLine.quiet));
                  });

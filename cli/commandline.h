@@ -50,8 +50,9 @@ struct CommandLine
     bool recursive = false;
     /// The --include patterns, in the order given; empty takes "*.htm" and "*.html".
     std::vector<std::string> includes;
-    /// How many files may be optimized at the same time; at least 1.
-    int jobs = 1;
+    /// How many files may be optimized at the same time; 0 (no -j) for one per processor
+    /// that this process may run on.
+    int jobs = 0;
     /// --encoding: how each file's bytes are read, which decides the table's texts.
     engine::EncodingRequest encoding = engine::EncodingRequest::Auto;
     bool quiet = false;
