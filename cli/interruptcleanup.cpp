@@ -26,6 +26,10 @@ void removeTemporaryFilesOnInterrupt()
     sigfillset(&action.sa_mask); // one handler at a time
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // A write past the file size limit (ulimit -f) then fails with EFBIG like one on a full
+    // disk, and the save is reported and cleaned up, rather than the program being killed with
+    // its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 // quorvel-cli as scripts run it: the built executable in a child process.
 #include "programrun.h"
 #include "tests/support/encodingcases.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +440,25 @@ TEST_F(ExecutableTest, controlCharactersInReportedNamesAreEscaped)
             file("gone\\t\\x1b[2J\\\\.htm") +
             ": No such file or directory\n1 file done, 1 failed, 6 -> 3 bytes, 50% saved, T s\n");
     EXPECT_EQ(fileBytes(forged), "a\r\n");
+}
+
+TEST_F(ExecutableTest, aWritePastTheFileSizeLimitIsReportedWithTheSystemsReason)
+{
+    putFile(file("a.htm"), std::string(100'000, 'x'));
+    putFile(file("out.htm"), "old");
+    ProgramResult result;
+    {
+        const testsupport::FileSizeLimit limit(10'000);
+        // As from a shell: the limit's signal in its default action, which ends the program.
+        std::signal(SIGXFSZ, SIG_DFL);
+        result = run({"-o", file("out.htm"), file("a.htm")});
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError,
+              "quorvel-cli: Cannot create file " + file("out.htm") + ": File too large\n");
+    EXPECT_EQ(fileBytes(file("out.htm")), "old");
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"a.htm", "out.htm", "options.ini"}));
 }
 
 // Stops the program once its save's temporary file is there; false when the program ended
