@@ -69,27 +69,47 @@ DesktopResult desktopRun(const std::string &path, const std::string &savePath,
 
 TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
 {
+    // The desktop program's results for kPage, lines counted with CR LF. Working-copy mode
+    // leaves a line break after the last line; live mode keeps the text's own ending.
+    const struct
+    {
+        const char *mode;
+        Switch off;
+        std::string saved;
+        std::uint64_t lengthAfter;
+        int figure;
+    } modes[] = {
+        {"working-copy mode", Switch::Scroll,
+         "<HTML>\r\n\xCF\xF0\xE8 Q <b>x</b>\r\n<script>var s = '\\\xFF';</script>\r\n"
+         "<table width=100% border=0><tr><td\r\nvalign=top>\xE0\xE1</td></tr></table>\r\n",
+         125, 51},
+        {"live mode", Switch::P,
+         "<HTML>\r\n<P align=center>\xCF\xF0\xE8 Q <b>x</b>\r\n"
+         "<script>var s = '\\\xFF';</script>\r\n"
+         "<table width=100% border=0><tr><td\r\nvalign=top>\xE0\xE1</td></tr></table>",
+         141, 45},
+    };
     testsupport::ScratchFolder folder;
-    for (const Switch mode : {Switch::Scroll, Switch::P}) {
+    for (const auto &m : modes) {
         // Every switch on but chkScroll (working-copy mode), or but chkP (live mode).
-        const engine::PlainOptionSet options = everySwitchBut(mode);
-        SCOPED_TRACE(options.isOn(Switch::Scroll) ? "live mode" : "working-copy mode");
+        const engine::PlainOptionSet options = everySwitchBut(m.off);
+        SCOPED_TRACE(m.mode);
         const std::string page = folder.file("page.htm");
         testsupport::putFile(page, kPage);
         const DesktopResult desktop = desktopRun(page, folder.file("desktop.htm"), options);
+        EXPECT_EQ(desktop.saved, m.saved);
+        EXPECT_TRUE(desktop.summary.ends_with(
+            "  \xD1\xE6\xE0\xF2\xE8\xE5: " + std::to_string(m.figure) + "%"))
+            << desktop.summary;
 
         std::istringstream in;
         std::ostringstream out;
         const FileOutcome outcome = cli::processFile(inPlace(page), options, {in, out});
         ASSERT_TRUE(outcome.succeeded) << outcome.message;
-        EXPECT_EQ(testsupport::fileBytes(page), desktop.saved);
-        EXPECT_NE(desktop.saved, kPage);
-        EXPECT_EQ(outcome.lengthBefore, engine::MemoryDocument::fromText(kPage).wholeTextLength());
-        EXPECT_EQ(outcome.lengthAfter,
-                  engine::MemoryDocument::fromText(desktop.saved).wholeTextLength());
-        const std::string figure = std::to_string(outcome.compressionFigure) + "%";
-        EXPECT_TRUE(desktop.summary.ends_with("  \xD1\xE6\xE0\xF2\xE8\xE5: " + figure))
-            << desktop.summary;
+        EXPECT_EQ(testsupport::fileBytes(page), m.saved);
+        EXPECT_EQ(outcome.lengthBefore, 255u);
+        EXPECT_EQ(outcome.lengthAfter, m.lengthAfter);
+        EXPECT_EQ(outcome.compressionFigure, m.figure);
         EXPECT_EQ(out.str(), "");
     }
 }

@@ -57,6 +57,14 @@ void applyTagPasses(std::string &line, const engine::OptionSet &options)
 
 namespace {
 
+// The thirteen layout attributes whose quotes go, written out here rather than taken from the
+// engine, so that a slip in either list shows.
+constexpr std::string_view kQuotedAttributes[] = {
+    "topmargin=\"",   "leftmargin=\"", "width=\"",  "height=\"", "align=\"",
+    "valign=\"",      "border=\"",     "hspace=\"", "vspace=\"", "cellpadding=\"",
+    "cellspacing=\"", "size=\"",       "target=\"",
+};
+
 struct Walk
 {
     std::string &line;
@@ -177,7 +185,7 @@ void scanLine(std::string &line, engine::ScanState &state, const engine::OptionS
             w.matches(p, "<!"))
             w.deleteTag(p);
         if (options.isOn(Switch::Quot)) {
-            for (std::string_view prefix : engine::kQuotedAttributePrefixes) {
+            for (std::string_view prefix : kQuotedAttributes) {
                 if (w.matches(p, prefix)) {
                     w.unquote(p, static_cast<long>(prefix.size()));
                     break;

@@ -1,8 +1,6 @@
 // The window commands: the run and its undo, the preview, the options and about boxes, the
 // edit commands and the font choice.
 #include "about/aboutdialog.h"
-#include "engine/memorydocument.h"
-#include "engine/runtexts.h"
 #include "mainwindowfixture.h"
 #include "modalwatcher.h"
 
@@ -23,15 +21,9 @@ namespace {
 
 const std::string kText = cp1251(u8"  <p>один</p>  \r\n\r\n<p>два   три</p>\r\n");
 
-// The summary's compression figure for a text and its result, each line counted with CR LF.
-QString compression(const std::string &before, const std::string &after)
-{
-    const auto length = [](const std::string &text) {
-        const engine::MemoryDocument document = engine::MemoryDocument::fromText(text);
-        return document.wholeTextLength();
-    };
-    return QString::number(engine::compressionFigure(length(before), length(after)));
-}
+// kText after a run with the switches of WindowCommandsTest: 15 characters of 37, lines counted
+// with CR LF, so the summary shows a compression of 59%.
+const std::string kOptimized = cp1251(u8"один\r\nдва три\r\n");
 
 } // namespace
 
@@ -76,13 +68,12 @@ TEST_F(WindowCommandsTest, TheRunStartsFromTheMenuTheButtonAndF9)
         setEditorBytes(kText);
         QFile::remove(snapshot());
         way.start();
-        EXPECT_EQ(editorBytes(), coreRun(kText, options)) << way.how;
+        EXPECT_EQ(editorBytes(), kOptimized) << way.how;
         EXPECT_EQ(readFile(snapshot()), kText) << way.how;
         EXPECT_TRUE(undoPairOn()) << way.how;
         EXPECT_TRUE(savePairOn()) << way.how;
         EXPECT_TRUE(statusText().startsWith(QStringLiteral(" Оптимизация заняла: "))) << way.how;
-        EXPECT_TRUE(statusText().endsWith(QStringLiteral("  Сжатие: ") +
-                                          compression(kText, editorBytes()) + u'%'))
+        EXPECT_TRUE(statusText().endsWith(QStringLiteral("  Сжатие: 59%")))
             << way.how << ": " << statusText().toStdString();
         EXPECT_EQ(memo()->textCursor().blockNumber(), 0) << "the caret goes back to the top";
     }
@@ -161,7 +152,7 @@ TEST_F(WindowCommandsTest, ASnapshotFailingAfterARunTurnsUndoOff)
     setEditorBytes(kText);
     trigger("menuGo");
     ASSERT_TRUE(undoPairOn());
-    const std::string once = editorBytes();
+    ASSERT_EQ(editorBytes(), kOptimized);
 
     // A folder where the snapshot goes refuses its write.
     ASSERT_TRUE(QFile::remove(snapshot()));
@@ -171,7 +162,6 @@ TEST_F(WindowCommandsTest, ASnapshotFailingAfterARunTurnsUndoOff)
     EXPECT_EQ(prompts.texts(Kind::Error).size(), 1);
     EXPECT_FALSE(undoPairOn()) << "no snapshot to undo to";
     EXPECT_EQ(editorBytes(), kText) << "the run stopped before any change";
-    EXPECT_NE(once, kText);
 }
 
 TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
@@ -204,12 +194,12 @@ TEST_F(WindowCommandsTest, UndoAfterTwoRunsBringsBackTheTextFromBeforeTheSecond)
     createWindow();
     setEditorBytes("<p>a</p>");
     trigger("menuGo");
-    const std::string afterFirst = editorBytes();
+    ASSERT_EQ(editorBytes(), "a\r\n");
     setEditorBytes("<p>b</p>");
     trigger("menuGo");
+    ASSERT_EQ(editorBytes(), "b\r\n");
     clickButton("btnUndo");
-    EXPECT_EQ(editorBytes(), "<p>b</p>");
-    EXPECT_NE(afterFirst, "<p>b</p>");
+    EXPECT_EQ(editorBytes(), "<p>b</p>") << "the second run's snapshot, not the first's";
 }
 
 TEST_F(WindowCommandsTest, UndoIsNotAvailableAfterAnOpenEvenWithAnOldSnapshot)
