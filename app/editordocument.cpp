@@ -290,7 +290,11 @@ void EditorDocument::storeUserTextAsBytes()
     for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
         const QString text = block.text();
-        const int start = std::max(0, from - block.position());
+        int start = std::max(0, from - block.position());
+        // The character before the change may be a surrogate pair: look at it whole.
+        if (start > 0 && start < text.size() && text.at(start).isLowSurrogate() &&
+            text.at(start - 1).isHighSurrogate())
+            --start;
         const int end = std::min<int>(static_cast<int>(text.size()), to - block.position());
         for (int i = start; i < end; ++i) {
             const QChar c = text.at(i);

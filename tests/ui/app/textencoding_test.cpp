@@ -113,17 +113,18 @@ TEST_F(TextEncodingTest, TypedTextIsSavedAsUtf8AndTheRestStaysByteForByte)
     EXPECT_EQ(block(0).left(6), QStringLiteral("<html>")) << "the byte-order mark is not shown";
 
     moveCaret(1, 3);
-    typeCharacters(QStringLiteral("Ж€🙂"));
+    // A character typed just after an emoji leaves the emoji whole.
+    typeCharacters(QStringLiteral("Ж🙂€🙂"));
     moveCaret(0, 0);
     typeCharacters(QStringLiteral("я"));
     EXPECT_EQ(block(1),
-              QStringLiteral("<p>Ж€🙂Прайс-лист\u00A0на  сегодня</p>"));
+              QStringLiteral("<p>Ж🙂€🙂Прайс-лист\u00A0на  сегодня</p>"));
     trigger("menuFileSave");
 
     const std::string expected =
         std::string(engine::kUtf8ByteOrderMark) +
         utf8(u8"я<html><head><meta charset=\"utf-8\"></head>\r\n"
-             u8"<p>Ж€🙂Прайс-лист\u00A0на  сегодня</p>\r\n"
+             u8"<p>Ж🙂€🙂Прайс-лист\u00A0на  сегодня</p>\r\n"
              u8"<p>Цена:\u2028100 €\u2029ок\uFEFF</p>\r\n");
     EXPECT_EQ(readFile(file), expected);
 
