@@ -12,7 +12,7 @@ QStringList commandLineFiles(const QStringList &arguments)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("ФАЙЛ"),
-                                 QStringLiteral("файлы, открываемые как в окне «Открыть»"),
+                                 QStringLiteral("Файлы, открываемые как в окне «Открыть»."),
                                  QStringLiteral("[ФАЙЛ...]"));
     parser.process(arguments);
 
