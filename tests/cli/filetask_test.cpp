@@ -7,15 +7,14 @@
 #include "engine/runtexts.h"
 
 #include "tests/support/scratchfolder.h"
+#include "tests/support/socketfile.h"
 #include "tests/ui/harness/refusedwrites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -264,11 +263,8 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
     const std::string fifo = folder.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::string socketPath = folder.file("socket");
-    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const testsupport::SocketFile socketFile(socketPath);
+    ASSERT_TRUE(socketFile.bound());
     const Row rows[] = {
         {"a missing input", inPlace(missing),
          "Cannot open file " + missing + ": No such file or directory"},
@@ -300,7 +296,6 @@ TEST(ProcessFile, failuresLeaveEveryFileAsItWas)
     EXPECT_EQ(testsupport::fileBytes(plainFile), "not a folder");
     EXPECT_EQ(testsupport::fileBytes(folder.file("sub/inside.htm")), "kept");
     EXPECT_EQ(testsupport::folderListing(folder.path()), before);
-    close(socketFd);
 }
 
 TEST(ProcessFile, refusedStandardStreamsAreFailures)

@@ -5,15 +5,14 @@
 #include "engine/filefault.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/socketfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <grp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,11 +299,8 @@ TEST(SaveIdentity, nonRegularFilesAreRefusedAtOnce)
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::string socketPath = dir.file("socket");
-    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const testsupport::SocketFile socketFile(socketPath);
+    ASSERT_TRUE(socketFile.bound());
     ASSERT_EQ(symlink(fifo.c_str(), dir.file("link").c_str()), 0);
 
     for (const std::string &path : {fifo, socketPath, std::string("/dev/null"), dir.file("link")}) {
@@ -318,5 +314,4 @@ TEST(SaveIdentity, nonRegularFilesAreRefusedAtOnce)
     }
     EXPECT_EQ(faultReason(kNotRegularFile), "Not a regular file");
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"fifo", "socket", "link"}));
-    close(socketFd);
 }
