@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -254,4 +256,19 @@ TEST_F(TextEncodingTest, AWindows1251PageOpensEditsAndSavesAsBefore)
     EXPECT_EQ(readFile(file), coreRun(edited, options));
     EXPECT_EQ(readFile(file), cli::optimizeText(edited, options).bytes);
     EXPECT_EQ(readFile(file), cp1251(u8"Стоимость: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n");
+}
+
+TEST_F(TextEncodingTest, TheDefaultEditorFontDrawsCyrillic)
+{
+    // "MS Sans Serif" is not installed on Linux; the font that stands in for it must have the
+    // letters, not draw boxes.
+    createWindow();
+    const QFont font = memo()->font();
+    ASSERT_EQ(font.family(), QStringLiteral("MS Sans Serif"));
+    const QFontMetrics metrics(font);
+    for (const QChar letter : QStringLiteral("АБВЯабвяЁёЇІЎ€№«»")) {
+        SCOPED_TRACE(QString(letter).toStdString() + " in " +
+                     QFontInfo(font).family().toStdString());
+        EXPECT_TRUE(metrics.inFont(letter));
+    }
 }
