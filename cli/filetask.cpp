@@ -10,6 +10,7 @@
 #include "engine/outputsink.h"
 #include "engine/runtexts.h"
 #include "engine/tableencoding.h"
+#include "engine/textlimit.h"
 
 #include <filesystem>
 #include <istream>
@@ -155,6 +156,8 @@ FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
         return outcome;
     } catch (const std::bad_alloc &) {
         return failure("Not enough memory for " + task.input);
+    } catch (const engine::TextTooLargeError &error) {
+        return failure("Cannot optimize " + task.input + ": " + error.what());
     } catch (const std::exception &error) {
         return failure(error.what());
     }

@@ -2,16 +2,20 @@
 
 #include "bytetext.h"
 #include "lineoptimizer.h"
+#include "tagpasses.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
 LineForecast::LineForecast(const std::vector<std::string> &lines, const RunRules &rules,
-                           unsigned threads)
+                           unsigned threads, std::uint64_t sizeLimit)
     : m_lines(&lines), m_rules(&rules), m_entries(lines.size()),
       m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
-      m_chunkDone(new std::atomic<bool>[m_chunks]),
+      m_lineLimit(static_cast<std::size_t>(
+          std::min<std::uint64_t>(sizeLimit / std::max(threads, 1u), SIZE_MAX))),
+      m_sizeLimit(sizeLimit), m_chunkDone(new std::atomic<bool>[m_chunks]),
       m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks])
 {
     for (std::size_t i = 0; i < m_chunks; ++i)
@@ -50,21 +54,34 @@ bool LineForecast::workOutNextChunk()
         for (std::size_t i = begin; i < end; ++i)
             bytes += lines[i].size();
         text.reserve(bytes + bytes / 8);
-        std::vector<std::pair<std::size_t, std::size_t>> spans(end - begin); // start, length
+        constexpr std::size_t kNone = SIZE_MAX;
+        std::vector<std::pair<std::size_t, std::size_t>> spans(end - begin,
+                                                               {kNone, 0}); // start, length
         for (std::size_t i = begin; i < end; ++i) {
             if (isBlank(lines[i]))
                 continue;
+            // Once the results reach the limit, the run stops or works the rest out itself.
+            if (m_resultBytes.load(std::memory_order_relaxed) > m_sizeLimit)
+                continue;
             Entry &entry = m_entries[i];
             work.assign(lines[i]);
-            optimizeLine(work, entry.endState, *m_rules);
+            LineRoom room;
+            room.maxSize = m_lineLimit;
+            if (!optimizeLine(work, entry.endState, *m_rules, room)) {
+                std::string().swap(work);
+                continue;
+            }
+            if (m_resultBytes.fetch_add(work.size()) + work.size() > m_sizeLimit)
+                continue;
+            entry.peakSize = room.peak;
             spans[i - begin] = {text.size(), work.size()};
             text += work;
         }
         // The buffer has stopped growing: point the entries into it.
         for (std::size_t i = begin; i < end; ++i) {
-            if (isBlank(lines[i]))
-                continue;
             const auto [start, length] = spans[i - begin];
+            if (start == kNone)
+                continue;
             m_entries[i].result = std::string_view(text).substr(start, length);
             m_entries[i].ready = true;
         }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -26,15 +27,19 @@ class LineForecast
 public:
     struct Entry
     {
-        std::string_view result; ///< after the passes, the scan from the clear state and the trim
-        ScanState endState;      ///< the state that scan leaves
-        bool ready = false;      ///< false for blank lines, which are not worked out
+        std::string_view result;  ///< after the passes, the scan from the clear state and the trim
+        ScanState endState;       ///< the state that scan leaves
+        std::size_t peakSize = 0; ///< the longest the replacement table made the line
+        bool ready = false;       ///< false for blank lines and those left to the run (see below)
     };
 
     /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's
     /// included. `lines` and `rules` must outlive the forecast and stay unchanged except
-    /// for lines already waited for.
-    LineForecast(const std::vector<std::string> &lines, const RunRules &rules, unsigned threads);
+    /// for lines already waited for. What the forecast holds stays within `sizeLimit` bytes
+    /// (the run's limit on the text): a line that the table would make longer than its share
+    /// of it, and every line once the results have reached it, are left to the run.
+    LineForecast(const std::vector<std::string> &lines, const RunRules &rules, unsigned threads,
+                 std::uint64_t sizeLimit);
 
     ~LineForecast();
     LineForecast(const LineForecast &) = delete;
@@ -60,6 +65,9 @@ private:
     const RunRules *m_rules = nullptr;
     std::vector<Entry> m_entries;
     std::size_t m_chunks = 0;
+    std::size_t m_lineLimit = 0;
+    std::uint64_t m_sizeLimit = 0;
+    std::atomic<std::uint64_t> m_resultBytes{0};
     std::atomic<std::size_t> m_nextChunk{0};
     std::unique_ptr<std::atomic<bool>[]> m_chunkDone;
     std::unique_ptr<std::exception_ptr[]> m_chunkFailure;

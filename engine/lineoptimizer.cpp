@@ -13,4 +13,13 @@ void optimizeLine(std::string &line, ScanState &state, const RunRules &rules)
     trimRight(line);
 }
 
+bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room)
+{
+    if (!applyTagPasses(line, rules, room))
+        return false;
+    scanLine(line, state, rules);
+    trimRight(line);
+    return true;
+}
+
 } // namespace engine

@@ -49,10 +49,52 @@ private:
     std::vector<std::size_t> m_large;
 };
 
-bool isAsciiLetter(char c)
+// Finds, one after another, the bytes of a line whose search form is one given byte. A letter's
+// small and capital forms are each looked for with memchr and their next positions kept, so a
+// search from a later position never reads again what an earlier one read: over a whole walk
+// the line is read at most once for each form, even when one of them never occurs.
+class FoldedCharCursor
 {
-    return (c >= 'a' && c <= 'z');
-}
+public:
+    FoldedCharCursor(std::string_view line, char folded)
+        : m_line(line), m_small(folded),
+          m_capital(folded >= 'a' && folded <= 'z' ? static_cast<char>(folded - 'a' + 'A') : 0)
+    {}
+
+    /// The first position at or after `from` (never less than the last call's) or npos.
+    std::size_t next(std::size_t from)
+    {
+        const std::size_t small = nextOf(m_small, from, m_nextSmall);
+        if (m_capital == 0)
+            return small;
+        return std::min(small, nextOf(m_capital, from, m_nextCapital));
+    }
+
+private:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    // `known` holds the first position of `c` at or after the last search's start (npos when
+    // there is none); it is searched again only once `from` has passed it.
+    std::size_t nextOf(char c, std::size_t from, std::size_t &known)
+    {
+        if (known != kUnknown && (known == npos || known >= from))
+            return known;
+        if (from >= m_line.size())
+            return known = npos;
+        const void *found = std::memchr(m_line.data() + from, c, m_line.size() - from);
+        known = found ? static_cast<std::size_t>(static_cast<const char *>(found) - m_line.data())
+                      : npos;
+        return known;
+    }
+
+    static constexpr std::size_t kUnknown = npos - 1;
+
+    std::string_view m_line;
+    char m_small;
+    char m_capital; // 0 when the byte is no letter
+    std::size_t m_nextSmall = kUnknown;
+    std::size_t m_nextCapital = kUnknown;
+};
 
 bool equalsFolded(const char *text, std::string_view find)
 {
@@ -79,22 +121,7 @@ std::size_t findFoldedKmp(std::string_view line, std::string_view find, std::siz
 
 std::size_t findFoldedChar(std::string_view line, char folded, std::size_t from)
 {
-    if (from >= line.size())
-        return std::string_view::npos;
-    const char *const begin = line.data();
-    const std::size_t length = line.size() - from;
-    const void *lower = std::memchr(begin + from, folded, length);
-    if (!isAsciiLetter(folded))
-        return lower ? static_cast<std::size_t>(static_cast<const char *>(lower) - begin)
-                     : std::string_view::npos;
-    // A letter's capital is searched as well, no further than the small letter found.
-    const char capital = static_cast<char>(folded - 'a' + 'A');
-    const std::size_t limit =
-        lower ? static_cast<std::size_t>(static_cast<const char *>(lower) - begin) - from : length;
-    const void *upper = std::memchr(begin + from, capital, limit);
-    if (upper)
-        return static_cast<std::size_t>(static_cast<const char *>(upper) - begin);
-    return lower ? from + limit : std::string_view::npos;
+    return FoldedCharCursor(line, folded).next(from);
 }
 
 std::size_t findFolded(std::string_view line, std::string_view find, std::size_t from)
@@ -105,8 +132,9 @@ std::size_t findFolded(std::string_view line, std::string_view find, std::size_t
     // Candidates are found with memchr; should verifying them cost more than a few times the
     // line's length (a pathological pattern), the search goes on as a linear KMP scan.
     std::size_t budget = 4 * line.size() + 64;
+    FoldedCharCursor starts(line.substr(0, lastStart + 1), find.front());
     for (std::size_t pos = from; pos <= lastStart; ++pos) {
-        pos = findFoldedChar(line.substr(0, lastStart + 1), find.front(), pos);
+        pos = starts.next(pos);
         if (pos == std::string_view::npos)
             return pos;
         if (equalsFolded(line.data() + pos, find))
@@ -118,24 +146,44 @@ std::size_t findFolded(std::string_view line, std::string_view find, std::size_t
     return std::string_view::npos;
 }
 
-std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
-                                   std::string_view replacement)
+std::size_t passWorkBudget(std::size_t lineLength, std::string_view find,
+                           std::string_view replacement)
 {
-    return replaceEveryOccurrence(line, find, replacement, line.size() + kReplacementAllowance);
+    constexpr std::size_t kSlack = 64 * 1024;
+    const std::size_t perChange = find.size() + replacement.size();
+    std::size_t budget = perChange * (lineLength + kSlack);
+    if (replacement.size() == find.size()) {
+        const std::size_t sorted = std::min(lineLength, kSlack);
+        budget += 2 * sorted * sorted;
+    }
+    return budget;
 }
 
 std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
-                                   std::string_view replacement, std::size_t maxReplacements)
+                                   std::string_view replacement)
 {
+    return replaceEveryOccurrence(line, find, replacement,
+                                  PassLimits{passWorkBudget(line.size(), find, replacement)})
+        .replacements;
+}
+
+PassOutcome replaceEveryOccurrence(std::string &line, std::string_view find,
+                                   std::string_view replacement, const PassLimits &limits)
+{
+    PassOutcome outcome;
     std::size_t next = findFolded(line, find);
     if (next == std::string_view::npos)
-        return 0;
+        return outcome;
 
     const std::size_t n = find.size();
     const PrefixFunction fail(find);
     const bool resumeAfterInsert =
         replacement.size() >= n && findFolded(replacement, find) != std::string_view::npos;
+    const std::size_t maxReplacements = limits.work / (n + replacement.size());
     std::size_t allowance = maxReplacements;
+    // Every change grows the line by the same amount, so its size is known without looking.
+    const std::size_t growth = replacement.size() > n ? replacement.size() - n : 0;
+    std::size_t size = line.size();
 
     // A stack machine over the line: the output never holds an occurrence, so the first one
     // that completes at its end is the first one of the whole line. A replacement goes back
@@ -153,6 +201,7 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
     std::size_t written = next;
     std::string pushedBack;  // input that precedes line[next], in reverse order
     std::size_t barrier = 0; // no occurrence may begin before this position of the output
+    FoldedCharCursor starts(line, find.front());
 
     auto put = [&](char c) {
         if (inPlace)
@@ -188,7 +237,7 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
         } else {
             if (state == 0) {
                 // Nothing is half matched: copy up to the next possible start in one go.
-                const std::size_t candidate = findFoldedChar(line, find.front(), next);
+                const std::size_t candidate = starts.next(next);
                 const std::size_t stop =
                     candidate == std::string_view::npos ? line.size() : candidate;
                 putAll(std::string_view(line).substr(next, stop - next));
@@ -202,13 +251,17 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
         state = fail.step(state, searchFold(c));
         if (state < n)
             continue;
-        if (allowance == 0) {
+        // Out of work, the pass just stops; a change that would overgrow the line stops it too.
+        outcome.tooLarge =
+            allowance > 0 && growth > limits.maxLineSize - std::min(size, limits.maxLineSize);
+        if (allowance == 0 || outcome.tooLarge) {
             putAll(std::string(pushedBack.rbegin(), pushedBack.rend()));
             putAll(std::string_view(line).substr(next));
             next = line.size();
             break;
         }
         --allowance;
+        size += growth;
         written -= n;
         if (!inPlace)
             out.resize(written);
@@ -225,7 +278,8 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
         line.resize(written);
     else
         line = std::move(grown);
-    return maxReplacements - allowance;
+    outcome.replacements = maxReplacements - allowance;
+    return outcome;
 }
 
 } // namespace engine

@@ -5,10 +5,15 @@
 #include "inlinescanner.h"
 #include "lineforecast.h"
 #include "lineoptimizer.h"
+#include "tagpasses.h"
 #include "optionset.h"
 #include "runrules.h"
 #include "scanstate.h"
+#include "textlimit.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +32,10 @@ public:
     explicit WorkingCopy(std::vector<std::string> lines) : m_pending(std::move(lines))
     {
         m_done.reserve(m_pending.size());
+        for (const std::string &line : m_pending)
+            m_aheadBytes += line.size();
+        if (!m_pending.empty())
+            m_aheadBytes -= m_pending.front().size();
     }
 
     /// The document's blocks less an empty last one: its lines.
@@ -47,17 +56,36 @@ public:
     bool atEnd() const { return m_next == m_pending.size(); }
     std::string &current() { return m_pending[m_next]; }
 
+    /// The bytes of every line.
+    std::uint64_t bytes() const
+    {
+        return bytesAroundCurrent() + (atEnd() ? 0 : m_pending[m_next].size());
+    }
+
+    /// The bytes of every line but the current one.
+    std::uint64_t bytesAroundCurrent() const { return m_doneBytes + m_aheadBytes; }
+
     /// The current line is kept and the next one becomes current.
-    void keepCurrent() { m_done.push_back(std::move(m_pending[m_next++])); }
+    void keepCurrent()
+    {
+        m_doneBytes += m_pending[m_next].size();
+        m_done.push_back(std::move(m_pending[m_next]));
+        advance();
+    }
 
     /// The current line is removed; the next one takes its index.
-    void removeCurrent() { std::string().swap(m_pending[m_next++]); }
+    void removeCurrent()
+    {
+        std::string().swap(m_pending[m_next]);
+        advance();
+    }
 
     /// The current line is removed and `rest` appended to the line above, which becomes the
     /// current line again. Needs a line above.
     void joinToLineAbove(std::string_view rest)
     {
         std::string joined = std::move(m_done.back());
+        m_doneBytes -= joined.size();
         m_done.pop_back();
         joined += rest;
         m_pending[m_next] = std::move(joined);
@@ -71,9 +99,17 @@ public:
     }
 
 private:
+    void advance()
+    {
+        if (++m_next < m_pending.size())
+            m_aheadBytes -= m_pending[m_next].size();
+    }
+
     std::vector<std::string> m_done;
     std::vector<std::string> m_pending;
     std::size_t m_next = 0;
+    std::uint64_t m_doneBytes = 0;
+    std::uint64_t m_aheadBytes = 0; // the lines after the current one
 };
 
 class Run
@@ -91,7 +127,8 @@ public:
         const unsigned threads =
             tuning.threads ? tuning.threads : std::max(1u, std::thread::hardware_concurrency());
         if (bytes >= tuning.parallelFromBytes && threads > 1)
-            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, threads);
+            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, threads,
+                                                        m_sizeLimit);
     }
 
     void processLines()
@@ -122,7 +159,8 @@ private:
         : m_document(document), m_rules(options), m_progress(progress),
           m_live(m_rules.isOn(Switch::Scroll)), m_removeBlank(m_rules.isOn(Switch::ES)),
           m_endedWithBreak(blocks.empty() || blocks.back().empty()),
-          m_lines(WorkingCopy::linesOf(std::move(blocks)))
+          m_lines(WorkingCopy::linesOf(std::move(blocks))),
+          m_sizeLimit(textSizeLimit(m_lines.bytes()))
     {}
 
     void processCurrentLine()
@@ -146,7 +184,10 @@ private:
         }
 
         std::string &text = m_lines.current();
-        if (forecast && isClear(m_state)) {
+        LineRoom room;
+        const std::uint64_t around = m_lines.bytesAroundCurrent();
+        room.maxSize = around < m_sizeLimit ? clampToSize(m_sizeLimit - around) : 0;
+        if (forecast && isClear(m_state) && forecast->peakSize <= room.maxSize) {
             m_changed = m_changed || text != forecast->result;
             text.assign(forecast->result);
             m_state = forecast->endState;
@@ -154,7 +195,10 @@ private:
             // Until something changed, the line is kept aside to tell whether it does.
             if (!m_changed)
                 m_unchanged.assign(text);
-            optimizeLine(text, m_state, m_rules);
+            if (!optimizeLine(text, m_state, m_rules, room))
+                throw TextTooLargeError(static_cast<std::int64_t>(m_lines.sourcePosition()) + 1,
+                                        static_cast<std::int64_t>(room.stoppedRow) + 1,
+                                        m_sizeLimit);
             m_changed = m_changed || text != m_unchanged;
         }
 
@@ -199,6 +243,12 @@ private:
             m_document.remove(index);
     }
 
+    static std::size_t clampToSize(std::uint64_t bytes)
+    {
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(bytes, std::numeric_limits<std::size_t>::max()));
+    }
+
     static bool isClear(const ScanState &s)
     {
         return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
@@ -213,6 +263,7 @@ private:
     bool m_changed = false;
     std::string m_unchanged;
     WorkingCopy m_lines;
+    const std::uint64_t m_sizeLimit;
     std::unique_ptr<LineForecast> m_forecast;
     ScanState m_state;
 };

@@ -20,7 +20,8 @@ RunRules::RunRules(const OptionSet &options)
         const ReplacementRow row = options.replacementRow(i);
         if (isBlank(row.mark) || isBlank(row.find))
             continue;
-        rows.push_back({searchForm(row.find), isBlank(row.replacement) ? "" : row.replacement});
+        rows.push_back(
+            {searchForm(row.find), isBlank(row.replacement) ? "" : row.replacement, i});
     }
 }
 

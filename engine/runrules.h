@@ -2,6 +2,7 @@
 
 #include "optionset.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct RunRules
     {
         std::string find;        ///< search form, never blank
         std::string replacement; ///< empty: the occurrences are deleted
+        std::size_t tableIndex;  ///< among the table's rows, those left out included
     };
 
     explicit RunRules(const OptionSet &options);

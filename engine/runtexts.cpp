@@ -7,9 +7,17 @@
 
 namespace engine {
 
-using namespace literals;
-
 namespace {
+
+// The texts as named constants rather than through the _cp literal operator, whose use in an
+// initializer crashes clang 14 (the compiler of the fuzzing build).
+constexpr Cp1251Literal kProgressLabel(u8" Оптимизация: ");
+constexpr Cp1251Literal kElapsedLabel(u8" Оптимизация заняла: ");
+constexpr Cp1251Literal kCompressionLabel(u8"  Сжатие: ");
+constexpr Cp1251Literal kStoppedLabel(u8" Оптимизация прервана: строка ");
+constexpr Cp1251Literal kStoppedRowLabel(u8", строка таблицы замен ");
+constexpr Cp1251Literal kStoppedLimitLabel(u8" увеличила бы текст сверх ");
+constexpr Cp1251Literal kBytesLabel(u8" байт");
 
 __extension__ typedef __int128 Int128;
 
@@ -32,7 +40,7 @@ std::int64_t roundHalfEven(Int128 numerator, Int128 denominator)
 
 std::string progressText(int lineCount, int index)
 {
-    std::string text(u8" Оптимизация: "_cp);
+    std::string text(kProgressLabel.view());
     text += std::to_string(lineCount);
     text += '{';
     text += std::to_string(index);
@@ -42,9 +50,9 @@ std::string progressText(int lineCount, int index)
 
 std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure)
 {
-    std::string text(u8" Оптимизация заняла: "_cp);
+    std::string text(kElapsedLabel.view());
     text += elapsed;
-    text += u8"  Сжатие: "_cp;
+    text += kCompressionLabel.view();
     text += std::to_string(compressionFigure);
     text += '%';
     return text;
@@ -54,6 +62,18 @@ std::string summaryText(const RunResult &result)
 {
     return summaryText(elapsedTimeText(result.elapsed),
                        compressionFigure(result.lengthBefore, result.lengthAfter));
+}
+
+std::string textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limit)
+{
+    std::string text(kStoppedLabel.view());
+    text += std::to_string(line);
+    text += kStoppedRowLabel.view();
+    text += std::to_string(row);
+    text += kStoppedLimitLabel.view();
+    text += std::to_string(limit);
+    text += kBytesLabel.view();
+    return text;
 }
 
 std::string elapsedTimeText(std::chrono::system_clock::duration elapsed)

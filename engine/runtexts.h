@@ -18,6 +18,11 @@ std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure
 /// The status line's text after a run: its elapsed time and the compression of its lengths.
 std::string summaryText(const RunResult &result);
 
+/// " Оптимизация прервана: строка " + line + ", строка таблицы замен " + row + " увеличила бы
+/// текст сверх " + limit + " байт", Windows-1251 bytes: the run stopped at a row that would have
+/// made the text too large (TextTooLargeError).
+std::string textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limit);
+
 /// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of
 /// day in the 24-hour form H:MM:SS (modulo 24 hours) with the hour field removed: "00:07".
 std::string elapsedTimeText(std::chrono::system_clock::duration elapsed);

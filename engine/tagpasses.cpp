@@ -6,6 +6,7 @@
 #include "rules.h"
 #include "runrules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -111,21 +112,37 @@ void runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassM
     }
 }
 
-void runReplacementTable(std::string &line, const RunRules &rules)
+bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room)
 {
-    for (const RunRules::Row &row : rules.rows)
-        replaceEveryOccurrence(line, row.find, row.replacement);
+    for (const RunRules::Row &row : rules.rows) {
+        const PassLimits limits{passWorkBudget(line.size(), row.find, row.replacement),
+                                room.maxSize};
+        if (replaceEveryOccurrence(line, row.find, row.replacement, limits).tooLarge) {
+            room.stoppedRow = row.tableIndex;
+            return false;
+        }
+        room.peak = std::max(room.peak, line.size());
+    }
+    return true;
 }
 
 } // namespace
 
-void applyTagPasses(std::string &line, const RunRules &rules)
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
 {
     runBuiltInPasses(line, 0, kTablePassIndex, rules.passMask);
-    runReplacementTable(line, rules);
+    if (!runReplacementTable(line, rules, room))
+        return false;
     if (rules.isOn(Switch::BS))
         trimLeft(line);
     runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), rules.passMask);
+    return true;
+}
+
+void applyTagPasses(std::string &line, const RunRules &rules)
+{
+    LineRoom room;
+    applyTagPasses(line, rules, room);
 }
 
 void applyTagPasses(std::string &line, const OptionSet &options)

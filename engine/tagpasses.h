@@ -1,11 +1,26 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 namespace engine {
 
 class OptionSet;
 struct RunRules;
+
+/// How long the replacement table may make a line, and what its rows made of it.
+struct LineRoom
+{
+    static constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
+
+    /// No row may make the line longer than this.
+    std::size_t maxSize = std::numeric_limits<std::size_t>::max();
+    /// The longest the line was after any row.
+    std::size_t peak = 0;
+    /// The index among the table's rows of the row that would have made the line longer.
+    std::size_t stoppedRow = kNoRow;
+};
 
 /// Rewrites one line as a whole: the strong, em and blockquote substitutions, the replacement
 /// table row by row, the left trim, the deletion of closing p, li and font tags and the
@@ -14,5 +29,9 @@ void applyTagPasses(std::string &line, const RunRules &rules);
 
 /// The same, reading the switches and the table when called.
 void applyTagPasses(std::string &line, const OptionSet &options);
+
+/// The same within `room`. When a row would make the line too long it stops there and false
+/// comes back; the line then holds unfinished work.
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room);
 
 } // namespace engine

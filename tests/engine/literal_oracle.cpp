@@ -5,31 +5,50 @@
 #include "engine/rules.h"
 #include "engine/runtexts.h"
 #include "engine/textblocks.h"
+#include "engine/textlimit.h"
+
+#include <limits>
+#include <numeric>
 
 namespace oracle {
 
 using engine::Switch;
 
-void replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
-                  std::size_t maxReplacements)
+bool replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
+                  std::size_t work, std::size_t maxLineSize)
 {
     const bool resume = engine::searchForm(replacement).find(find) != std::string::npos;
+    const std::size_t cost = find.size() + replacement.size();
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = engine::searchForm(line).find(find, resume ? from : 0);
-        if (at == std::string::npos || maxReplacements == 0)
-            return;
-        --maxReplacements;
+        if (at == std::string::npos || work < cost)
+            return false;
+        if (replacement.size() > find.size() &&
+            line.size() - find.size() + replacement.size() > maxLineSize)
+            return true;
+        work -= cost;
         line.replace(at, find.size(), replacement);
         from = at + replacement.size();
     }
 }
 
+void replaceEvery(std::string &line, std::string_view find, std::string_view replacement)
+{
+    replaceEvery(line, find, replacement, engine::passWorkBudget(line.size(), find, replacement));
+}
+
 void applyTagPasses(std::string &line, const engine::OptionSet &options)
+{
+    applyTagPasses(line, options, std::numeric_limits<std::size_t>::max());
+}
+
+std::size_t applyTagPasses(std::string &line, const engine::OptionSet &options,
+                           std::size_t maxLineSize)
 {
     auto pass = [&](Switch flag, std::string_view find, std::string_view replacement) {
         if (options.isOn(flag))
-            replaceEvery(line, find, replacement, line.size() + engine::kReplacementAllowance);
+            replaceEvery(line, find, replacement);
     };
     pass(Switch::StoB, "<strong>", "<b>");
     pass(Switch::StoB, "</strong>", "</b>");
@@ -42,8 +61,10 @@ void applyTagPasses(std::string &line, const engine::OptionSet &options)
         if (engine::isBlank(row.mark) || engine::isBlank(row.find))
             continue;
         const std::string replacement = engine::isBlank(row.replacement) ? "" : row.replacement;
-        replaceEvery(line, engine::searchForm(row.find), replacement,
-                     line.size() + engine::kReplacementAllowance);
+        const std::string find = engine::searchForm(row.find);
+        if (replaceEvery(line, find, replacement,
+                         engine::passWorkBudget(line.size(), find, replacement), maxLineSize))
+            return i;
     }
     if (options.isOn(Switch::BS)) {
         while (!line.empty() && static_cast<unsigned char>(line[0]) <= 32)
@@ -53,6 +74,7 @@ void applyTagPasses(std::string &line, const engine::OptionSet &options)
     pass(Switch::LIe, "</li>", "");
     pass(Switch::NBSP, "&nbsp;", " ");
     pass(Switch::FONT, "</font>", "");
+    return kNoRow;
 }
 
 namespace {
@@ -283,6 +305,11 @@ RunResult run(engine::DocumentLines &document, const engine::OptionSet &options)
     std::vector<std::string> copy = document.copyLines();
     long index = 0;
     result.before = static_cast<long long>(document.wholeTextLength());
+    const std::uint64_t limit = engine::textSizeLimit(std::accumulate(
+        copy.begin(), copy.end(), std::uint64_t{0},
+        [](std::uint64_t sum, const std::string &line) { return sum + line.size(); }));
+    // The input line that the current index has reached: lines removed or joined count too.
+    std::int64_t sourceLine = 0;
     engine::ScanState state;
     auto removeLine = [&](long i) {
         copy.erase(copy.begin() + i);
@@ -293,6 +320,7 @@ RunResult run(engine::DocumentLines &document, const engine::OptionSet &options)
         result.statusTexts.push_back(
             engine::progressText(static_cast<int>(copy.size()), static_cast<int>(index)));
         std::string line = copy[index];
+        ++sourceLine;
         if (engine::isBlank(line)) {
             if (removeBlank)
                 removeLine(index);
@@ -317,7 +345,13 @@ RunResult run(engine::DocumentLines &document, const engine::OptionSet &options)
             }
             line = copy[index];
         }
-        applyTagPasses(line, options);
+        std::size_t around = 0;
+        for (long i = 0; i < static_cast<long>(copy.size()); ++i)
+            around += i == index ? 0 : copy[i].size();
+        const std::size_t room = around < limit ? limit - around : 0;
+        const std::size_t row = applyTagPasses(line, options, room);
+        if (row != kNoRow)
+            throw engine::TextTooLargeError(sourceLine, static_cast<std::int64_t>(row) + 1, limit);
         scanLine(line, state, options);
         engine::trimRight(line);
         copy[index] = line;

@@ -9,6 +9,7 @@
 #include "engine/scanstate.h"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,25 @@ namespace oracle {
 
 /// Replace (or, with an empty replacement, delete) the first occurrence, then search again
 /// from the line's first character; from just after the inserted text when the replacement's
-/// search form contains the find text. At most `maxReplacements` changes.
-void replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
-                  std::size_t maxReplacements);
+/// search form contains the find text. Every change spends the lengths of the find text and
+/// the replacement from `work`; the pass stops when the next change would overspend it. It
+/// stops too, returning true, before a change that would make the line longer than
+/// `maxLineSize`.
+bool replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
+                  std::size_t work,
+                  std::size_t maxLineSize = std::numeric_limits<std::size_t>::max());
+
+/// The same with the engine's work budget for the line.
+void replaceEvery(std::string &line, std::string_view find, std::string_view replacement);
+
+inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 
 void applyTagPasses(std::string &line, const engine::OptionSet &options);
+
+/// The same with no table row allowed to make the line longer than `maxLineSize`: returns the
+/// index of the row that would have (the line then holds unfinished work), or kNoRow.
+std::size_t applyTagPasses(std::string &line, const engine::OptionSet &options,
+                           std::size_t maxLineSize);
 
 std::size_t findTagEnd(const std::string &line, long start, engine::ScanState &state);
 std::size_t findAttributeEnd(const std::string &line, long start);
@@ -57,6 +72,8 @@ struct RunResult
 };
 
 /// The run exactly as worded: a working copy held as a list whose lines are erased in place.
+/// Throws engine::TextTooLargeError when a table row would make the lines' bytes exceed
+/// engine::textSizeLimit() of what they were.
 RunResult run(engine::DocumentLines &document, const engine::OptionSet &options);
 
 } // namespace oracle

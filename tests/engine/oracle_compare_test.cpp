@@ -257,12 +257,15 @@ TEST(OracleCompare, OccurrencePassAgreesWithTheRestartingSearch)
         if (find.empty())
             find = "a";
         const std::string replacement = word(4);
-        const std::size_t limit = generate.pick(40);
+        const std::size_t work = generate.pick(200);
+        const std::size_t maxLineSize = line.size() + generate.pick(30);
         std::string fast = line, literal = line;
-        replaceEveryOccurrence(fast, find, replacement, limit);
-        oracle::replaceEvery(literal, find, replacement, limit);
+        const PassOutcome outcome =
+            replaceEveryOccurrence(fast, find, replacement, PassLimits{work, maxLineSize});
+        const bool tooLarge = oracle::replaceEvery(literal, find, replacement, work, maxLineSize);
         ASSERT_EQ(fast, literal) << "line [" << line << "] find [" << find << "] replacement ["
-                                 << replacement << "] limit " << limit;
+                                 << replacement << "] work " << work << " max " << maxLineSize;
+        ASSERT_EQ(outcome.tooLarge, tooLarge) << "line [" << line << "] find [" << find << "]";
     }
 }
 

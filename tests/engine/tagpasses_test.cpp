@@ -109,17 +109,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, TagPassTable, ::testing::ValuesIn(kCases));
 
 TEST(ReplacementBound, AnEndlesslyRegrowingRowStopsAtTheBound)
 {
-    // "ab" -> "bbaa" holds no "ab", yet "aab" re-forms it after every change.
+    // "ab" -> "bbaa" holds no "ab", yet "aab" re-forms it after every change: the line's
+    // length plus 64 K changes of 6 bytes of work each.
     std::string line = "aab";
     replaceEveryOccurrence(line, "ab", "bbaa");
-    EXPECT_EQ(line.size(), 3 + 2 * (3 + kReplacementAllowance));
+    EXPECT_EQ(line.size(), 3 + 2 * (3 + 65536));
 
-    for (std::size_t limit : {0u, 1u, 2u, 7u, 50u}) {
+    for (std::size_t changes : {0u, 1u, 2u, 7u, 50u}) {
         std::string fast = "aab", literal = "aab";
-        replaceEveryOccurrence(fast, "ab", "bbaa", limit);
-        oracle::replaceEvery(literal, "ab", "bbaa", limit);
-        EXPECT_EQ(fast, literal) << "limit " << limit;
-        EXPECT_EQ(fast.size(), 3 + 2 * limit);
+        // A budget a little short of the next change's cost still stops before it.
+        const std::size_t work = 6 * changes + 5;
+        const PassOutcome outcome = replaceEveryOccurrence(fast, "ab", "bbaa", PassLimits{work});
+        oracle::replaceEvery(literal, "ab", "bbaa", work);
+        EXPECT_EQ(fast, literal) << "changes " << changes;
+        EXPECT_EQ(fast.size(), 3 + 2 * changes);
+        EXPECT_EQ(outcome.replacements, changes);
+        EXPECT_FALSE(outcome.tooLarge);
+    }
+}
+
+TEST(ReplacementBound, ARowThatEndsFinishesOnLongLines)
+{
+    // Row C: "ba" -> "ab" sorts the line, 400 * 400 changes, far more than the line's length
+    // plus 64 K.
+    const std::string input = std::string(400, 'b') + std::string(400, 'a');
+    std::string line = input;
+    EXPECT_EQ(replaceEveryOccurrence(line, "ba", "ab"), 160000u);
+    EXPECT_EQ(line, std::string(400, 'a') + std::string(400, 'b'));
+    std::string literal = input;
+    oracle::replaceEvery(literal, "ba", "ab");
+    EXPECT_EQ(literal, line);
+
+    // The allowance grows with the square of the line: 2048 * 2048 changes on 4 KB.
+    std::string wide = std::string(2048, 'B') + std::string(2048, 'a');
+    EXPECT_EQ(replaceEveryOccurrence(wide, "ba", "ab"), std::size_t{1} << 22);
+    EXPECT_EQ(wide, std::string(2048, 'a') + std::string(2048, 'b'));
+}
+
+TEST(ReplacementBound, AGrowingLineStopsAtItsLimit)
+{
+    struct Case
+    {
+        std::string input, find, replacement;
+        std::size_t maxLineSize;
+        std::string expected;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        // The change that would pass the limit is not made.
+        {"aaaa", "a", "aa", 7, "aaaaaaa", true},
+        {"aaaa", "a", "aa", 8, "aaaaaaaa", false},
+        {"aab", "ab", "bbaa", 8, "bbaabaa", true},
+        // Shrinking and same-length rows never grow the line, whatever its size.
+        {"aaaaa", "aa", "b", 2, "bba", false},
+        {"abbaaa", "ab", "ba", 1, "bbaaaa", false},
+    };
+    for (const Case &c : cases) {
+        std::string fast = c.input, literal = c.input;
+        const PassOutcome outcome =
+            replaceEveryOccurrence(fast, c.find, c.replacement, PassLimits{1000000, c.maxLineSize});
+        const bool literalTooLarge =
+            oracle::replaceEvery(literal, c.find, c.replacement, 1000000, c.maxLineSize);
+        EXPECT_EQ(fast, c.expected) << c.input << ": " << c.find << " -> " << c.replacement;
+        EXPECT_EQ(outcome.tooLarge, c.tooLarge) << c.input;
+        EXPECT_EQ(literal, c.expected) << "literal: " << c.input;
+        EXPECT_EQ(literalTooLarge, c.tooLarge) << "literal: " << c.input;
     }
 }
 
