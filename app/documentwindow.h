@@ -15,8 +15,10 @@ public:
     /// The AutoStart check box's state.
     virtual bool isAutoStartOn() const = 0;
 
-    /// One optimization run over the document, returning when it is complete.
-    virtual void runOptimization() = 0;
+    /// One optimization run over the document, returning when it is complete. False when it
+    /// stopped because the text would have grown too large: the status line says so, and Undo
+    /// brings back the text from before the run.
+    virtual bool runOptimization() = 0;
 
     /// Marks a long operation (nestable): while one lasts the window takes no user input and
     /// refuses to close, and keepPainted() keeps it drawn.

@@ -132,7 +132,9 @@ void FileCommands::processBatch(const QStringList &paths)
         for (const QString &path : paths) {
             loadFile(path);
             m_state.setCurrentFile(path);
-            m_window.runOptimization();
+            // A run stopped by the text's size limit ends the batch; the status line says why.
+            if (!m_window.runOptimization())
+                return;
             save();
             m_window.keepPainted();
         }

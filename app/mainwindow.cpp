@@ -5,6 +5,7 @@
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
 #include "engine/tableencoding.h"
+#include "engine/textlimit.h"
 #include "filedrops.h"
 #include "filenames.h"
 #include "platform/clicklabel.h"
@@ -213,7 +214,7 @@ bool MainWindow::isAutoStartOn() const
 
 // ---- long operations
 
-void MainWindow::runOptimization()
+bool MainWindow::runOptimization()
 {
     const LongOperation operation(*this);
     const EditorDocument::Batch batch(m_document);
@@ -230,11 +231,18 @@ void MainWindow::runOptimization()
     // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
     const engine::PlainOptionSet options =
         engine::optionsForEncoding(*m_options, m_document.encoding());
-    const engine::RunResult result =
-        engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
-            showRunProgress(lineCount, index);
-        });
-    m_state.setStatusText(platform::decodeCp1251(engine::summaryText(result)));
+    try {
+        const engine::RunResult result =
+            engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
+                showRunProgress(lineCount, index);
+            });
+        m_state.setStatusText(platform::decodeCp1251(engine::summaryText(result)));
+        return true;
+    } catch (const engine::TextTooLargeError &stop) {
+        m_state.setStatusText(platform::decodeCp1251(
+            engine::textTooLargeText(stop.line(), stop.row(), stop.limit())));
+        return false;
+    }
 }
 
 void MainWindow::showRunProgress(int lineCount, int index)

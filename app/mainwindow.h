@@ -72,7 +72,7 @@ private:
     // DocumentWindow
     void focusEditor() override;
     bool isAutoStartOn() const override;
-    void runOptimization() override;
+    bool runOptimization() override;
     void beginLongOperation() override;
     void endLongOperation() override;
     void keepPainted() override;
