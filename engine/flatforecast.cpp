@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "linebreaks.h"
 #include "lineoptimizer.h"
+#include "tagpasses.h"
 
 #include <algorithm>
 
@@ -12,6 +13,8 @@ FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPoo
                            std::size_t chunkBytes)
     : m_text(text), m_rules(rules), m_pool(pool),
       m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)),
+      // Far above what tables that do not feed on their own output make of a chunk.
+      m_chunkResultLimit(16 * m_chunkBytes + (std::size_t{1} << 20)),
       m_chunkCount((text.size() + m_chunkBytes - 1) / m_chunkBytes),
       m_ahead(4 * (static_cast<std::size_t>(pool.helperCount()) + 1)),
       m_slots(new Slot[m_chunkCount])
@@ -63,7 +66,15 @@ void FlatForecast::workOut(std::size_t index)
                 continue;
             Entry entry;
             work.assign(line.text);
-            optimizeLine(work, entry.endState, m_rules);
+            LineRoom room;
+            room.maxSize = m_chunkResultLimit;
+            if (chunk->text.size() > m_chunkResultLimit ||
+                !optimizeLine(work, entry.endState, m_rules, room)) {
+                entry.ready = false;
+                chunk->entries.push_back(entry);
+                continue;
+            }
+            entry.peakSize = room.peak;
             entry.start = chunk->text.size();
             entry.length = work.size();
             chunk->text += work;

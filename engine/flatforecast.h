@@ -28,9 +28,11 @@ class FlatForecast : private WorkPool::Source
 public:
     struct Entry
     {
-        std::size_t start = 0;  ///< of the result in the chunk's text
-        std::size_t length = 0; ///< of the result
-        ScanState endState;     ///< the state the scan from the clear state leaves
+        std::size_t start = 0;    ///< of the result in the chunk's text
+        std::size_t length = 0;   ///< of the result
+        ScanState endState;       ///< the state the scan from the clear state leaves
+        std::size_t peakSize = 0; ///< the longest the replacement table made the line
+        bool ready = true;        ///< false for a line left to the run (see below)
     };
 
     struct Chunk
@@ -46,7 +48,9 @@ public:
     };
 
     /// Starts working out `text` with `rules` (both must outlive the forecast) in chunks of
-    /// about `chunkBytes`, on `pool`'s threads and on the caller's.
+    /// about `chunkBytes`, on `pool`'s threads and on the caller's. A chunk's results stay
+    /// within a fixed multiple of its bytes: a line that the table would make longer, and the
+    /// lines after the results reach it, are left to the run, which knows the room it has.
     FlatForecast(std::string_view text, const RunRules &rules, WorkPool &pool,
                  std::size_t chunkBytes = 64 * 1024);
     ~FlatForecast() override;
@@ -77,6 +81,7 @@ private:
     const RunRules &m_rules;
     WorkPool &m_pool;
     const std::size_t m_chunkBytes;
+    const std::size_t m_chunkResultLimit;
     const std::size_t m_chunkCount;
     const std::size_t m_ahead; // chunks that may be worked out beyond the one waited for
     std::unique_ptr<Slot[]> m_slots;

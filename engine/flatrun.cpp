@@ -8,9 +8,13 @@
 #include "outputsink.h"
 #include "runrules.h"
 #include "scanstate.h"
+#include "tagpasses.h"
+#include "textlimit.h"
 #include "workpool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +126,25 @@ bool anyReplacementBreaksLines(const RunRules &rules)
     });
 }
 
+bool anyRowGrowsLines(const RunRules &rules)
+{
+    return std::any_of(rules.rows.begin(), rules.rows.end(), [](const RunRules::Row &row) {
+        return row.replacement.size() > row.find.size();
+    });
+}
+
+// The bytes of the text's lines, breaks left out: what the document's lines hold.
+std::uint64_t lineBytes(std::string_view text)
+{
+    std::uint64_t bytes = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const LineSpan line = lineAt(text, at);
+        bytes += line.text.size();
+        at = line.next;
+    }
+    return bytes;
+}
+
 bool isClear(const ScanState &s)
 {
     return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
@@ -138,6 +161,11 @@ public:
         : m_text(text), m_rules(rules), m_live(m_rules.isOn(Switch::Scroll)),
           m_removeBlank(m_rules.isOn(Switch::ES)), m_window(sink, tuning.pieceBytes, mayHandOver)
     {
+        // Only a row whose replacement is longer than its find text makes the text grow.
+        if (anyRowGrowsLines(m_rules)) {
+            m_aheadBytes = lineBytes(text);
+            m_sizeLimit = textSizeLimit(m_aheadBytes);
+        }
         WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
         if (text.size() >= tuning.parallelFromBytes && pool.helperCount() > 0)
             m_forecast = std::make_unique<FlatForecast>(text, m_rules, pool, tuning.chunkBytes);
@@ -158,6 +186,8 @@ public:
             }
             const LineSpan line = lineAt(m_text, at);
             at = line.next;
+            ++m_sourceLine;
+            m_aheadBytes -= std::min<std::uint64_t>(m_aheadBytes, line.text.size());
             result.lengthBefore += line.text.size() + 2;
             const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
             if (isBlank(line.text)) {
@@ -167,19 +197,21 @@ public:
             }
             if (chunk) {
                 const FlatForecast::Entry &forecast = chunk->entries[entry++];
-                processLine(line.text, tail, chunk->result(forecast), &forecast.endState);
+                processLine(line.text, tail, forecast.ready ? &forecast : nullptr,
+                            chunk->result(forecast));
             } else {
-                processLine(line.text, tail, {}, nullptr);
+                processLine(line.text, tail, nullptr, {});
             }
         }
         return finish(result);
     }
 
 private:
-    void processLine(std::string_view source, bool tail, std::string_view forecast,
-                     const ScanState *forecastState)
+    void processLine(std::string_view source, bool tail, const FlatForecast::Entry *forecast,
+                     std::string_view forecastResult)
     {
         std::string &work = m_work;
+        bool forecastFits = false;
         if (m_state.pendingTag) {
             // The line continues a tag deleted on the line before: what follows the tag's '>'
             // is appended to the line above, which is then worked out again as a whole.
@@ -192,15 +224,35 @@ private:
                 work += rest;
                 tail = false;
             }
-        } else if (forecastState && isClear(m_state)) {
-            m_state = *forecastState;
-            keepResult(forecast, tail);
-            return;
         } else {
+            forecastFits = forecast && isClear(m_state);
+            if (!forecastFits)
+                work.assign(source);
+        }
+        LineRoom room = roomForCurrentLine();
+        if (forecastFits) {
+            // Worked out with more room than the line has: the run finds where it stops.
+            if (forecast->peakSize <= room.maxSize) {
+                m_state = forecast->endState;
+                keepResult(forecastResult, tail);
+                return;
+            }
             work.assign(source);
         }
-        optimizeLine(work, m_state, m_rules);
+        if (!optimizeLine(work, m_state, m_rules, room))
+            throw TextTooLargeError(m_sourceLine, static_cast<std::int64_t>(room.stoppedRow) + 1,
+                                    m_sizeLimit);
         keepResult(work, tail);
+    }
+
+    // The lines kept and those still ahead leave the table this much room for the current one.
+    LineRoom roomForCurrentLine() const
+    {
+        LineRoom room;
+        const std::uint64_t around = m_window.bytes() - 2 * m_window.lineCount() + m_aheadBytes;
+        room.maxSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+            m_sizeLimit - std::min(around, m_sizeLimit), std::numeric_limits<std::size_t>::max()));
+        return room;
     }
 
     void keepResult(std::string_view text, bool tail)
@@ -238,6 +290,9 @@ private:
     std::string m_work;
     bool m_tailKept = false;
     bool m_tailEmptied = false;
+    std::uint64_t m_sizeLimit = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t m_aheadBytes = 0; // of the lines after the current one
+    std::int64_t m_sourceLine = 0;  // the current line's number in the text, from 1
 };
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "inlinescanner.h"
 #include "lineforecast.h"
 #include "lineoptimizer.h"
-#include "tagpasses.h"
 #include "optionset.h"
 #include "runrules.h"
 #include "scanstate.h"
+#include "tagpasses.h"
 #include "textlimit.h"
 
 #include <algorithm>

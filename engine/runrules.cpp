@@ -20,8 +20,7 @@ RunRules::RunRules(const OptionSet &options)
         const ReplacementRow row = options.replacementRow(i);
         if (isBlank(row.mark) || isBlank(row.find))
             continue;
-        rows.push_back(
-            {searchForm(row.find), isBlank(row.replacement) ? "" : row.replacement, i});
+        rows.push_back({searchForm(row.find), isBlank(row.replacement) ? "" : row.replacement, i});
     }
 }
 

@@ -113,6 +113,31 @@ TEST_F(ExecutableTest, outputFileAndStandardStreams)
     EXPECT_EQ(fileBytes(file("out.htm")), "z\r\n");
 }
 
+TEST_F(ExecutableTest, aTableThatFeedsOnItsOwnOutputFailsTheFileAndLeavesItWhole)
+{
+    // "a" -> "aa" doubles the line that every "x><p" is joined to: the run stops at the size
+    // limit, naming the line and the row, and the file keeps its bytes.
+    const std::string growing = file("growing.ini");
+    putFile(growing, "[Quorvel]\nchkP=1\nTBreplace=x|a|aa|\n");
+    std::string text = "a<p\n";
+    for (int i = 0; i < 26; ++i)
+        text += "x><p\n";
+    putFile(file("a.htm"), text);
+    putFile(file("b.htm"), "<p>b");
+    const ProgramResult result =
+        runWithoutSettings({"--settings", growing, file("a.htm"), file("b.htm")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(fileBytes(file("a.htm")), text);
+    EXPECT_EQ(fileBytes(file("b.htm")), "b\r\n");
+    EXPECT_NE(result.standardError.find("quorvel-cli: Cannot optimize " + file("a.htm") +
+                                        ": line 27, table row 1 would make the text larger "
+                                        "than 67115712 bytes\n"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"a.htm", "b.htm", "growing.ini", "options.ini"}));
+}
+
 TEST_F(ExecutableTest, aFailedFileIsReportedAndTheOthersStillProcessed)
 {
     std::filesystem::create_directory(file("folder.htm"));

@@ -188,6 +188,29 @@ TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
     EXPECT_EQ(editorBytes(), kText);
 }
 
+TEST_F(WindowCommandsTest, ARunStoppedByTheSizeLimitSaysSoAndUndoBringsTheTextBack)
+{
+    // "a" -> "aa" doubles the line that every "x><p" is joined to, until the run stops. (The
+    // live mode stops at the same point, but the editor spends a minute laying out the 32 MB
+    // line it shows by then; the snapshot and Undo are the same.)
+    options.rows = {{"x", "a", "aa"}};
+    std::string text = "a<p\r\n";
+    for (int i = 0; i < 26; ++i)
+        text += "x><p\r\n";
+    createWindow();
+    const QString file = openFile(text);
+    press(Qt::Key_F9);
+    EXPECT_EQ(statusText(), QStringLiteral(" Оптимизация прервана: строка 27, строка таблицы "
+                                           "замен 1 увеличила бы текст сверх 67115712 байт"));
+    EXPECT_TRUE(undoPairOn());
+    EXPECT_EQ(editorBytes(), text) << "a working copy leaves the text as it was";
+
+    press(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), text);
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_EQ(readFile(file), text) << "nothing was saved";
+}
+
 TEST_F(WindowCommandsTest, UndoAfterTwoRunsBringsBackTheTextFromBeforeTheSecond)
 {
     options.set(engine::Switch::ES, false);

@@ -1,0 +1,167 @@
+// Tables that feed on their own output: every way of running them stops at the same line and
+// row with TextTooLargeError instead of exhausting memory, and rows that end still finish.
+#include "engine/flatrun.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/outputsink.h"
+#include "engine/textblocks.h"
+#include "engine/textlimit.h"
+#include "engine/workpool.h"
+#include "literal_oracle.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace engine;
+using testsupport::optionsWith;
+
+struct Stop
+{
+    std::int64_t line = 0;
+    std::int64_t row = 0;
+    bool operator==(const Stop &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Stop &stop)
+{
+    return out << "line " << stop.line << ", row " << stop.row;
+}
+
+template <typename Work> std::optional<Stop> stopOf(Work &&work)
+{
+    try {
+        work();
+    } catch (const TextTooLargeError &error) {
+        return Stop{error.line(), error.row()};
+    }
+    return std::nullopt;
+}
+
+// The ways a document is run: the line list, serially and worked out ahead, and the flat
+// buffer, serially and worked out ahead on a pool in small chunks.
+enum class Path { Lines, LinesAhead, Flat, FlatAhead };
+constexpr Path kPaths[] = {Path::Lines, Path::LinesAhead, Path::Flat, Path::FlatAhead};
+
+const char *nameOf(Path path)
+{
+    switch (path) {
+    case Path::Lines:
+        return "lines";
+    case Path::LinesAhead:
+        return "lines worked out ahead";
+    case Path::Flat:
+        return "flat";
+    case Path::FlatAhead:
+        return "flat worked out ahead";
+    }
+    return "";
+}
+
+std::optional<Stop> stopOnPath(Path path, const std::string &text, const OptionSet &options,
+                               std::string *output = nullptr)
+{
+    static WorkPool noHelpers(0);
+    static WorkPool pool(3);
+    if (path == Path::Lines || path == Path::LinesAhead) {
+        MemoryDocument document = MemoryDocument::fromText(text);
+        const RunTuning tuning{path == Path::Lines ? SIZE_MAX : 0, path == Path::Lines ? 1u : 3u};
+        const auto stop = stopOf([&] { optimizationRun(document, options, {}, tuning); });
+        if (output)
+            *output = document.text();
+        return stop;
+    }
+    StringSink sink;
+    FlatRunTuning tuning;
+    tuning.parallelFromBytes = path == Path::Flat ? SIZE_MAX : 0;
+    tuning.pool = path == Path::Flat ? &noHelpers : &pool;
+    tuning.chunkBytes = 64;
+    const auto stop = stopOf([&] { flatOptimizationRun(text, options, sink, tuning); });
+    if (output)
+        *output = sink.text();
+    return stop;
+}
+
+TEST(TextLimit, AJoinedLineThatDoublesStopsWithTheLineAndRow)
+{
+    // Every "x><p" line is joined to the one above, and "a" -> "aa" doubles the joined line.
+    std::string text = "a<p\n";
+    for (int i = 0; i < 26; ++i)
+        text += "x><p\n";
+    ASSERT_EQ(text.size(), 134u);
+    // A blank row before it: the row is counted among all of the table's rows.
+    const PlainOptionSet options = optionsWith({Switch::P}, {{"", "", ""}, {"x", "a", "aa"}});
+    // The lines reach the limit within seconds: two paths, the live mode on one of them.
+    for (const bool live : {false, true}) {
+        PlainOptionSet mode = options;
+        mode.set(Switch::Scroll, live);
+        for (const Path path : {Path::Lines, Path::Flat}) {
+            if (live && path == Path::Lines)
+                continue;
+            EXPECT_EQ(stopOnPath(path, text, mode), (Stop{27, 2}))
+                << nameOf(path) << (live ? ", live" : "");
+        }
+    }
+}
+
+TEST(TextLimit, ARowThatKeepsReformingItsTextStopsOnceTheLinesReachTheLimit)
+{
+    // "ab" -> "bbaa" never ends on "abab": each line grows by the pass's work budget, 65,540
+    // changes of 2 bytes, to 131,084 bytes. 3,000 lines of 4 bytes: the limit is
+    // 64 * 12,000 + 64 MB = 67,876,864 bytes, and line k passes it when
+    // 131,080 k + 12,000 > 67,876,864, so at k = 518.
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "abab\r\n";
+    const PlainOptionSet options = optionsWith({}, {{"x", "ab", "bbaa"}});
+    for (const Path path : kPaths) {
+        std::string output;
+        EXPECT_EQ(stopOnPath(path, text, options, &output), (Stop{518, 1})) << nameOf(path);
+        if (path == Path::Lines)
+            EXPECT_EQ(output, text) << "a working copy leaves the document as it was";
+    }
+}
+
+TEST(TextLimit, GrowthWithinTheLimitIsNoError)
+{
+    // Each "a" becomes 64 of them: 64 times the input, under the limit's 64 MB of slack.
+    const std::string text = std::string(1000, 'a') + "\r\n<p>a</p>\r\n";
+    const PlainOptionSet options = optionsWith({}, {{"x", "a", std::string(64, 'a')}});
+    oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+    oracle::run(literal, options);
+    for (const Path path : kPaths) {
+        std::string output;
+        EXPECT_EQ(stopOnPath(path, text, options, &output), std::nullopt) << nameOf(path);
+        EXPECT_EQ(output, literal.text()) << nameOf(path);
+    }
+}
+
+TEST(TextLimit, ASortingRowFinishesOnEveryPath)
+{
+    // "ba" -> "ab" ends after 400 * 400 changes, far more than the line's length.
+    const std::string text = std::string(400, 'b') + std::string(400, 'a') + "\r\n";
+    const PlainOptionSet options = optionsWith({}, {{"x", "ba", "ab"}});
+    const std::string expected = std::string(400, 'a') + std::string(400, 'b') + "\r\n";
+    oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+    oracle::run(literal, options);
+    EXPECT_EQ(literal.text(), expected);
+    for (const Path path : kPaths) {
+        std::string output;
+        EXPECT_EQ(stopOnPath(path, text, options, &output), std::nullopt) << nameOf(path);
+        EXPECT_EQ(output, expected) << nameOf(path);
+    }
+}
+
+TEST(TextLimit, TheMessageNamesTheLineTheRowAndTheLimit)
+{
+    // Row A's document: its lines hold 107 bytes, their breaks left out.
+    const TextTooLargeError error(27, 1, textSizeLimit(107));
+    EXPECT_STREQ(error.what(),
+                 "line 27, table row 1 would make the text larger than 67115712 bytes");
+}
+
+} // namespace
