@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every option that `quorvel-cli --help` lists is described in the man page: the two are kept
+# Every option that the program's --help lists is described in its man page: the two are kept
 # together.
 set -euo pipefail
 cli=$1
