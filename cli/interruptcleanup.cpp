@@ -1,5 +1,6 @@
 #include "interruptcleanup.h"
 
+#include "engine/interruptdeferral.h"
 #include "engine/temporaryfiles.h"
 
 #include <csignal>
@@ -9,16 +10,23 @@ namespace cli {
 
 namespace {
 
-void onInterrupt(int signal)
+void endProgram(int signal)
 {
     engine::removeTemporaryFiles();
     _exit(128 + signal);
+}
+
+void onInterrupt(int signal)
+{
+    if (!engine::deferInterrupt(signal))
+        endProgram(signal);
 }
 
 } // namespace
 
 void removeTemporaryFilesOnInterrupt()
 {
+    engine::setInterruptAction(endProgram);
     struct sigaction action
     {
     };

@@ -1,5 +1,6 @@
 // The save that keeps the file's inode: the old bytes are overwritten, after a flushed backup
 // copy beside the file when the folder allows one.
+#include "interruptdeferral.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
@@ -54,6 +55,7 @@ public:
 
     ~InPlaceSave() override
     {
+        stopRewriting();
         if (m_fd >= 0)
             ::close(m_fd);
         if (m_backupFd >= 0)
@@ -88,7 +90,8 @@ public:
 
     int write(std::string_view piece) override
     {
-        touch();
+        if (const int fault = touch())
+            return fault;
         const int fault = writeFully(m_fd, piece, m_length);
         if (fault == 0)
             m_length += static_cast<off_t>(piece.size());
@@ -97,7 +100,8 @@ public:
 
     int finish() override
     {
-        touch();
+        if (const int fault = touch())
+            return fault;
         return ftruncate(m_fd, m_length) == 0 ? 0 : errno;
     }
 
@@ -117,6 +121,7 @@ public:
         dropBackup();
         if (fault == 0 && sync.folder && !m_backup.empty())
             fault = syncFolder(folder());
+        stopRewriting();
         return fault;
     }
 
@@ -132,20 +137,36 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
+        stopRewriting();
     }
 
     bool inPlace() const override { return true; }
 
 private:
-    void touch()
+    // Before each change to the file. EINTR when an interrupt waits: the save is then
+    // aborted, which puts the old content back.
+    int touch()
     {
         if (m_touched)
-            return;
+            return interruptPending() ? EINTR : 0;
+        if (!beginRewrite())
+            return EINTR;
         // From now on the backup holds the only whole copy of the old text: an interrupt must
         // leave it.
         m_touched = true;
+        m_rewriting = true;
         forgetTemporaryFile(m_registration);
         m_registration = -1;
+        return 0;
+    }
+
+    // Last, as a waiting interrupt may end the program here.
+    void stopRewriting() noexcept
+    {
+        if (!m_rewriting)
+            return;
+        m_rewriting = false;
+        endRewrite();
     }
 
     int putOldContentBack() noexcept
@@ -174,6 +195,7 @@ private:
     off_t m_oldLength;
     off_t m_length = 0;
     bool m_touched = false;
+    bool m_rewriting = false;
     std::string m_backup;
     int m_backupFd = -1;
     int m_registration = -1;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <spawn.h>
@@ -486,73 +487,154 @@ TEST_F(ExecutableTest, aWritePastTheFileSizeLimitIsReportedWithTheSystemsReason)
               (std::set<std::string>{"a.htm", "out.htm", "options.ini"}));
 }
 
-// Stops the program once its save's temporary file is there; false when the program ended
-// first or had renamed the file by the time it stopped.
-bool stopWhileTemporaryFileExists(pid_t child, const std::string &folder, const std::string &prefix)
+// A page large enough that writing its result takes a while.
+std::string largePage()
 {
-    for (;;) {
-        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-            if (!entry.path().filename().string().starts_with(prefix))
-                continue;
+    std::string page;
+    for (int i = 0; i < 1'000'000; ++i)
+        page += "<p>line  of   text</p>\n";
+    return page;
+}
+
+// The program started on `arguments`, its standard error into `errorPath`.
+pid_t startProgram(const std::vector<std::string> &arguments, const std::string &errorPath)
+{
+    const std::string program = testsupport::cliExecutable();
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// Interrupts the program part way through its save with `signal`: it is stopped once
+// `started` holds, and the signal goes when `unfinished` still holds then, the first thing it
+// meets when it goes on. Tries again from `restore` when the program got past that point
+// first. Returns its exit status, or -1 when no try caught it part way.
+int interruptPartWay(const std::function<pid_t()> &start, const std::function<bool()> &started,
+                     const std::function<bool()> &unfinished, const std::function<void()> &restore,
+                     int signal)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const pid_t child = start();
+        if (child < 0)
+            return -1;
+        int status = 0;
+        while (!started()) {
+            if (waitpid(child, &status, WNOHANG) == child)
+                break;
+        }
+        if (waitpid(child, &status, WNOHANG) == 0) {
             kill(child, SIGSTOP);
-            int status = 0;
             waitpid(child, &status, WUNTRACED);
-            if (WIFSTOPPED(status) && std::filesystem::exists(entry.path()))
-                return true;
+            if (WIFSTOPPED(status) && unfinished())
+                kill(child, signal);
+            else
+                signal = 0;
             kill(child, SIGCONT);
             waitpid(child, &status, 0);
-            return false;
+            if (signal != 0)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
-            return false;
+        restore();
     }
+    return -1;
 }
 
 TEST_F(ExecutableTest, anInterruptRemovesTheTemporaryFileAndExitsWith128PlusTheSignal)
 {
-    // Large enough that writing the result takes a while.
-    std::string page;
-    for (int i = 0; i < 1'000'000; ++i)
-        page += "<p>line  of   text</p>\n";
+    const std::string page = largePage();
     putFile(file("big.htm"), page);
-    const std::string program = testsupport::cliExecutable();
-    const std::string output = m_streams.path() / "stderr";
+    const std::string errorPath = m_streams.path() / "stderr";
+    std::string temporary;
+    const auto temporaryThere = [&] {
+        for (const auto &entry : std::filesystem::directory_iterator(m_folder.path())) {
+            if (entry.path().filename().string().starts_with(".big.htm.")) {
+                temporary = entry.path();
+                return true;
+            }
+        }
+        return false;
+    };
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        bool stopped = false;
-        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
-            std::vector<std::string> words{program, "--settings", m_settings, file("big.htm")};
-            std::vector<char *> argv;
-            for (std::string &word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 2, output.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            pid_t child = 0;
-            ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ),
-                      0);
-            posix_spawn_file_actions_destroy(&actions);
-            stopped = stopWhileTemporaryFileExists(child, m_folder.path(), ".big.htm.");
-            if (!stopped) {
-                putFile(file("big.htm"), page); // it finished: start again from the old text
-                continue;
-            }
-            // Sent while it is stopped, the signal is the first thing it meets when it goes on.
-            kill(child, signal);
-            kill(child, SIGCONT);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        }
-        ASSERT_TRUE(stopped) << "the program never stopped with its temporary file there";
+        const int status = interruptPartWay(
+            [&] {
+                return startProgram({"--settings", m_settings, file("big.htm")}, errorPath);
+            },
+            temporaryThere, [&] { return std::filesystem::exists(temporary); },
+            [&] { putFile(file("big.htm"), page); }, signal);
+        EXPECT_EQ(status, 128 + signal);
         EXPECT_EQ(folderListing(m_folder.path()),
                   (std::set<std::string>{"big.htm", "options.ini"}));
         EXPECT_TRUE(fileBytes(file("big.htm")) == page) << "the file is left as it was";
     }
+}
+
+// A file rewritten in place (one with another link, one in a read-only folder) gets its old
+// content back before the program ends.
+TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
+{
+    const std::string page = largePage();
+    const std::string errorPath = m_streams.path() / "stderr";
+    std::filesystem::create_directory(file("linked"));
+    std::filesystem::create_directory(file("locked"));
+    const std::string linked = file("linked/big.htm");
+    const std::string locked = file("locked/big.htm");
+    putFile(linked, page);
+    putFile(locked, page);
+    ASSERT_EQ(link(linked.c_str(), file("linked/other.htm").c_str()), 0);
+    ASSERT_EQ(chmod(file("locked").c_str(), 0555), 0);
+    for (const std::string &path : {linked, locked}) {
+        SCOPED_TRACE(path);
+        const struct stat before = [&] {
+            struct stat info
+            {
+            };
+            stat(path.c_str(), &info);
+            return info;
+        }();
+        struct stat now
+        {
+        };
+        // Part way: the file's first bytes are new, its old length not cut yet.
+        const auto changed = [&] {
+            return stat(path.c_str(), &now) == 0 && (now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                                                     now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+        };
+        const auto unfinished = [&] {
+            return stat(path.c_str(), &now) == 0 && now.st_size == before.st_size;
+        };
+        const int status = interruptPartWay(
+            [&] {
+                return startProgram({"--settings", m_settings, path}, errorPath);
+            },
+            changed, unfinished,
+            [&] {
+                chmod(file("locked").c_str(), 0755);
+                putFile(path, page);
+                chmod(file("locked").c_str(), 0555);
+            },
+            SIGTERM);
+        EXPECT_EQ(status, 128 + SIGTERM);
+        EXPECT_TRUE(fileBytes(path) == page) << "the old text is back";
+    }
+    EXPECT_TRUE(fileBytes(file("linked/other.htm")) == page);
+    chmod(file("locked").c_str(), 0755);
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"linked", "linked/big.htm", "linked/other.htm", "locked",
+                                     "locked/big.htm", "options.ini"}))
+        << "no backup is left";
 }
 
 TEST_F(ExecutableTest, defaultSettingsAreQuorvelIniBesideTheExecutable)
