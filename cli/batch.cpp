@@ -1,5 +1,8 @@
 #include "batch.h"
 
+#include "groupcommit.h"
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -42,6 +45,12 @@ std::vector<std::vector<std::size_t>> groupBySameFile(const std::vector<FileTask
     return groups;
 }
 
+// Files are committed in waves of this many, so that the flushes of a wave's files overlap and
+// each folder is flushed once a wave.
+constexpr std::size_t kWaveSize = 256;
+// Flushes of a wave under way at once: the disk gets them together, whatever -j is.
+constexpr unsigned kSyncThreads = 16;
+
 class ParallelBatch
 {
 public:
@@ -53,8 +62,14 @@ public:
 
     bool run(int jobs, const OutcomeReport &report)
     {
+        const std::size_t wanted =
+            std::min(static_cast<std::size_t>(std::max(jobs, 1)), m_groups.size());
+        // Every worker may be committing one wave while another fills.
+        const std::size_t waves = wanted + 1;
+        m_waveSize = std::max<std::size_t>(
+            1, openSavesAllowed(kWaveSize * waves, static_cast<unsigned>(wanted)) / waves);
+
         std::vector<std::jthread> workers;
-        const std::size_t wanted = std::min(static_cast<std::size_t>(jobs), m_groups.size());
         try {
             while (workers.size() < wanted)
                 workers.emplace_back([this] { work(); });
@@ -74,18 +89,71 @@ public:
     }
 
 private:
+    struct Waiting
+    {
+        std::size_t index;
+        PreparedFile prepared;
+    };
+
     void work()
     {
         for (std::size_t group = m_nextGroup++; group < m_groups.size(); group = m_nextGroup++) {
-            for (const std::size_t index : m_groups[group]) {
-                FileOutcome outcome = processFile(m_tasks[index], m_options, m_streams);
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_outcomes[index] = std::move(outcome);
-                }
-                m_finished.notify_all();
+            const std::vector<std::size_t> &tasks = m_groups[group];
+            for (std::size_t k = 0; k < tasks.size(); ++k) {
+                PreparedFile prepared = prepareFile(m_tasks[tasks[k]], m_options, m_streams);
+                if (!prepared.save)
+                    publish(tasks[k], std::move(prepared.outcome));
+                else if (k + 1 < tasks.size())
+                    publish(tasks[k], commitAlone(prepared)); // the next task reads it
+                else
+                    addToWave({tasks[k], std::move(prepared)});
             }
         }
+        // Nothing left to start: what waits is committed now rather than after the files still
+        // under way elsewhere, which commit their own on leaving.
+        std::vector<Waiting> rest;
+        {
+            const std::lock_guard lock(m_mutex);
+            rest.swap(m_wave);
+        }
+        commit(rest);
+    }
+
+    void addToWave(Waiting waiting)
+    {
+        std::vector<Waiting> full;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_wave.push_back(std::move(waiting));
+            if (m_wave.size() < m_waveSize)
+                return;
+            full.swap(m_wave);
+        }
+        commit(full);
+    }
+
+    void commit(std::vector<Waiting> &wave)
+    {
+        if (wave.empty())
+            return;
+        std::vector<GroupedSave> saves;
+        saves.reserve(wave.size());
+        for (Waiting &waiting : wave)
+            saves.push_back({&*waiting.prepared.save, waiting.prepared.newEntriesIn});
+        commitTogether(saves, kSyncThreads);
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            wave[i].prepared.save.reset();
+            publish(wave[i].index, committedOutcome(wave[i].prepared, saves[i].fault));
+        }
+    }
+
+    void publish(std::size_t index, FileOutcome outcome)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_outcomes[index] = std::move(outcome);
+        }
+        m_finished.notify_all();
     }
 
     FileOutcome waitForOutcome(std::size_t index)
@@ -102,9 +170,11 @@ private:
     StandardStreams m_streams;
     const std::vector<std::vector<std::size_t>> m_groups;
     std::atomic<std::size_t> m_nextGroup{0};
+    std::size_t m_waveSize = kWaveSize;
     std::mutex m_mutex;
     std::condition_variable m_finished;
     std::vector<std::optional<FileOutcome>> m_outcomes;
+    std::vector<Waiting> m_wave;
 };
 
 } // namespace
@@ -112,16 +182,13 @@ private:
 bool runBatch(const std::vector<FileTask> &tasks, const engine::OptionSet &options, int jobs,
               StandardStreams streams, const OutcomeReport &report)
 {
-    if (jobs > 1 && tasks.size() > 1)
+    if (tasks.size() > 1)
         return ParallelBatch(tasks, options, streams).run(jobs, report);
-
-    bool allSucceeded = true;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const FileOutcome outcome = processFile(tasks[i], options, streams);
-        allSucceeded = allSucceeded && outcome.succeeded;
-        report(i, outcome);
-    }
-    return allSucceeded;
+    if (tasks.empty())
+        return true;
+    const FileOutcome outcome = processFile(tasks.front(), options, streams);
+    report(0, outcome);
+    return outcome.succeeded;
 }
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include "engine/outputsink.h"
 
 #include <string>
+#include <utility>
 
 namespace cli {
 
@@ -28,6 +29,9 @@ public:
     void restart() override;
 
     bool commit() { return m_save.commit(); }
+
+    /// The save, for committing it later or together with others; the sink is done.
+    engine::PendingSave takeSave() { return std::move(m_save); }
 
 private:
     [[noreturn]] void fail() const;

@@ -2,6 +2,7 @@
 
 #include "errortext.h"
 #include "filesink.h"
+#include "groupcommit.h"
 
 #include "engine/atomicfile.h"
 #include "engine/filebytes.h"
@@ -41,11 +42,29 @@ std::optional<engine::FileBytes> readInput(const FileTask &task, std::istream &s
     return engine::readFileBytes(task.input, &fault);
 }
 
-// A failure shows when the file is written into the missing folder.
+// Makes the folders missing above `path`. A failure shows when the file is written into the
+// missing folder.
 void makeParentFolders(const std::string &path)
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+}
+
+// Every folder above the folder of `path`, as syncFolder takes them: the entries of folders
+// made for the file live there. A folder made by another task of a batch counts too, so each
+// file's own list covers them all.
+std::vector<std::string> foldersAbove(const std::string &path)
+{
+    std::vector<std::string> folders;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    while (folder.has_relative_path()) {
+        folder = folder.parent_path();
+        std::string name = folder.string();
+        if (!name.empty() && !name.ends_with('/'))
+            name += '/';
+        folders.push_back(std::move(name));
+    }
+    return folders;
 }
 
 std::string createFailure(const std::string &path, int fault)
@@ -53,12 +72,12 @@ std::string createFailure(const std::string &path, int fault)
     return fileFailureText(engine::FileError::Kind::Create, path, fault);
 }
 
-// The run's output streamed to the task's destination, a file replaced atomically. Throws
-// when the file cannot be written; returns the failure's message for the other
-// failures, empty on success.
+// The run's output streamed to the task's destination: standard output, or a save of the file
+// that `prepared` then holds. Throws when the file cannot be written; returns the failure's
+// message for the other failures, empty on success.
 std::string runInto(const FileTask &task, engine::FileBytes &bytes,
                     const engine::OptionSet &options, std::ostream &standardOutput,
-                    engine::FlatRunResult &lengths)
+                    engine::FlatRunResult &lengths, PreparedFile &prepared)
 {
     if (task.destination == FileTask::Destination::StandardOutput) {
         engine::StringSink sink;
@@ -69,8 +88,10 @@ std::string runInto(const FileTask &task, engine::FileBytes &bytes,
     }
     const bool toFile = task.destination == FileTask::Destination::File;
     const std::string &path = toFile ? task.outputPath : task.input;
-    if (toFile && task.createsFolders)
+    if (toFile && task.createsFolders) {
         makeParentFolders(path);
+        prepared.newEntriesIn = foldersAbove(path);
+    }
     FileSink sink(path);
     if (sink.failed())
         return createFailure(path, sink.fault());
@@ -78,7 +99,9 @@ std::string runInto(const FileTask &task, engine::FileBytes &bytes,
     if (sink.inPlace())
         bytes.detach();
     lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
-    return sink.commit() ? std::string() : createFailure(path, sink.fault());
+    prepared.path = path;
+    prepared.save.emplace(sink.takeSave());
+    return std::string();
 }
 
 // The options for a run on `bytes` read as `encoding` asks: `options` themselves for a
@@ -128,39 +151,69 @@ OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &opti
     return result;
 }
 
-FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
-                        StandardStreams streams)
+PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
+                         StandardStreams streams)
 {
+    PreparedFile prepared;
     try {
         int fault = 0;
         std::optional<engine::FileBytes> bytes = readInput(task, streams.input, fault);
         if (!bytes) {
-            return failure(task.readsStandardInput()
-                               ? std::string("Cannot read standard input")
-                               : fileFailureText(engine::FileError::Kind::Open, task.input, fault));
+            prepared.outcome =
+                failure(task.readsStandardInput()
+                            ? std::string("Cannot read standard input")
+                            : fileFailureText(engine::FileError::Kind::Open, task.input, fault));
+            return prepared;
         }
         std::optional<engine::PlainOptionSet> converted;
         const engine::OptionSet &fileOptions =
             optionsFor(bytes->view(), options, task.encoding, converted);
         engine::FlatRunResult lengths;
-        std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths);
-        if (!message.empty())
-            return failure(std::move(message));
-
-        FileOutcome outcome;
-        outcome.succeeded = true;
-        outcome.lengthBefore = lengths.lengthBefore;
-        outcome.lengthAfter = lengths.lengthAfter;
-        outcome.compressionFigure =
+        std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths, prepared);
+        if (!message.empty()) {
+            prepared.outcome = failure(std::move(message));
+            return prepared;
+        }
+        prepared.outcome.succeeded = true;
+        prepared.outcome.lengthBefore = lengths.lengthBefore;
+        prepared.outcome.lengthAfter = lengths.lengthAfter;
+        prepared.outcome.compressionFigure =
             engine::compressionFigure(lengths.lengthBefore, lengths.lengthAfter);
-        return outcome;
     } catch (const std::bad_alloc &) {
-        return failure("Not enough memory for " + task.input);
+        prepared.save.reset();
+        prepared.outcome = failure("Not enough memory for " + task.input);
     } catch (const engine::TextTooLargeError &error) {
-        return failure("Cannot optimize " + task.input + ": " + error.what());
+        prepared.save.reset();
+        prepared.outcome = failure("Cannot optimize " + task.input + ": " + error.what());
     } catch (const std::exception &error) {
-        return failure(error.what());
+        prepared.save.reset();
+        prepared.outcome = failure(error.what());
     }
+    return prepared;
+}
+
+FileOutcome committedOutcome(const PreparedFile &prepared, int fault)
+{
+    if (fault == 0)
+        return prepared.outcome;
+    return failure(createFailure(prepared.path, fault));
+}
+
+FileOutcome commitAlone(PreparedFile &prepared)
+{
+    if (!prepared.save)
+        return prepared.outcome;
+    std::vector<GroupedSave> one{{&*prepared.save, prepared.newEntriesIn}};
+    commitTogether(one, 1);
+    prepared.save.reset();
+    return committedOutcome(prepared, one.front().fault);
+}
+
+FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
+                        StandardStreams streams)
+{
+    PreparedFile prepared = prepareFile(task, options, streams);
+    return commitAlone(prepared);
 }
 
 std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet)

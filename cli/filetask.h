@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/atomicfile.h"
 #include "engine/textencoding.h"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class OptionSet;
@@ -74,6 +76,33 @@ OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &opti
 /// that names "-".
 FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
                         StandardStreams streams);
+
+/// A task run up to the moment its result takes the file's place.
+struct PreparedFile
+{
+    /// The outcome; for a result written to a file, it stands once `save` is committed.
+    FileOutcome outcome;
+    /// The result written in full beside its file, neither flushed nor in place yet; nothing
+    /// when the task failed or wrote to standard output.
+    std::optional<engine::PendingSave> save;
+    /// The file `save` replaces.
+    std::string path;
+    /// Folders above it to flush besides its own, for the folders made for it (with
+    /// FileTask::createsFolders): every folder above the file's.
+    std::vector<std::string> newEntriesIn;
+};
+
+/// processFile up to its last step: the result is written beside its file, but is neither
+/// flushed nor put in place, so that a batch can commit many files together (commitTogether).
+PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
+                         StandardStreams streams);
+
+/// The outcome of a prepared file once its save was committed with `fault` (0: in place and on
+/// disk).
+FileOutcome committedOutcome(const PreparedFile &prepared, int fault);
+
+/// Commits a prepared file on its own and returns its outcome.
+FileOutcome commitAlone(PreparedFile &prepared);
 
 /// The line reported on standard error for a task, with its line break: the path, the lengths
 /// and the figure on success, "quorvel-cli: " and the message on failure. Empty for a success

@@ -2,13 +2,21 @@
 
 #include "engine/optionset.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -134,6 +142,95 @@ TEST(RunBatch, aFileNamedTwiceIsProcessedTwiceInOrder)
         EXPECT_EQ(testsupport::fileBytes(inputs[2]), "b\r\n");
         EXPECT_EQ(result.reports.size(), inputs.size());
     }
+}
+
+TEST(RunBatch, commitsInWavesAndReportsEachFileOnceItIsInPlace)
+{
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        testsupport::ScratchFolder folder;
+        std::vector<std::string> inputs;
+        for (int i = 0; i < 700; ++i) {
+            inputs.push_back(folder.file("f" + std::to_string(i)));
+            testsupport::putFile(inputs.back(), "a " + std::to_string(i));
+        }
+        const std::size_t big = 333;
+        testsupport::putFile(inputs[big], std::string(3000, 'a'));
+        const std::string watched = inputs[500];
+
+        // A reader meanwhile sees the old text or the new one, never a part of either.
+        std::atomic<bool> stop{false};
+        std::set<std::string> seen;
+        std::thread reader([&] {
+            while (!stop)
+                seen.insert(testsupport::fileBytes(watched));
+        });
+        std::vector<std::size_t> failed;
+        std::vector<FileTask> tasks;
+        for (const std::string &input : inputs)
+            tasks.push_back(FileTask{input, FileTask::Destination::InPlace, {}});
+        std::istringstream in;
+        std::ostringstream out;
+        bool allSucceeded = false;
+        {
+            const testsupport::FileSizeLimit limit(1000); // the big one fails
+            allSucceeded = cli::runBatch(tasks, chainedRows(), jobs, {in, out},
+                                         [&](std::size_t index, const FileOutcome &outcome) {
+                                             if (!outcome.succeeded) {
+                                                 failed.push_back(index);
+                                                 return;
+                                             }
+                                             // Reported once in place.
+                                             EXPECT_EQ(testsupport::fileBytes(inputs[index]),
+                                                       "b " + std::to_string(index) + "\r\n");
+                                         });
+        }
+        stop = true;
+        reader.join();
+
+        EXPECT_FALSE(allSucceeded);
+        EXPECT_EQ(failed, std::vector<std::size_t>{big});
+        EXPECT_EQ(testsupport::fileBytes(inputs[big]), std::string(3000, 'a'));
+        EXPECT_EQ(testsupport::folderListing(folder.path()).size(), inputs.size());
+        EXPECT_TRUE(seen.contains("b 500\r\n"));
+        seen.erase("a 500");
+        seen.erase("b 500\r\n");
+        EXPECT_TRUE(seen.empty()) << *seen.begin();
+    }
+}
+
+// For a child process: runs `tasks` with the hard descriptor limit lowered to `count` and
+// tells whether every file got its new text.
+bool allDoneUnderHardLimit(const std::vector<FileTask> &tasks, rlim_t count)
+{
+    const rlimit low{count, count};
+    setrlimit(RLIMIT_NOFILE, &low);
+    std::istringstream in;
+    std::ostringstream out;
+    const auto print = [](std::size_t, const FileOutcome &outcome) {
+        if (!outcome.succeeded)
+            std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    };
+    bool allDone = cli::runBatch(tasks, chainedRows(), 8, {in, out}, print);
+    for (const FileTask &task : tasks)
+        allDone = allDone && testsupport::fileBytes(task.input) == "b\r\n";
+    std::fflush(stderr);
+    return allDone;
+}
+
+TEST(RunBatch, aLowDescriptorLimitMakesSmallerWavesNotFailures)
+{
+    testsupport::ScratchFolder folder;
+    std::vector<FileTask> tasks;
+    for (int i = 0; i < 300; ++i) {
+        tasks.push_back(
+            FileTask{folder.file("f" + std::to_string(i)), FileTask::Destination::InPlace, {}});
+        testsupport::putFile(tasks.back().input, "a");
+    }
+    // In a child process: a lowered hard limit cannot always be raised again.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(allDoneUnderHardLimit(tasks, 60) ? 0 : 1), testing::ExitedWithCode(0),
+                "");
 }
 
 } // namespace
