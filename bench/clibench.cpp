@@ -4,7 +4,8 @@
 // them when it is installed. A benchmark, not a test: it prints figures and judges them against
 // the goals, and is not run by ctest.
 //
-//   cli_bench [--rounds N] [QUORVEL_CLI [CLI_FLOOR]]
+//   cli_bench [--rounds N] [--only page|batch|memory] [QUORVEL_CLI [CLI_FLOOR]]
+//   cli_bench --write-inputs DIR     (only writes the inputs, for timing by hand)
 #include "benchfiles.h"
 #include "htmlcorpus.h"
 
@@ -219,6 +220,7 @@ struct Setup
     std::string settings;
     int rounds = 5;
     int processors = 1;
+    std::string only; // "page", "batch" or "memory": that part alone
 };
 
 std::vector<std::string> ours(const Setup &setup, std::vector<std::string> arguments)
@@ -272,27 +274,55 @@ void singlePage(const Setup &setup, const bench::TempFolder &folder)
           "x", false);
 }
 
+// The batch's pages in `folder`, made but not written: each path and its bytes.
+std::vector<std::pair<std::string, std::string>> batchPages(const fs::path &folder)
+{
+    fs::create_directories(folder);
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (std::size_t i = 0; i < kBatchFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%04zu.htm", i);
+        pages.emplace_back((folder / name).string(),
+                           cutAtLine(bench::generateCorpus(kBatchFileBytes + 8192,
+                                                           1000 + static_cast<unsigned>(i)),
+                                     kBatchFileBytes));
+    }
+    return pages;
+}
+
+// Leaves the benchmark's inputs in `folder` for timing or profiling by hand: page.htm,
+// dense.htm, empty-lines.htm, settings.ini and the batch's pages in site/.
+void writeInputs(const fs::path &folder)
+{
+    fs::create_directories(folder);
+    bench::writePlain((folder / "page.htm").string(), bench::generateCorpus(kPageBytes, 2024));
+    bench::writePlain((folder / "dense.htm").string(),
+                      bench::generateDenseLine(kDenseLineBytes, kDenseLineTags, 7));
+    bench::writePlain((folder / "empty-lines.htm").string(), std::string(kEmptyLines, '\n'));
+    bench::writePlain((folder / "settings.ini").string(), bench::everySwitchOnSettings());
+    for (const auto &[path, bytes] : batchPages(folder / "site"))
+        bench::writePlain(path, bytes);
+}
+
 void batch(const Setup &setup, const bench::TempFolder &folder)
 {
     const fs::path source = folder.path() / "site";
     const fs::path output = folder.path() / "out";
-    fs::create_directory(source);
-    std::vector<std::pair<std::string, std::string>> originals;
+    const std::vector<std::pair<std::string, std::string>> originals = batchPages(source);
     std::size_t totalBytes = 0;
-    for (std::size_t i = 0; i < kBatchFiles; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "page%04zu.htm", i);
-        originals.emplace_back((source / name).string(),
-                               cutAtLine(bench::generateCorpus(kBatchFileBytes + 8192,
-                                                               1000 + static_cast<unsigned>(i)),
-                                         kBatchFileBytes));
-        totalBytes += originals.back().second.size();
-    }
+    for (const auto &page : originals)
+        totalBytes += page.second.size();
+    // Each run starts with nothing left to write back from the last one: the file system would
+    // write that back within the next run's flushes.
     const auto restore = [&] {
         for (const auto &[path, bytes] : originals)
             bench::writePlain(path, bytes);
+        ::sync();
     };
-    const auto clearOutput = [&] { fs::remove_all(output); };
+    const auto clearOutput = [&] {
+        fs::remove_all(output);
+        ::sync();
+    };
     restore();
     std::vector<std::string> files;
     for (const auto &file : originals)
@@ -335,6 +365,7 @@ void batch(const Setup &setup, const bench::TempFolder &folder)
     }
 
     measure(inPlace, setup.rounds);
+    restore(); // the rows in place leave their results in the source folder
     measure(toFolder, setup.rounds);
     char title[160];
     std::snprintf(title, sizeof title,
@@ -348,6 +379,7 @@ void batch(const Setup &setup, const bench::TempFolder &folder)
     bool same = true;
     for (const std::string jobs : {"1", all.c_str()}) {
         clearOutput();
+        restore();
         timeProcess(ours(setup, {"-r", "-j", jobs, "-o", out, site}), false);
         auto result = contentOf(output);
         restore();
@@ -405,10 +437,16 @@ int main(int argc, char *argv[])
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--rounds" && i + 1 < argc)
+        if (argument == "--rounds" && i + 1 < argc) {
             setup.rounds = std::max(1, std::atoi(argv[++i]));
-        else
+        } else if (argument == "--only" && i + 1 < argc) {
+            setup.only = argv[++i];
+        } else if (argument == "--write-inputs" && i + 1 < argc) {
+            writeInputs(argv[++i]);
+            return 0;
+        } else {
             programs.push_back(argument);
+        }
     }
     if (!programs.empty())
         setup.cli = programs[0];
@@ -426,9 +464,12 @@ int main(int argc, char *argv[])
             "mode);\n%d usable processors, median of %d rounds after a warm-up, (min-max); "
             "MB = 10^6 bytes.\n",
             setup.processors, setup.rounds);
-        singlePage(setup, folder);
-        batch(setup, folder);
-        emptyLines(setup, folder);
+        if (setup.only.empty() || setup.only == "page")
+            singlePage(setup, folder);
+        if (setup.only.empty() || setup.only == "batch")
+            batch(setup, folder);
+        if (setup.only.empty() || setup.only == "memory")
+            emptyLines(setup, folder);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "cli_bench: %s\n", error.what());
         return 1;
