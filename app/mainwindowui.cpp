@@ -128,7 +128,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     menuFileSave = item(menuFile, "menuFileSave", QStringLiteral("&Сохранить"), Qt::Key_F2);
     menuFileSaveAs = item(menuFile, "menuFileSaveAs", QStringLiteral("Сохранить &как..."));
     menuFile->addSeparator();
-    menuEncoding = menuFile->addMenu(QStringLiteral("Перечитать в &кодировке"));
+    menuEncoding = menuFile->addMenu(QStringLiteral("&Перечитать в кодировке"));
     menuEncoding->setObjectName(QStringLiteral("menuEncoding"));
     menuEncoding->menuAction()->setObjectName(QStringLiteral("menuEncoding"));
     menuReadCp1251 = item(menuEncoding, "menuReadCp1251", QStringLiteral("&Windows-1251"));

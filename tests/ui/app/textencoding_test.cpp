@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -219,6 +220,21 @@ TEST_F(TextEncodingTest, ReadingAgainInTheOtherEncoding)
     EXPECT_EQ(readFile(file), cp1251(u8"Ж") + kRussianPage);
     EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
     EXPECT_EQ(block(0).left(1), QChar(0xDCC6)) << "the Windows-1251 byte of Ж stands alone";
+}
+
+TEST_F(TextEncodingTest, TheFileMenuOpensTheEncodingsByAnAccessKeyOfTheirOwn)
+{
+    createWindow();
+    // The letter after "&" in each caption of the file menu, in lower case.
+    QStringList keys;
+    for (const QAction *item : window->findChild<QMenu *>(QStringLiteral("menuFile"))->actions()) {
+        const qsizetype amp = item->text().indexOf(u'&');
+        if (amp >= 0)
+            keys << item->text().mid(amp + 1, 1).toLower();
+    }
+    ASSERT_EQ(keys.size(), 5);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+        << keys.join(u' ').toStdString();
 }
 
 TEST_F(TextEncodingTest, AnUntitledTextIsReadAgainFromItsOwnBytes)
