@@ -34,6 +34,8 @@ struct CommitSync
 /// removed once the new content is on disk, and a failed write copies the old content back.
 /// In a read-only folder no backup can be made: that rewrite is not atomic, and the old
 /// content is only held in memory to put back after a failed write.
+/// A program that defers its interrupts (interruptdeferral.h) has a rewrite in place stop at
+/// its next write and put the old content back before it ends.
 ///
 /// Every temporary and backup file is registered for removeTemporaryFiles() while removing it
 /// loses nothing. Destroying a save that was not committed aborts it.
