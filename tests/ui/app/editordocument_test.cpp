@@ -242,6 +242,33 @@ TEST(EditorDocument, TypedOrPastedCharactersOutsideTheCodePageBecomeQuestionMark
     EXPECT_EQ(blockText(editor.widget, 0), QStringLiteral("Я€??b"));
 }
 
+TEST(EditorDocument, TypedAndPastedTextInUtf8IsKeptWholeBesideStrayBytes)
+{
+    Editor editor;
+    // A stray byte, shown as a stand-in, keeps its place as the text around it changes.
+    editor.document.setBlocks({"a\xFF"}, engine::TextEncoding::Utf8);
+    editor.widget.moveCursor(QTextCursor::End);
+    typeInto(&editor.widget, QString::fromUtf8("\xF0\x9F\x99\x82")); // 🙂, a pair
+    typeInto(&editor.widget, QStringLiteral("я"));
+    QApplication::clipboard()->setText(QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80\n"
+                                                         "\xD0\x96\xE4\xB8\xAD"));
+    editor.widget.paste();
+    const std::vector<std::string> expected = {
+        "a\xFF\xF0\x9F\x99\x82\xD1\x8F\xE2\x82\xAC\xF0\x9F\x98\x80", "\xD0\x96\xE4\xB8\xAD"};
+    EXPECT_EQ(editor.document.blocks(), expected);
+    EXPECT_EQ(editor.document.wholeTextLength(), expected[0].size() + expected[1].size() + 4);
+
+    // An emoji pasted after a stray byte, then a letter pasted just after the emoji.
+    editor.widget.moveCursor(QTextCursor::Start);
+    editor.widget.moveCursor(QTextCursor::Right);
+    editor.widget.moveCursor(QTextCursor::Right);
+    QApplication::clipboard()->setText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    editor.widget.paste();
+    QApplication::clipboard()->setText(QStringLiteral("!"));
+    editor.widget.paste();
+    EXPECT_EQ(editor.document.line(0), "a\xFF\xF0\x9F\x98\x80!" + expected[0].substr(2));
+}
+
 TEST(EditorDocument, PutAndRemoveMoveTheCaretToTheLineTheyChange)
 {
     Editor editor;
