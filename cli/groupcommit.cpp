@@ -6,8 +6,10 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -16,17 +18,19 @@ namespace cli {
 
 namespace {
 
-void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
+// Below this many files on one file system, their own flushes cost less than flushing it all.
+constexpr std::size_t kWholeFileSystemFrom = 16;
+
+// Runs `step` on every index below `count`, on up to `threads` threads.
+void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)> &step)
 {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i = next++; i < saves.size(); i = next++) {
-            if (!saves[i].save->syncData())
-                saves[i].fault = saves[i].save->fault();
-        }
+        for (std::size_t i = next++; i < count; i = next++)
+            step(i);
     };
     std::vector<std::jthread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(threads, saves.size());
+    const std::size_t wanted = std::min<std::size_t>(threads, count);
     try {
         while (helpers.size() + 1 < wanted)
             helpers.emplace_back(work);
@@ -34,6 +38,62 @@ void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
         // Fewer helpers only take longer.
     }
     work();
+}
+
+void syncEach(std::vector<GroupedSave *> &saves, unsigned threads)
+{
+    inParallel(saves.size(), threads, [&](std::size_t i) {
+        if (!saves[i]->save->syncData())
+            saves[i]->fault = saves[i]->save->fault();
+    });
+}
+
+// Flushes the file system holding `folder` as a whole: one journal commit and one disk flush
+// for any number of files, where each file's own fdatasync would pay its own.
+bool syncFileSystemOf(const std::string &folder)
+{
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Makes the saves' data durable. Many saves on one file system are flushed with it (syncfs),
+// then each is asked for its own writeback's fault, which syncfs cannot tell apart; few saves,
+// or those on a file system whose flush failed, are flushed one by one, in parallel.
+void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
+{
+    std::map<dev_t, std::vector<GroupedSave *>> byFileSystem;
+    std::map<dev_t, std::string> someFolderOf;
+    std::vector<GroupedSave *> oneByOne;
+    for (GroupedSave &entry : saves) {
+        if (entry.fault != 0)
+            continue;
+        const std::string &folder = entry.save->folder();
+        struct stat info
+        {
+        };
+        if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+            oneByOne.push_back(&entry);
+            continue;
+        }
+        byFileSystem[info.st_dev].push_back(&entry);
+        someFolderOf.try_emplace(info.st_dev, folder);
+    }
+    for (auto &[device, group] : byFileSystem) {
+        if (group.size() < kWholeFileSystemFrom || !syncFileSystemOf(someFolderOf[device])) {
+            oneByOne.insert(oneByOne.end(), group.begin(), group.end());
+            continue;
+        }
+        for (GroupedSave *entry : group) {
+            if (!entry->save->confirmData())
+                entry->fault = entry->save->fault();
+        }
+    }
+    syncEach(oneByOne, threads);
 }
 
 // The descriptors this process holds now.

@@ -20,12 +20,13 @@ struct GroupedSave
     int fault = 0;
 };
 
-/// Puts many saves in place at the cost of a few flushes: the saves' data is flushed in
-/// parallel on up to `threads` threads (fdatasync each, rather than one syncfs, which would
-/// wait for every other program's writes on the file system and could not tell which file
-/// failed), then each save is committed (renamed over its file), then every folder involved
-/// is flushed once. Each file still ends with either its old content or the new one; a save
-/// that fails is aborted and holds up none of the others. Sets each save's fault.
+/// Puts many saves in place at the cost of a few flushes. Their data is made durable first:
+/// where many are on one file system, by flushing it as a whole (syncfs, which also waits for
+/// what other programs wrote there) and then asking each file for its own writeback's fault;
+/// otherwise by fdatasync on each, up to `threads` at a time. Then each save is committed
+/// (renamed over its file) and every folder involved is flushed once. Each file ends with
+/// either its old content or the new one; a save that fails is aborted and holds up none of
+/// the others. Sets each save's fault.
 void commitTogether(std::vector<GroupedSave> &saves, unsigned threads);
 
 /// How many saves a batch of `jobs` workers may keep open at once, all waves together, so that

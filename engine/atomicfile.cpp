@@ -40,6 +40,17 @@ std::unique_ptr<PendingSave::Strategy> startSave(const std::string &path,
 
 } // namespace
 
+int confirmWritten(int fd)
+{
+    constexpr unsigned kWaitForAll =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (sync_file_range(fd, 0, 0, kWaitForAll) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    return fdatasync(fd) == 0 ? 0 : errno;
+}
+
 int writeFully(int fd, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
@@ -129,6 +140,17 @@ bool PendingSave::syncData()
     if (!finish())
         return false;
     if (const int fault = m_strategy->syncData(); fault != 0) {
+        m_fault = fault;
+        abort();
+    }
+    return m_fault == 0;
+}
+
+bool PendingSave::confirmData()
+{
+    if (!finish())
+        return false;
+    if (const int fault = m_strategy->confirmData(); fault != 0) {
         m_fault = fault;
         abort();
     }

@@ -15,7 +15,7 @@ enum class ReadOnlyFolder { Refuse, RewriteInPlace };
 struct CommitSync
 {
     /// Flush the new content's data first; off when the caller has already done so for many
-    /// files at once (syncfs, or syncData() on each).
+    /// files at once (syncfs and confirmData(), or syncData() on each).
     bool data = true;
     /// Flush the folder after the rename; off when the caller flushes each folder once
     /// (syncFolder) after committing a group of files.
@@ -63,6 +63,11 @@ public:
 
     /// Flushes the new content's data to disk (fdatasync); may run on many saves in parallel.
     bool syncData();
+
+    /// In place of syncData() once the whole file system was flushed (syncfs) after the content
+    /// was written: waits for the content's writeback and tells whether it failed, without
+    /// flushing the disk again. False with the fault set; the save is then aborted.
+    bool confirmData();
 
     /// Puts the new content in the file's place: finish(), the data flushed unless
     /// `sync.data` is off, the rename (or, in place, the backup removed), the folder flushed

@@ -106,6 +106,7 @@ public:
     }
 
     int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
+    int confirmData() override { return confirmWritten(m_fd); }
 
     int commit(CommitSync sync) override
     {

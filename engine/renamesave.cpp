@@ -55,6 +55,7 @@ public:
     int finish() override { return fchmod(m_fd, m_mode) == 0 ? 0 : errno; }
 
     int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
+    int confirmData() override { return confirmWritten(m_fd); }
 
     int commit(CommitSync sync) override
     {

@@ -19,6 +19,7 @@ public:
     virtual int write(std::string_view piece) = 0;
     virtual int finish() = 0;
     virtual int syncData() = 0;
+    virtual int confirmData() = 0;
     virtual int commit(CommitSync sync) = 0;
     virtual void abort() noexcept = 0;
     virtual bool inPlace() const = 0;
@@ -46,5 +47,9 @@ std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bo
 /// Writes all of `bytes` at `offset` (pwrite) or at the current position when `offset` is
 /// negative. Returns 0 or the fault.
 int writeFully(int fd, std::string_view bytes, off_t offset = -1);
+
+/// Waits for the writeback of `fd`'s data to end and returns its fault, if any, since `fd` was
+/// opened, without flushing the disk (sync_file_range); fdatasync where that is not supported.
+int confirmWritten(int fd);
 
 } // namespace engine

@@ -22,46 +22,61 @@ using testsupport::putFile;
 
 TEST(CommitTogether, putsEveryGoodSaveInPlaceAndLeavesAFailedOnesFileWhole)
 {
-    testsupport::ScratchFolder folder;
-    std::filesystem::create_directory(folder.path() / "sub");
-    const std::vector<std::string> names{"a.htm", "big.htm", "sub/b.htm", "gone.htm", "new.htm"};
-    for (const std::string &name : names) {
-        if (name != "new.htm")
-            putFile(folder.file(name), "old " + name);
-    }
-
-    std::vector<engine::PendingSave> pending;
-    {
-        // The big one fails while written, as on a full disk.
-        const testsupport::FileSizeLimit limit(1000);
+    // A few saves are flushed one by one; many on one file system, with the file system.
+    for (const int more : {0, 40}) {
+        SCOPED_TRACE(more);
+        testsupport::ScratchFolder folder;
+        std::filesystem::create_directory(folder.path() / "sub");
+        std::vector<std::string> names{"a.htm",    "big.htm", "sub/b.htm",
+                                       "gone.htm", "new.htm", "linked.htm"};
+        for (int i = 0; i < more; ++i)
+            names.push_back("sub/more" + std::to_string(i) + ".htm");
+        std::set<std::string> listing{"sub", "gone.htm", "gone.htm/inside", "other-link.htm"};
         for (const std::string &name : names) {
-            const std::string bytes = name == "big.htm" ? std::string(5000, 'x') : "new " + name;
-            pending.push_back(engine::prepareSave(folder.file(name), bytes));
+            listing.insert(name);
+            if (name != "new.htm")
+                putFile(folder.file(name), "old " + name);
         }
+        // A file with two links is rewritten in place rather than replaced.
+        std::filesystem::create_hard_link(folder.file("linked.htm"), folder.file("other-link.htm"));
+
+        std::vector<engine::PendingSave> pending;
+        {
+            // The big one fails while written, as on a full disk.
+            const testsupport::FileSizeLimit limit(1000);
+            for (const std::string &name : names) {
+                const std::string bytes =
+                    name == "big.htm" ? std::string(5000, 'x') : "new " + name;
+                pending.push_back(engine::prepareSave(folder.file(name), bytes));
+            }
+        }
+        EXPECT_EQ(pending[1].fault(), EFBIG);
+        EXPECT_TRUE(pending[5].inPlace());
+        // The rename of this one fails: a folder has taken the file's place.
+        std::filesystem::remove(folder.file("gone.htm"));
+        std::filesystem::create_directories(folder.path() / "gone.htm" / "inside");
+
+        std::vector<cli::GroupedSave> saves;
+        for (engine::PendingSave &save : pending)
+            saves.push_back({&save, {}});
+        cli::commitTogether(saves, 3);
+
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            if (names[i] == "big.htm") {
+                EXPECT_EQ(saves[i].fault, EFBIG);
+                EXPECT_EQ(fileBytes(folder.file(names[i])), "old big.htm");
+            } else if (names[i] == "gone.htm") {
+                EXPECT_NE(saves[i].fault, 0);
+            } else {
+                EXPECT_EQ(saves[i].fault, 0);
+                EXPECT_EQ(fileBytes(folder.file(names[i])), "new " + names[i]);
+            }
+        }
+        EXPECT_EQ(fileBytes(folder.file("other-link.htm")), "new linked.htm");
+        // No temporary or backup file is left behind, the failed ones' included.
+        EXPECT_EQ(testsupport::folderListing(folder.path()), listing);
     }
-    EXPECT_EQ(pending[1].fault(), EFBIG);
-    // The rename of this one fails: a folder has taken the file's place.
-    std::filesystem::remove(folder.file("gone.htm"));
-    std::filesystem::create_directories(folder.path() / "gone.htm" / "inside");
-
-    std::vector<cli::GroupedSave> saves;
-    for (engine::PendingSave &save : pending)
-        saves.push_back({&save, {}});
-    cli::commitTogether(saves, 3);
-
-    EXPECT_EQ(saves[0].fault, 0);
-    EXPECT_EQ(saves[1].fault, EFBIG);
-    EXPECT_EQ(saves[2].fault, 0);
-    EXPECT_NE(saves[3].fault, 0);
-    EXPECT_EQ(saves[4].fault, 0);
-    EXPECT_EQ(fileBytes(folder.file("a.htm")), "new a.htm");
-    EXPECT_EQ(fileBytes(folder.file("big.htm")), "old big.htm");
-    EXPECT_EQ(fileBytes(folder.file("sub/b.htm")), "new sub/b.htm");
-    EXPECT_EQ(fileBytes(folder.file("new.htm")), "new new.htm");
-    // No temporary file is left behind, the failed ones' included.
-    EXPECT_EQ(testsupport::folderListing(folder.path()),
-              (std::set<std::string>{"a.htm", "big.htm", "gone.htm", "gone.htm/inside", "new.htm",
-                                     "sub", "sub/b.htm"}));
 }
 
 TEST(CommitTogether, aFolderThatCannotBeFlushedFailsItsFiles)
