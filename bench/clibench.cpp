@@ -56,9 +56,12 @@ int usableProcessors()
     return std::max(1, CPU_COUNT(&set));
 }
 
-// Runs `command` with its standard streams on /dev/null (or the processors limited to the
-// first usable one) and returns its wall time and peak memory, as the kernel counted them.
-Timing timeProcess(std::vector<std::string> command, bool oneProcessor)
+// Runs `command` with its standard streams on /dev/null, its standard output in `output` when
+// given (and the processors limited to the first usable one when asked), and returns its wall
+// time and peak memory, as the kernel counted them. The peak starts at this process's own: a
+// program started from it counts its parent's memory as its own until it is replaced.
+Timing timeProcess(std::vector<std::string> command, bool oneProcessor,
+                   const std::string &output = "/dev/null")
 {
     std::vector<char *> argv;
     for (std::string &word : command)
@@ -66,9 +69,10 @@ Timing timeProcess(std::vector<std::string> command, bool oneProcessor)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (const int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                         0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // The child inherits the affinity mask: narrow ours for the spawn, then widen it again.
     cpu_set_t all;
     sched_getaffinity(0, sizeof all, &all);
@@ -130,7 +134,22 @@ struct Row
     }
 };
 
-// One warm-up run of each row, then `rounds` rounds in which every row runs once.
+// The peak memory of `command` alone: measured by a small process of this program started
+// for it (cli_bench --peak-of COMMAND...), as this one holds the benchmark's inputs.
+long peakOf(const std::vector<std::string> &command)
+{
+    std::vector<std::string> launcher{fs::read_symlink("/proc/self/exe").string(), "--peak-of"};
+    launcher.insert(launcher.end(), command.begin(), command.end());
+    const std::string report =
+        (fs::temp_directory_path() / ("cli-bench-peak-" + std::to_string(getpid()))).string();
+    timeProcess(launcher, false, report);
+    const long peak = std::atol(bench::readOrThrow(report).c_str());
+    fs::remove(report);
+    return peak;
+}
+
+// One warm-up run of each row, then `rounds` rounds in which every row runs once, then one
+// more run of each for its peak memory.
 void measure(std::vector<Row> &rows, int rounds)
 {
     for (int round = -1; round < rounds; ++round) {
@@ -144,8 +163,11 @@ void measure(std::vector<Row> &rows, int rounds)
             row.exitStatus = timing.exitStatus;
             if (round >= 0)
                 row.seconds.push_back(timing.seconds);
-            row.peakKiB = std::max(row.peakKiB, timing.peakKiB);
         }
+    }
+    for (Row &row : rows) {
+        row.prepare();
+        row.peakKiB = peakOf(row.command);
     }
 }
 
@@ -439,6 +461,10 @@ int main(int argc, char *argv[])
         const std::string argument = argv[i];
         if (argument == "--rounds" && i + 1 < argc) {
             setup.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--peak-of" && i + 1 < argc) {
+            const std::vector<std::string> command(argv + i + 1, argv + argc);
+            std::printf("%ld\n", timeProcess(command, false).peakKiB);
+            return 0;
         } else if (argument == "--only" && i + 1 < argc) {
             setup.only = argv[++i];
         } else if (argument == "--write-inputs" && i + 1 < argc) {
