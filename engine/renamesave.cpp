@@ -1,5 +1,6 @@
 // The atomic save: a temporary file beside the target, renamed over it.
 #include "filefault.h"
+#include "interruptdeferral.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
@@ -37,8 +38,12 @@ public:
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
     // while the content goes on: the flush at the commit then has little left to wait for.
+    // While an interrupt waits for a rewrite in place to end, this save stops too, so that a
+    // batch soon reaches the end of that rewrite.
     int write(std::string_view piece) override
     {
+        if (interruptPending())
+            return EINTR;
         if (const int fault = writeFully(m_fd, piece))
             return fault;
         m_written += static_cast<off_t>(piece.size());
