@@ -8,6 +8,8 @@
 //   cli_bench --write-inputs DIR     (only writes the inputs, for timing by hand)
 #include "benchfiles.h"
 #include "htmlcorpus.h"
+#include "tests/support/programrun.h"
+#include "tests/support/scratchfolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,15 +20,11 @@
 #include <filesystem>
 #include <functional>
 #include <sched.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -40,13 +38,6 @@ constexpr std::size_t kBatchFiles = 2000;
 constexpr std::size_t kBatchFileBytes = 10 * 1024;
 constexpr std::size_t kEmptyLines = 10'000'000;
 
-struct Timing
-{
-    double seconds = 0;
-    long peakKiB = 0;
-    int exitStatus = 0; // -1 when a signal ended the process
-};
-
 int usableProcessors()
 {
     cpu_set_t set;
@@ -54,56 +45,6 @@ int usableProcessors()
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
     return std::max(1, CPU_COUNT(&set));
-}
-
-// Runs `command` with its standard streams on /dev/null, its standard output in `output` when
-// given (and the processors limited to the first usable one when asked), and returns its wall
-// time and peak memory, as the kernel counted them. The peak starts at this process's own: a
-// program started from it counts its parent's memory as its own until it is replaced.
-Timing timeProcess(std::vector<std::string> command, bool oneProcessor,
-                   const std::string &output = "/dev/null")
-{
-    std::vector<char *> argv;
-    for (std::string &word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // The child inherits the affinity mask: narrow ours for the spawn, then widen it again.
-    cpu_set_t all;
-    sched_getaffinity(0, sizeof all, &all);
-    if (oneProcessor) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    if (oneProcessor)
-        sched_setaffinity(0, sizeof all, &all);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + command[0]);
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    Timing timing;
-    timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    timing.peakKiB = usage.ru_maxrss;
-    timing.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return timing;
 }
 
 struct Row
@@ -142,7 +83,7 @@ long peakOf(const std::vector<std::string> &command)
     launcher.insert(launcher.end(), command.begin(), command.end());
     const std::string report =
         (fs::temp_directory_path() / ("cli-bench-peak-" + std::to_string(getpid()))).string();
-    timeProcess(launcher, false, report);
+    testsupport::timeProgram(launcher, false, report);
     const long peak = std::atol(bench::readOrThrow(report).c_str());
     fs::remove(report);
     return peak;
@@ -155,7 +96,8 @@ void measure(std::vector<Row> &rows, int rounds)
     for (int round = -1; round < rounds; ++round) {
         for (Row &row : rows) {
             row.prepare();
-            const Timing timing = timeProcess(row.command, row.oneProcessor);
+            const testsupport::ProgramTiming timing =
+                testsupport::timeProgram(row.command, row.oneProcessor);
             if (timing.exitStatus != 0 && !row.mayFail) {
                 throw std::runtime_error(row.command[0] + " failed with status " +
                                          std::to_string(timing.exitStatus));
@@ -251,7 +193,7 @@ std::vector<std::string> ours(const Setup &setup, std::vector<std::string> argum
     return arguments;
 }
 
-void singlePage(const Setup &setup, const bench::TempFolder &folder)
+void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
 {
     const std::string page = folder.file("page.htm");
     const std::string dense = folder.file("dense.htm");
@@ -326,7 +268,7 @@ void writeInputs(const fs::path &folder)
         bench::writePlain(path, bytes);
 }
 
-void batch(const Setup &setup, const bench::TempFolder &folder)
+void batch(const Setup &setup, const testsupport::ScratchFolder &folder)
 {
     const fs::path source = folder.path() / "site";
     const fs::path output = folder.path() / "out";
@@ -402,10 +344,10 @@ void batch(const Setup &setup, const bench::TempFolder &folder)
     for (const std::string jobs : {"1", all.c_str()}) {
         clearOutput();
         restore();
-        timeProcess(ours(setup, {"-r", "-j", jobs, "-o", out, site}), false);
+        testsupport::timeProgram(ours(setup, {"-r", "-j", jobs, "-o", out, site}), false);
         auto result = contentOf(output);
         restore();
-        timeProcess(ours(setup, {"-r", "-j", jobs, site}), false);
+        testsupport::timeProgram(ours(setup, {"-r", "-j", jobs, site}), false);
         auto inPlaceResult = contentOf(source);
         same = same && inPlaceResult.size() == result.size() &&
                std::equal(result.begin(), result.end(), inPlaceResult.begin(),
@@ -432,7 +374,7 @@ void batch(const Setup &setup, const bench::TempFolder &folder)
           minifyTime / inPlace.back().median(), 1.2, "x");
 }
 
-void emptyLines(const Setup &setup, const bench::TempFolder &folder)
+void emptyLines(const Setup &setup, const testsupport::ScratchFolder &folder)
 {
     const std::string input = folder.file("empty-lines.htm");
     const std::string out = folder.file("out.htm");
@@ -463,7 +405,7 @@ int main(int argc, char *argv[])
             setup.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--peak-of" && i + 1 < argc) {
             const std::vector<std::string> command(argv + i + 1, argv + argc);
-            std::printf("%ld\n", timeProcess(command, false).peakKiB);
+            std::printf("%ld\n", testsupport::timeProgram(command, false).peakKiB);
             return 0;
         } else if (argument == "--only" && i + 1 < argc) {
             setup.only = argv[++i];
@@ -482,7 +424,7 @@ int main(int argc, char *argv[])
     setup.minify = findOnPath("minify");
     setup.processors = usableProcessors();
     try {
-        bench::TempFolder folder;
+        testsupport::ScratchFolder folder;
         setup.settings = folder.file("bench.ini");
         bench::writePlain(setup.settings, bench::everySwitchOnSettings());
         std::printf(

@@ -5,6 +5,7 @@
 // run by ctest.
 #include "benchfiles.h"
 #include "htmlcorpus.h"
+#include "tests/support/scratchfolder.h"
 
 #include "engine/atomicfile.h"
 #include "engine/memorydocument.h"
@@ -115,7 +116,7 @@ const char *verdict(double ratio)
 int main()
 {
     try {
-        bench::TempFolder folder;
+        testsupport::ScratchFolder folder;
         const std::string corpusPath = folder.file("corpus.htm");
         const std::string densePath = folder.file("dense.htm");
         const std::string outputPath = folder.file("out.htm");

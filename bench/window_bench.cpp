@@ -5,11 +5,11 @@
 #include "platform/shell.h"
 #include "platform/userprompts.h"
 #include "settings/programlocations.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +55,10 @@ QString page(std::size_t bytes)
 
 void runInWindow(benchmark::State &state, bool live)
 {
-    QTemporaryDir folder;
+    const testsupport::ScratchFolder folder;
     SilentPrompts prompts;
     SilentShell shell;
-    const std::string place = QFile::encodeName(folder.path() + u'/').toStdString();
+    const std::string place = folder.path().string() + '/';
     MainWindow window(prompts, shell,
                       settings::ProgramLocations{true, place + "quorvel.ini", place, place});
     engine::PlainOptionSet options;

@@ -2,7 +2,7 @@
 
 #include "engine/optionset.h"
 
-#include "tests/support/filesizelimit.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +173,7 @@ TEST(RunBatch, commitsInWavesAndReportsEachFileOnceItIsInPlace)
         std::ostringstream out;
         bool allSucceeded = false;
         {
-            const testsupport::FileSizeLimit limit(1000); // the big one fails
+            const testsupport::RefusedFileWrites limit(1000); // the big one fails
             allSucceeded = cli::runBatch(tasks, chainedRows(), jobs, {in, out},
                                          [&](std::size_t index, const FileOutcome &outcome) {
                                              if (!outcome.succeeded) {

@@ -1,7 +1,8 @@
 // quorvel-cli as scripts run it: the built executable in a child process.
-#include "programrun.h"
+#include "cliexecutable.h"
 #include "tests/support/encodingcases.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/programrun.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
     ProgramResult runWithoutSettings(const std::vector<std::string> &arguments,
                                      const std::string &input = {})
     {
-        return testsupport::runProgram(testsupport::cliExecutable(), arguments, input,
+        return testsupport::runProgram(cliExecutable(), arguments, input,
                                        m_streams.path().string());
     }
 
@@ -350,8 +351,8 @@ TEST_F(ExecutableTest, progressIsShownOnlyOnATerminalAndNotWhenQuiet)
         if (row.quiet)
             arguments.push_back("-q");
         const ProgramResult result = testsupport::runProgramWithLateInput(
-            testsupport::cliExecutable(), arguments, "<p>late", std::chrono::milliseconds(1400),
-            row.stream, m_streams.path().string());
+            cliExecutable(), arguments, "<p>late", std::chrono::milliseconds(1400), row.stream,
+            m_streams.path().string());
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.standardOutput, "late\r\n");
         const std::string &err = result.standardError;
@@ -474,7 +475,7 @@ TEST_F(ExecutableTest, aWritePastTheFileSizeLimitIsReportedWithTheSystemsReason)
     putFile(file("out.htm"), "old");
     ProgramResult result;
     {
-        const testsupport::FileSizeLimit limit(10'000);
+        const testsupport::RefusedFileWrites limit(10'000);
         // As from a shell: the limit's signal in its default action, which ends the program.
         std::signal(SIGXFSZ, SIG_DFL);
         result = run({"-o", file("out.htm"), file("a.htm")});
@@ -499,7 +500,7 @@ std::string largePage()
 // The program started on `arguments`, its standard error into `errorPath`.
 pid_t startProgram(const std::vector<std::string> &arguments, const std::string &errorPath)
 {
-    const std::string program = testsupport::cliExecutable();
+    const std::string program = cliExecutable();
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
@@ -642,7 +643,7 @@ TEST_F(ExecutableTest, defaultSettingsAreQuorvelIniBesideTheExecutable)
     // A copy of the program in a folder of its own, so its quorvel.ini is ours.
     const std::string program = file("bin/quorvel-cli");
     std::filesystem::create_directory(file("bin"));
-    std::filesystem::copy_file(testsupport::cliExecutable(), program);
+    std::filesystem::copy_file(cliExecutable(), program);
     putFile(file("page.htm"), "<p>page");
 
     const auto runCopy = [&](const std::vector<std::string> &arguments) {

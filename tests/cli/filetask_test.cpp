@@ -6,9 +6,9 @@
 #include "engine/optionset.h"
 #include "engine/runtexts.h"
 
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/socketfile.h"
-#include "tests/ui/harness/refusedwrites.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST(ProcessFile, aWriteFailingPartWayLeavesTheFileWhole)
     const std::set<std::string> before = testsupport::folderListing(folder.path());
     FileOutcome outcome;
     {
-        const testing_ui::RefusedFileWrites limit(page.size() / 2);
+        const testsupport::RefusedFileWrites limit(page.size() / 2);
         std::istringstream in;
         std::ostringstream out;
         outcome = cli::processFile(inPlace(path), engine::PlainOptionSet(), {in, out});

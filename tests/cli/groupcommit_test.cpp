@@ -2,7 +2,7 @@
 
 #include "engine/atomicfile.h"
 
-#include "tests/support/filesizelimit.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(CommitTogether, putsEveryGoodSaveInPlaceAndLeavesAFailedOnesFileWhole)
         std::vector<engine::PendingSave> pending;
         {
             // The big one fails while written, as on a full disk.
-            const testsupport::FileSizeLimit limit(1000);
+            const testsupport::RefusedFileWrites limit(1000);
             for (const std::string &name : names) {
                 const std::string bytes =
                     name == "big.htm" ? std::string(5000, 'x') : "new " + name;

@@ -1,7 +1,7 @@
 // The two-phase save: prepare, then commit or abort; and the one-call and streaming forms on it.
 #include "engine/atomicfile.h"
 #include "engine/filefault.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(PendingSave, aFailedWriteAbortsAndReportsTheSystemsReason)
     putFile(dir.file("page.htm"), "old");
     int fault = 0;
     {
-        const testsupport::FileSizeLimit limit(1024);
+        const testsupport::RefusedFileWrites limit(1024);
         PendingSave save(dir.file("page.htm"));
         EXPECT_TRUE(save.write(std::string(1000, 'x')));
         EXPECT_FALSE(save.write(std::string(1000, 'y')));

@@ -3,7 +3,7 @@
 // root) and are skipped for other users.
 #include "engine/atomicfile.h"
 #include "engine/filefault.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/socketfile.h"
 
@@ -187,7 +187,7 @@ TEST(SaveIdentity, aFileInAReadOnlyFolderIsRewrittenInPlaceAndPutBackWhenTheWrit
     EXPECT_EQ(fileBytes(page), old);
 
     {
-        const testsupport::FileSizeLimit limit(2000);
+        const testsupport::RefusedFileWrites limit(2000);
         EXPECT_FALSE(writeFileAtomically(page, std::string(3000, 'n'), &fault));
         EXPECT_EQ(fault, EFBIG);
     }
@@ -209,7 +209,7 @@ TEST(SaveIdentity, aFailedInPlaceWriteLeavesEveryLinkWhole)
     ASSERT_EQ(link(page.c_str(), dir.file("other.htm").c_str()), 0);
     int fault = 0;
     {
-        const testsupport::FileSizeLimit limit(2000);
+        const testsupport::RefusedFileWrites limit(2000);
         EXPECT_FALSE(writeFileAtomically(page, std::string(3000, 'n'), &fault));
     }
     EXPECT_EQ(fault, EFBIG);

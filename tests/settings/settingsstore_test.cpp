@@ -2,7 +2,7 @@
 
 #include "engine/optionset.h"
 #include "settings/settingskeys.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -305,7 +305,7 @@ std::map<std::string, std::string> folderContent(const std::filesystem::path &ro
     return content;
 }
 
-using testsupport::FileSizeLimit;
+using testsupport::RefusedFileWrites;
 
 constexpr auto kReadOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                            std::filesystem::perms::others_read;
@@ -388,7 +388,7 @@ TEST(SettingsStoreRefusedWrite, throwsUnableToWriteAndChangesNothing)
         std::optional<std::string> message;
         {
             // Nothing may be printed while the limit holds: the output may go to a file.
-            std::optional<FileSizeLimit> limit;
+            std::optional<RefusedFileWrites> limit;
             if (c.diskFull)
                 limit.emplace(64);
             try {

@@ -5,13 +5,13 @@
 #include "engine/memorydocument.h"
 #include "engine/textblocks.h"
 #include "platform/cp1251codec.h"
+#include "tests/support/scratchfolder.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -197,14 +197,10 @@ TEST(EditorDocument, EveryByteSurvivesLoadDisplayAndSave)
             bytes += static_cast<char>(byte);
     }
     bytes += "\r\n" + bytes.substr(0, 40) + "\r\n";
-    QTemporaryDir folder;
-    const std::string in = QFile::encodeName(folder.filePath(QStringLiteral("in"))).toStdString();
-    const std::string out = QFile::encodeName(folder.filePath(QStringLiteral("out"))).toStdString();
-    {
-        QFile file(QString::fromStdString(in));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
+    const testsupport::ScratchFolder folder;
+    const std::string in = folder.file("in");
+    const std::string out = folder.file("out");
+    testsupport::putFile(in, bytes);
     Editor editor;
     engine::loadDocument(editor.document, in);
 

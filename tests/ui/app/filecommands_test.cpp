@@ -71,7 +71,7 @@ TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOff)
     EXPECT_FALSE(savePairOn());
     EXPECT_FALSE(undoPairOn());
     EXPECT_EQ(QApplication::focusWidget(), memo());
-    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folder.path()) + "/\r\n"));
+    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folderPath()) + "/\r\n"));
     ASSERT_EQ(prompts.records.size(), 1u);
     EXPECT_EQ(prompts.records[0].filter, documentFileFilter());
 
@@ -298,7 +298,7 @@ TEST_F(FileCommandsTest, SaveOnAnUntitledDocumentGoesThroughSaveAs)
     EXPECT_EQ(prompts.records[0].filter, documentFileFilter());
     EXPECT_EQ(prompts.lastDefaultSuffix, QStringLiteral("htm"));
     EXPECT_TRUE(savePairOn()) << "cancelled: nothing written";
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
+    EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
 
     const QString target = path(QStringLiteral("new.htm"));
     prompts.saveResults.push_back(target);
@@ -517,7 +517,7 @@ TEST_F(CloseTest, NoDropsTheChanges)
     type(QStringLiteral("x"));
     prompts.answers.push_back(platform::Answer::No);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
+    EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files), QStringList{u"quorvel.ini"_qs});
 }
 
 TEST_F(CloseTest, AnErrorWhileClosingKeepsTheWindowOpenSilently)

@@ -1,7 +1,8 @@
 // The file dialogs open wide enough that no column of the file list is cut.
 #include "app/filefilter.h"
 #include "platform/filedialog.h"
-#include "tests/ui/harness/tempfolder.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/ui/harness/qtpath.h"
 
 #include <QFile>
 #include <QFileSystemModel>
@@ -15,13 +16,14 @@
 
 TEST(FileDialogSize, EveryColumnShowsItsWholeText)
 {
-    testing_ui::TempFolder folder;
-    QFile big(folder.file(QStringLiteral("a page with a rather long name.htm")));
+    const testsupport::ScratchFolder folder;
+    QFile big(testing_ui::qtPath(folder.file("a page with a rather long name.htm")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(20'000'000)); // "19,07 MiB", as wide as a size gets
     big.close();
 
-    const auto dialog = platform::createFileDialog(nullptr, folder.path(), app::documentFileFilter());
+    const auto dialog = platform::createFileDialog(nullptr, testing_ui::qtPath(folder.path()),
+                                                   app::documentFileFilter());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setViewMode(QFileDialog::Detail);
     dialog->show();

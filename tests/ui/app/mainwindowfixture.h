@@ -3,9 +3,10 @@
 #include "app/mainwindow.h"
 #include "engine/optionset.h"
 #include "settings/programlocations.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/ui/harness/qtpath.h"
 #include "tests/ui/harness/recordingshell.h"
 #include "tests/ui/harness/scriptedprompts.h"
-#include "tests/ui/harness/tempfolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,12 +33,14 @@ protected:
     void createWindow();
     void createWindow(const QString &programFolder, const QString &settingsPath);
 
-    QString programFolder() const { return folder.path() + u'/'; }
+    /// The test's scratch folder, without a trailing "/".
+    QString folderPath() const { return testing_ui::qtPath(folder.path()); }
+    QString programFolder() const { return folderPath() + u'/'; }
     /// Portable locations: the work files and the dialogs' first folder in `programFolder`.
     static settings::ProgramLocations locations(const QString &programFolder,
                                                 const QString &settingsPath);
-    QString settingsPath() const { return folder.file(QStringLiteral("quorvel.ini")); }
-    QString path(const QString &name) const { return folder.file(name); }
+    QString settingsPath() const { return path(QStringLiteral("quorvel.ini")); }
+    QString path(const QString &name) const { return programFolder() + name; }
 
     QAction *action(const char *name) const;
     QAbstractButton *button(const char *name) const;
@@ -64,7 +67,7 @@ protected:
     QByteArray settingsFile() const;
     void writeSettings(const QByteArray &content) const;
 
-    testing_ui::TempFolder folder;
+    testsupport::ScratchFolder folder;
     testing_ui::ScriptedPrompts prompts;
     testing_ui::RecordingShell shell;
     engine::PlainOptionSet options;

@@ -100,7 +100,7 @@ TEST_F(OutsideFilesTest, OneFileIsOpenedAsFromTheDialog)
     EXPECT_EQ(window->currentFileName(), file);
     EXPECT_EQ(statusText(), u' ' + file + QStringLiteral(" загружен... "));
     EXPECT_FALSE(savePairOn());
-    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folder.path()) + "/\r\n"));
+    EXPECT_TRUE(settingsFile().contains("IniDir=" + QFile::encodeName(folderPath()) + "/\r\n"));
     EXPECT_TRUE(prompts.records.empty()) << "no dialog and no notice";
 }
 

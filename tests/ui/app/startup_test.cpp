@@ -28,18 +28,18 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings)
     EXPECT_EQ(memo()->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(memo()->font().pointSize(), 8);
     // IniDir is stored at once, without the trailing separator; AutoStart, off, is not.
-    EXPECT_EQ(settingsFile(), QByteArray("[Quorvel]\r\nIniDir=") +
-                                  QFile::encodeName(folder.path()) + QByteArray("\r\n"));
+    EXPECT_EQ(settingsFile(), QByteArray("[Quorvel]\r\nIniDir=") + QFile::encodeName(folderPath()) +
+                                  QByteArray("\r\n"));
     EXPECT_TRUE(prompts.records.empty());
 
     trigger("menuFileOpen");
     ASSERT_EQ(prompts.records.size(), 1u);
     EXPECT_EQ(prompts.records[0].kind, Kind::OpenFiles);
-    EXPECT_EQ(prompts.records[0].text, folder.path());
+    EXPECT_EQ(prompts.records[0].text, folderPath());
     trigger("menuFileSaveAs");
     ASSERT_EQ(prompts.records.size(), 2u);
     EXPECT_EQ(prompts.records[1].kind, Kind::SaveFile);
-    EXPECT_EQ(prompts.records[1].text, folder.path());
+    EXPECT_EQ(prompts.records[1].text, folderPath());
 }
 
 TEST_F(MainWindowTest, StoredSettingsAreRestoredAndAutoStartIsWrittenBack)

@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string folderPath(const testing_ui::TempFolder &folder)
+std::string folderOf(const testsupport::ScratchFolder &folder)
 {
-    return QFile::encodeName(folder.path()).toStdString() + '/';
+    return folder.path().string() + '/';
 }
 
 // The entries of a folder, hidden ones included, by name.
@@ -37,8 +37,8 @@ std::set<std::string> entriesOf(const std::string &folder)
 
 TEST(WorkFolderClaim, theFirstHoldsTheFolderAndEveryOtherGetsAPrivateSubfolder)
 {
-    const testing_ui::TempFolder scratch;
-    const std::string folder = folderPath(scratch);
+    const testsupport::ScratchFolder scratch;
+    const std::string folder = folderOf(scratch);
 
     auto first = std::make_unique<WorkFolderClaim>(folder);
     EXPECT_EQ(first->folder(), folder);
@@ -78,8 +78,8 @@ TEST(WorkFolderClaim, theFirstHoldsTheFolderAndEveryOtherGetsAPrivateSubfolder)
 
 TEST(WorkFolderClaim, theFirstRemovesSubfoldersThatEndedProgramsLeftBehind)
 {
-    const testing_ui::TempFolder scratch;
-    const std::string folder = folderPath(scratch);
+    const testsupport::ScratchFolder scratch;
+    const std::string folder = folderOf(scratch);
     fs::create_directory(folder + "instance-abc123");
     std::ofstream(folder + "instance-abc123/HTMLsave.$$$") << "old";
     std::ofstream(folder + "instance-abc123/.quorvel.lock");
@@ -92,10 +92,10 @@ TEST(WorkFolderClaim, theFirstRemovesSubfoldersThatEndedProgramsLeftBehind)
 
 TEST(WorkFolderClaim, aFolderThatCannotHoldALockIsUsedAsItIs)
 {
-    const testing_ui::TempFolder scratch;
-    std::ofstream(folderPath(scratch) + "plain") << "x";
+    const testsupport::ScratchFolder scratch;
+    std::ofstream(folderOf(scratch) + "plain") << "x";
     for (const std::string folder :
-         {folderPath(scratch) + "plain/work/", folderPath(scratch) + "missing/"}) {
+         {folderOf(scratch) + "plain/work/", folderOf(scratch) + "missing/"}) {
         const WorkFolderClaim claim(folder);
         EXPECT_EQ(claim.folder(), folder);
         EXPECT_FALSE(claim.isPrivateSubfolder());
@@ -154,7 +154,7 @@ TEST_F(TwoWindowsTest, EachWindowUndoesItsOwnRun)
     // The first window's snapshot is where it always was; the other's is in its subfolder.
     EXPECT_EQ(readFile(path(u"HTMLsave.$$$"_qs)), cp1251(u8"<p>первый</p>"));
     const QStringList subfolders =
-        QDir(folder.path()).entryList({u"instance-*"_qs}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QDir(folderPath()).entryList({u"instance-*"_qs}, QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(subfolders.size(), 1);
     const QString otherFolder = path(subfolders.constFirst());
     EXPECT_EQ(readFile(otherFolder + u"/HTMLsave.$$$"_qs), cp1251(u8"<p>второй</p>"));

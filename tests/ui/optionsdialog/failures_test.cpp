@@ -2,7 +2,7 @@
 // handler stops at the failing step.
 #include "optionsdialogfixture.h"
 
-#include "tests/ui/harness/refusedwrites.h"
+#include "tests/support/refusedwrites.h"
 
 #include <QPushButton>
 
@@ -15,7 +15,7 @@ namespace optionsdialogtest {
 namespace {
 
 using engine::Switch;
-using testing_ui::RefusedFileWrites;
+using testsupport::RefusedFileWrites;
 
 TEST_F(OptionsDialogTest, refusedSwitchWriteLeavesTheBoxChangedAndTheKeyAsItWas)
 {

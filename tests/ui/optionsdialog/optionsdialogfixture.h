@@ -4,10 +4,11 @@
 #include "platform/cp1251codec.h"
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
+#include "tests/support/scratchfolder.h"
 #include "tests/ui/harness/keytyping.h"
 #include "tests/ui/harness/qstringprinter.h"
+#include "tests/ui/harness/qtpath.h"
 #include "tests/ui/harness/scriptedprompts.h"
-#include "tests/ui/harness/tempfolder.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -36,7 +37,7 @@ protected:
     /// under the section header, joined with CR LF.
     void putSettings(const QStringList &lines)
     {
-        QFile file(m_folder.file(QStringLiteral("quorvel.ini")));
+        QFile file(testing_ui::qtPath(m_store.path()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         std::string bytes = "[Quorvel]\r\n";
         for (const QString &line : lines)
@@ -47,7 +48,7 @@ protected:
     /// The whole settings file's bytes; empty when it does not exist.
     QByteArray settingsFile() const
     {
-        QFile file(m_folder.file(QStringLiteral("quorvel.ini")));
+        QFile file(testing_ui::qtPath(m_store.path()));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -154,9 +155,8 @@ protected:
                QLatin1Char('.');
     }
 
-    testing_ui::TempFolder m_folder;
-    settings::SettingsStore m_store{
-        QFile::encodeName(m_folder.file(QStringLiteral("quorvel.ini"))).toStdString()};
+    testsupport::ScratchFolder m_folder;
+    settings::SettingsStore m_store{m_folder.file("quorvel.ini")};
     testing_ui::ScriptedPrompts m_prompts;
     std::unique_ptr<OptionsDialog> m_box;
 };

@@ -3,12 +3,13 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace testing_ui {
+namespace testsupport {
 
-/// While it lives, no file that this process writes can hold more than `allowedBytes` (a full
-/// disk, which root meets too): a settings write whose new content is longer is refused, while
-/// reads still see the file. With the default 0 every write is refused. Output to a regular
-/// file is lost meanwhile, so nothing should be printed inside the scope.
+/// While it lives, no file that this process writes can hold more than `allowedBytes`: the
+/// process's file size limit (RLIMIT_FSIZE) is lowered, so a write past it fails with EFBIG as
+/// on a full disk, which root meets too, and SIGXFSZ is ignored meanwhile. Reads still see the
+/// files. With the default 0 every write is refused. Output to a regular file is lost
+/// meanwhile, so nothing should be printed inside the scope.
 class RefusedFileWrites
 {
 public:
@@ -33,4 +34,4 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
-} // namespace testing_ui
+} // namespace testsupport

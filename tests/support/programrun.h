@@ -20,6 +20,22 @@ struct ProgramResult
 ProgramResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
                          const std::string &input, const std::string &workFolder);
 
+/// How a timed program ran, as the kernel counted it.
+struct ProgramTiming
+{
+    double seconds = 0;
+    long peakKiB = 0;
+    int exitStatus = 0; // -1 when a signal ended the process
+};
+
+/// Runs `command` (its first word looked up in PATH) with its standard streams on /dev/null,
+/// its standard output in `output` when given, on the first usable processor alone when
+/// `oneProcessor`, and returns its wall time and peak memory. The peak starts at this
+/// process's own: a program started from it counts its parent's memory as its own until it
+/// is replaced.
+ProgramTiming timeProgram(std::vector<std::string> command, bool oneProcessor,
+                          const std::string &output = "/dev/null");
+
 /// Where a program's standard error goes.
 enum class ErrorStream { Terminal, Pipe };
 
@@ -32,8 +48,5 @@ ProgramResult runProgramWithLateInput(const std::string &program,
                                       const std::string &input,
                                       std::chrono::milliseconds inputDelay, ErrorStream error,
                                       const std::string &workFolder);
-
-/// The built quorvel-cli executable.
-std::string cliExecutable();
 
 } // namespace testsupport

@@ -1,13 +1,16 @@
 #include "programrun.h"
 
-#include "tests/support/scratchfolder.h"
+#include "scratchfolder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,12 +30,26 @@ std::vector<char *> argumentVector(std::vector<std::string> &words)
     return argv;
 }
 
-int waitForExit(pid_t child, const std::string &program)
+// Starts `program` with `arguments` and the file actions, which it then destroys; 0 or the
+// error number.
+int spawn(pid_t &child, const std::string &program, const std::vector<std::string> &arguments,
+          posix_spawn_file_actions_t &actions)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv = argumentVector(words);
+    const int spawned =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+int waitForExit(pid_t child, const std::string &program, rusage *usage = nullptr)
 {
     int status = 0;
     pid_t waited = 0;
     do
-        waited = waitpid(child, &status, 0);
+        waited = wait4(child, &status, 0, usage);
     while (waited < 0 && errno == EINTR);
     if (waited != child)
         throw std::runtime_error("cannot wait for " + program);
@@ -57,14 +74,8 @@ ProgramResult runProgram(const std::string &program, const std::vector<std::stri
     posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
 
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv = argumentVector(words);
-
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = spawn(child, program, arguments, actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
     ProgramResult result;
@@ -72,6 +83,47 @@ ProgramResult runProgram(const std::string &program, const std::vector<std::stri
     result.standardOutput = fileBytes(outputPath);
     result.standardError = fileBytes(errorPath);
     return result;
+}
+
+ProgramTiming timeProgram(std::vector<std::string> command, bool oneProcessor,
+                          const std::string &output)
+{
+    std::vector<char *> argv = argumentVector(command);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The child inherits the affinity mask: narrow ours for the spawn, then widen it again.
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    if (oneProcessor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    if (oneProcessor)
+        sched_setaffinity(0, sizeof all, &all);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + command[0]);
+    rusage usage{};
+    ProgramTiming timing;
+    timing.exitStatus = waitForExit(child, command[0], &usage);
+    timing.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.peakKiB = usage.ru_maxrss;
+    return timing;
 }
 
 ProgramResult runProgramWithLateInput(const std::string &program,
@@ -108,13 +160,8 @@ ProgramResult runProgramWithLateInput(const std::string &program,
     for (const int fd : {terminal, terminalEnd, pipeEnds[0], pipeEnds[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
 
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv = argumentVector(words);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = spawn(child, program, arguments, actions);
     close(terminalEnd);
     close(pipeEnds[0]);
     if (spawned != 0) {
@@ -144,11 +191,6 @@ ProgramResult runProgramWithLateInput(const std::string &program,
         throw std::runtime_error("cannot write the input of " + program);
     result.standardOutput = fileBytes(outputPath);
     return result;
-}
-
-std::string cliExecutable()
-{
-    return QUORVEL_CLI_EXECUTABLE;
 }
 
 } // namespace testsupport
