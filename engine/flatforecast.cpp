@@ -1,20 +1,32 @@
 #include "flatforecast.h"
 
 #include "bytetext.h"
+#include "inlinescanner.h"
 #include "linebreaks.h"
 #include "lineoptimizer.h"
+#include "runrules.h"
 #include "tagpasses.h"
 
 #include <algorithm>
 
 namespace engine {
 
+namespace {
+
+bool isClear(const ScanState &s)
+{
+    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
+}
+
+} // namespace
+
 FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPool &pool,
-                           std::size_t chunkBytes)
+                           std::size_t chunkBytes, bool wholeChunks, std::size_t syncSpacing)
     : m_text(text), m_rules(rules), m_pool(pool),
       m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)),
       // Far above what tables that do not feed on their own output make of a chunk.
-      m_chunkResultLimit(16 * m_chunkBytes + (std::size_t{1} << 20)),
+      m_chunkResultLimit(16 * m_chunkBytes + (std::size_t{1} << 20)), m_wholeChunks(wholeChunks),
+      m_syncSpacing(std::max<std::size_t>(syncSpacing, 1)),
       m_chunkCount((text.size() + m_chunkBytes - 1) / m_chunkBytes),
       m_ahead(4 * (static_cast<std::size_t>(pool.helperCount()) + 1)),
       m_slots(new Slot[m_chunkCount])
@@ -53,33 +65,15 @@ bool FlatForecast::workOutNextChunk()
 void FlatForecast::workOut(std::size_t index)
 {
     Slot &slot = m_slots[index];
-    thread_local std::string work;
     try {
         auto chunk = std::make_unique<Chunk>();
         chunk->begin = chunkBegin(index);
         chunk->end = index + 1 < m_chunkCount ? chunkBegin(index + 1) : m_text.size();
         chunk->text.reserve(chunk->end - chunk->begin);
-        for (std::size_t at = chunk->begin; at < chunk->end;) {
-            const LineSpan line = lineAt(m_text, at);
-            at = line.next;
-            if (isBlank(line.text))
-                continue;
-            Entry entry;
-            work.assign(line.text);
-            LineRoom room;
-            room.maxSize = m_chunkResultLimit;
-            if (chunk->text.size() > m_chunkResultLimit ||
-                !optimizeLine(work, entry.endState, m_rules, room)) {
-                entry.ready = false;
-                chunk->entries.push_back(entry);
-                continue;
-            }
-            entry.peakSize = room.peak;
-            entry.start = chunk->text.size();
-            entry.length = work.size();
-            chunk->text += work;
-            chunk->entries.push_back(entry);
-        }
+        if (m_wholeChunks)
+            workOutWhole(*chunk, index == 0);
+        else
+            workOutLines(*chunk);
         slot.chunk = std::move(chunk);
     } catch (...) {
         slot.failure = std::current_exception();
@@ -89,6 +83,95 @@ void FlatForecast::workOut(std::size_t index)
         slot.done.store(true, std::memory_order_release);
     }
     m_chunkDone.notify_all();
+}
+
+void FlatForecast::workOutLines(Chunk &chunk) const
+{
+    thread_local std::string work;
+    for (std::size_t at = chunk.begin; at < chunk.end;) {
+        const LineSpan line = lineAt(m_text, at);
+        at = line.next;
+        if (isBlank(line.text))
+            continue;
+        Entry entry;
+        work.assign(line.text);
+        LineRoom room;
+        room.maxSize = m_chunkResultLimit;
+        if (chunk.text.size() > m_chunkResultLimit ||
+            !optimizeLine(work, entry.endState, m_rules, room)) {
+            entry.ready = false;
+            chunk.entries.push_back(entry);
+            continue;
+        }
+        entry.peakSize = room.peak;
+        entry.start = chunk.text.size();
+        entry.length = work.size();
+        chunk.text += work;
+        chunk.entries.push_back(entry);
+    }
+}
+
+// The run's own steps (FlatRun) over the chunk's lines alone, from the clear state. A line
+// reached in the clear state becomes a sync point now and then; a join that reaches back over
+// one, or that needs a line above the chunk's first, drops those it reaches.
+void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
+{
+    thread_local std::string work;
+    WholeChunk &whole = chunk.whole;
+    const bool removeBlank = m_rules.isOn(Switch::ES);
+    ScanState state;
+    const auto keep = [&](std::string_view text, bool tail) {
+        whole.starts.push_back(chunk.text.size());
+        chunk.text += text;
+        chunk.text += "\r\n";
+        whole.tailKept = tail;
+        whole.tailEmptied = tail && text.empty();
+    };
+    for (std::size_t at = chunk.begin; at < chunk.end;) {
+        if (isClear(state) &&
+            (whole.syncs.empty() || at - whole.syncs.back().source >= m_syncSpacing)) {
+            whole.syncs.push_back(
+                {at, chunk.text.size(), whole.starts.size(), whole.lines, whole.lengthBefore});
+        }
+        const LineSpan line = lineAt(m_text, at);
+        at = line.next;
+        ++whole.lines;
+        whole.lengthBefore += line.text.size() + 2;
+        bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
+        if (isBlank(line.text)) {
+            if (!removeBlank)
+                keep(line.text, tail);
+            continue;
+        }
+        if (state.pendingTag) {
+            const std::string_view rest = continuedTagRest(line.text, state);
+            if (!whole.starts.empty()) {
+                const std::size_t start = whole.starts.back();
+                work.assign(chunk.text, start, chunk.text.size() - 2 - start);
+                chunk.text.resize(start);
+                whole.starts.pop_back();
+                while (!whole.syncs.empty() && whole.syncs.back().kept > whole.starts.size())
+                    whole.syncs.pop_back();
+                work += rest;
+                tail = false;
+            } else {
+                // The run joins this to a line of an earlier chunk, if there is one.
+                if (!first)
+                    whole.syncs.clear();
+                work.assign(rest);
+            }
+        } else {
+            work.assign(line.text);
+        }
+        LineRoom room;
+        if (!optimizeLine(work, state, m_rules, room)) {
+            whole.syncs.clear(); // the run meets the same limit and says so
+            return;
+        }
+        if (!work.empty() || !removeBlank)
+            keep(work, tail);
+    }
+    whole.endState = state;
 }
 
 const FlatForecast::Chunk &FlatForecast::wait(std::size_t index)

@@ -35,12 +35,39 @@ public:
         bool ready = true;        ///< false for a line left to the run (see below)
     };
 
+    /// A line from which the run, reaching it in the clear state, takes the rest of a whole
+    /// chunk as it was worked out: the work was in the clear state there too, and no join
+    /// after it reached back over it.
+    struct SyncPoint
+    {
+        std::size_t source = 0;         ///< where the line begins in the text
+        std::size_t text = 0;           ///< bytes of the chunk's text before it
+        std::size_t kept = 0;           ///< lines kept before it
+        std::int64_t lines = 0;         ///< lines of the chunk before it
+        std::uint64_t lengthBefore = 0; ///< their bytes, each with CR LF
+    };
+
+    /// What the run makes of a chunk's lines from its sync points on (see wholeChunks).
+    struct WholeChunk
+    {
+        std::vector<SyncPoint> syncs; ///< in order; none when the run takes every line itself
+        ScanState endState;           ///< the state after the chunk's last line
+        std::int64_t lines = 0;
+        std::uint64_t lengthBefore = 0;  ///< the lines' bytes, each with CR LF
+        std::vector<std::size_t> starts; ///< of the kept lines in the chunk's text
+        bool tailKept = false;           ///< the last kept line is the text's tail
+        bool tailEmptied = false;        ///< and it was emptied
+    };
+
     struct Chunk
     {
         std::size_t begin = 0; ///< first byte of the chunk's first line
         std::size_t end = 0;   ///< where the next chunk begins
+        /// The results of the non-blank lines one after another; for whole chunks, the kept
+        /// lines each followed by CR LF.
         std::string text;
-        std::vector<Entry> entries; ///< one per non-blank line, in order
+        std::vector<Entry> entries; ///< one per non-blank line, in order (not for whole chunks)
+        WholeChunk whole;
         std::string_view result(const Entry &entry) const
         {
             return std::string_view(text).substr(entry.start, entry.length);
@@ -51,8 +78,13 @@ public:
     /// about `chunkBytes`, on `pool`'s threads and on the caller's. A chunk's results stay
     /// within a fixed multiple of its bytes: a line that the table would make longer, and the
     /// lines after the results reach it, are left to the run, which knows the room it has.
+    ///
+    /// With `wholeChunks` (for tables that never make a line longer) each chunk is worked out
+    /// as the run would go through it from the clear state, joins included, with sync points
+    /// at least `syncSpacing` bytes apart; otherwise each line is worked out on its own.
     FlatForecast(std::string_view text, const RunRules &rules, WorkPool &pool,
-                 std::size_t chunkBytes = 64 * 1024);
+                 std::size_t chunkBytes = 64 * 1024, bool wholeChunks = false,
+                 std::size_t syncSpacing = 1024);
     ~FlatForecast() override;
     FlatForecast(const FlatForecast &) = delete;
     FlatForecast &operator=(const FlatForecast &) = delete;
@@ -75,6 +107,8 @@ private:
     bool workOnce() override;
     bool workOutNextChunk();
     void workOut(std::size_t index);
+    void workOutLines(Chunk &chunk) const;
+    void workOutWhole(Chunk &chunk, bool first) const;
     std::size_t chunkBegin(std::size_t index) const;
 
     std::string_view m_text;
@@ -82,6 +116,8 @@ private:
     WorkPool &m_pool;
     const std::size_t m_chunkBytes;
     const std::size_t m_chunkResultLimit;
+    const bool m_wholeChunks;
+    const std::size_t m_syncSpacing;
     const std::size_t m_chunkCount;
     const std::size_t m_ahead; // chunks that may be worked out beyond the one waited for
     std::unique_ptr<Slot[]> m_slots;

@@ -48,6 +48,25 @@ public:
         m_text += line;
         m_text += "\r\n";
         ++m_lineCount;
+        handOverPiece();
+    }
+
+    /// Keeps lines worked out together: `text` holds them each followed by CR LF; they begin
+    /// at [firstStart, lastStart) less `offset`.
+    void keepAll(std::string_view text, const std::size_t *firstStart, const std::size_t *lastStart,
+                 std::size_t offset)
+    {
+        const std::size_t base = m_text.size() - offset;
+        m_text += text;
+        for (const std::size_t *start = firstStart; start != lastStart; ++start)
+            m_starts.push_back(base + *start);
+        m_lineCount += static_cast<std::uint64_t>(lastStart - firstStart);
+        handOverPiece();
+    }
+
+    // Everything but the last line goes to the sink once it fills a piece.
+    void handOverPiece()
+    {
         if (m_mayHandOver && m_starts.size() >= 2 && m_starts.back() >= m_pieceBytes) {
             const std::size_t handed = m_starts.back();
             m_sink.write(std::string_view(m_text).substr(0, handed));
@@ -162,13 +181,18 @@ public:
           m_removeBlank(m_rules.isOn(Switch::ES)), m_window(sink, tuning.pieceBytes, mayHandOver)
     {
         // Only a row whose replacement is longer than its find text makes the text grow.
-        if (anyRowGrowsLines(m_rules)) {
+        const bool mayGrow = anyRowGrowsLines(m_rules);
+        if (mayGrow) {
             m_aheadBytes = lineBytes(text);
             m_sizeLimit = textSizeLimit(m_aheadBytes);
         }
         WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
+        // Whole chunks are taken without asking the room each line has: only when it is
+        // unlimited.
+        m_wholeChunks = !mayGrow;
         if (text.size() >= tuning.parallelFromBytes && pool.helperCount() > 0)
-            m_forecast = std::make_unique<FlatForecast>(text, m_rules, pool, tuning.chunkBytes);
+            m_forecast = std::make_unique<FlatForecast>(text, m_rules, pool, tuning.chunkBytes,
+                                                        m_wholeChunks, tuning.syncSpacing);
     }
 
     FlatRunResult run()
@@ -176,12 +200,24 @@ public:
         FlatRunResult result;
         const FlatForecast::Chunk *chunk = nullptr;
         std::size_t nextChunk = 0;
-        std::size_t entry = 0;
+        std::size_t entry = 0; // the chunk's line results passed
+        std::size_t sync = 0;  // the chunk's sync points passed
         for (std::size_t at = 0; at < m_text.size();) {
             if (m_forecast) {
                 while (chunk == nullptr || at >= chunk->end) {
                     chunk = &m_forecast->wait(nextChunk++);
                     entry = 0;
+                    sync = 0;
+                }
+                if (m_wholeChunks && isClear(m_state)) {
+                    const std::vector<FlatForecast::SyncPoint> &syncs = chunk->whole.syncs;
+                    while (sync < syncs.size() && syncs[sync].source < at)
+                        ++sync;
+                    if (sync < syncs.size() && syncs[sync].source == at) {
+                        keepWholeChunk(*chunk, syncs[sync], result);
+                        at = chunk->end;
+                        continue;
+                    }
                 }
             }
             const LineSpan line = lineAt(m_text, at);
@@ -195,7 +231,7 @@ public:
                     keep(line.text, tail);
                 continue;
             }
-            if (chunk) {
+            if (chunk && !m_wholeChunks) {
                 const FlatForecast::Entry &forecast = chunk->entries[entry++];
                 processLine(line.text, tail, forecast.ready ? &forecast : nullptr,
                             chunk->result(forecast));
@@ -207,6 +243,23 @@ public:
     }
 
 private:
+    // The rest of the chunk from `sync` on, as it was worked out ahead.
+    void keepWholeChunk(const FlatForecast::Chunk &chunk, const FlatForecast::SyncPoint &sync,
+                        FlatRunResult &result)
+    {
+        const FlatForecast::WholeChunk &whole = chunk.whole;
+        const std::size_t *starts = whole.starts.data();
+        m_window.keepAll(std::string_view(chunk.text).substr(sync.text), starts + sync.kept,
+                         starts + whole.starts.size(), sync.text);
+        m_state = whole.endState;
+        m_sourceLine += whole.lines - sync.lines;
+        result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
+        if (whole.starts.size() > sync.kept) {
+            m_tailKept = whole.tailKept;
+            m_tailEmptied = whole.tailEmptied;
+        }
+    }
+
     void processLine(std::string_view source, bool tail, const FlatForecast::Entry *forecast,
                      std::string_view forecastResult)
     {
@@ -215,8 +268,7 @@ private:
         if (m_state.pendingTag) {
             // The line continues a tag deleted on the line before: what follows the tag's '>'
             // is appended to the line above, which is then worked out again as a whole.
-            const std::size_t tagEnd = findTagEnd(source, 1, m_state);
-            const std::string_view rest = source.substr(std::min(tagEnd, source.size()));
+            const std::string_view rest = continuedTagRest(source, m_state);
             if (m_window.lineCount() == 0) {
                 work.assign(rest); // no line above: the rest stays as the line itself
             } else {
@@ -285,6 +337,7 @@ private:
     const bool m_live;
     const bool m_removeBlank;
     OutputWindow m_window;
+    bool m_wholeChunks = false;
     std::unique_ptr<FlatForecast> m_forecast;
     ScanState m_state;
     std::string m_work;

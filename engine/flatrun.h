@@ -18,6 +18,9 @@ struct FlatRunTuning
     WorkPool *pool = nullptr;
     /// The bytes of input in one piece of work handed to the pool.
     std::size_t chunkBytes = 64 * 1024;
+    /// At least this many bytes of input between the points from which the run can take the
+    /// rest of a chunk worked out ahead, once it has taken lines of the chunk itself.
+    std::size_t syncSpacing = 1024;
     /// The output goes to the sink in pieces of about this many bytes.
     std::size_t pieceBytes = 1 << 20;
 };

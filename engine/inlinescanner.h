@@ -26,6 +26,14 @@ void scanLine(std::string &line, ScanState &state, const OptionSet &options);
 /// end when there is none, which sets state.pendingTag; a '>' found clears it.
 std::size_t findTagEnd(std::string_view line, std::size_t start, ScanState &state);
 
+/// The part of `line` after the '>' that ends a tag continued from the line above (a tag end
+/// search from the line's first character): what a join appends to the line above.
+inline std::string_view continuedTagRest(std::string_view line, ScanState &state)
+{
+    const std::size_t tagEnd = findTagEnd(line, 1, state);
+    return line.substr(tagEnd < line.size() ? tagEnd : line.size());
+}
+
 /// Characters that a face attribute occupies from its 1-based position `start`: up to a space
 /// or '>' outside double quotes, through the closing double quote, or to the line's end.
 std::size_t findAttributeEnd(std::string_view line, std::size_t start);

@@ -2,36 +2,37 @@
 
 #include "bytetext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
-/// A line being rewritten at a walking position p, as a gap buffer: the characters before p
-/// are in m_left, those from p on are m_right[m_read...]. Deleting at p, inserting before p
-/// and stepping p cost constant time, so one walk over a line is linear in its length.
-/// Positions are 1-based as in the scanner's rules; offsets are relative to p.
+/// A line being rewritten at a walking position p, as a gap buffer inside the line itself:
+/// the characters before p are line[0, m_leftEnd), those from p on are line[m_read, end).
+/// Deleting at p, inserting before p and stepping p cost constant time (amortized), so one
+/// walk over a line is linear in its length; while nothing has been deleted, stepping copies
+/// nothing. Positions are 1-based as in the scanner's rules; offsets are relative to p.
 class LineCursor
 {
 public:
-    /// Works on `line` in place; take() puts the result back into it.
-    explicit LineCursor(std::string &line) : m_left(scratch()), m_right(line) { m_left.clear(); }
+    /// Works on `line` in place; finish() closes the gap.
+    explicit LineCursor(std::string &line) : m_line(line) {}
 
-    std::size_t position() const { return m_left.size() + 1; }
-    std::size_t remaining() const { return m_right.size() - m_read; }
-    std::string_view tail() const { return {m_right.data() + m_read, remaining()}; }
+    std::size_t position() const { return m_leftEnd + 1; }
+    std::size_t remaining() const { return m_line.size() - m_read; }
+    std::string_view tail() const { return {m_line.data() + m_read, remaining()}; }
 
     /// The byte at p + offset, or -1 where the line holds no character.
     int at(std::ptrdiff_t offset) const
     {
         if (offset < 0) {
             const auto back = static_cast<std::size_t>(-offset);
-            return back <= m_left.size() ? static_cast<unsigned char>(m_left[m_left.size() - back])
-                                         : -1;
+            return back <= m_leftEnd ? static_cast<unsigned char>(m_line[m_leftEnd - back]) : -1;
         }
         const auto ahead = static_cast<std::size_t>(offset);
-        return ahead < remaining() ? static_cast<unsigned char>(m_right[m_read + ahead]) : -1;
+        return ahead < remaining() ? static_cast<unsigned char>(m_line[m_read + ahead]) : -1;
     }
 
     /// True when the characters from p on, ASCII capitals folded, begin with `literal`.
@@ -39,7 +40,7 @@ public:
     {
         if (remaining() < literal.size())
             return false;
-        const char *text = m_right.data() + m_read;
+        const char *text = m_line.data() + m_read;
         for (std::size_t i = 0; i < literal.size(); ++i) {
             if (searchFold(text[i]) != literal[i])
                 return false;
@@ -47,20 +48,18 @@ public:
         return true;
     }
 
-    void advance() { m_left.push_back(m_right[m_read++]); }
+    void advance() { m_line[m_leftEnd++] = m_line[m_read++]; }
 
     void advanceBy(std::size_t count)
     {
-        m_left.append(m_right, m_read, count);
+        if (m_leftEnd != m_read)
+            std::memmove(&m_line[m_leftEnd], &m_line[m_read], count);
+        m_leftEnd += count;
         m_read += count;
     }
 
     /// p moves back by one; the character before p becomes the one at p.
-    void back()
-    {
-        m_right[--m_read] = m_left.back();
-        m_left.pop_back();
-    }
+    void back() { m_line[--m_read] = m_line[--m_leftEnd]; }
 
     void backBy(std::size_t count)
     {
@@ -74,33 +73,41 @@ public:
     /// Deletes the one character at p + offset; costs `offset`.
     void eraseAt(std::size_t offset)
     {
-        std::memmove(&m_right[m_read + 1], &m_right[m_read], offset);
+        std::memmove(&m_line[m_read + 1], &m_line[m_read], offset);
         ++m_read;
     }
 
     /// Deletes the character before p; p keeps designating the same character.
-    void eraseBefore() { m_left.pop_back(); }
+    void eraseBefore() { --m_leftEnd; }
 
     /// Inserts a character at p; p then designates the character that was at p.
-    void insertBefore(char c) { m_left.push_back(c); }
-
-    void set(std::size_t offset, char c) { m_right[m_read + offset] = c; }
-
-    /// Puts the rewritten text back into the line; the cursor is spent.
-    void finish() { m_right.replace(0, m_read, m_left); }
-
-private:
-    // The characters before p are built in one buffer per thread, so rewriting a line
-    // allocates nothing once the buffer has grown to the longest line.
-    static std::string &scratch()
+    void insertBefore(char c)
     {
-        thread_local std::string buffer;
-        return buffer;
+        if (m_leftEnd == m_read)
+            widenGap();
+        m_line[m_leftEnd++] = c;
     }
 
-    std::string &m_left;
-    std::string &m_right;
+    void set(std::size_t offset, char c) { m_line[m_read + offset] = c; }
+
+    /// Closes the gap: the line holds the rewritten text; the cursor is spent.
+    void finish() { m_line.erase(m_leftEnd, m_read - m_leftEnd); }
+
+private:
+    // Makes room for insertions at p. The gap grows with the line's insertions so far, so
+    // that many insertions move the rest of the line only a few times.
+    void widenGap()
+    {
+        const std::size_t room = std::max<std::size_t>(16, m_inserted);
+        m_line.insert(m_read, room, '\0');
+        m_read += room;
+        m_inserted += room;
+    }
+
+    std::string &m_line;
+    std::size_t m_leftEnd = 0;
     std::size_t m_read = 0;
+    std::size_t m_inserted = 0; // room made for insertions so far
 };
 
 } // namespace engine

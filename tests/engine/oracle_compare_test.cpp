@@ -197,6 +197,9 @@ FlatOutcome flatRun(std::string_view text, const OptionSet &options, WorkPool *p
     tuning.pool = pool ? pool : &noHelpers;
     tuning.parallelFromBytes = 0;
     tuning.chunkBytes = chunkBytes;
+    // Now and then every line reached in the clear state is a point to take a chunk's rest
+    // from, so that joins after such points reach back over them.
+    tuning.syncSpacing = chunkBytes % 3 == 0 ? 1 : 1024;
     tuning.pieceBytes = pieceBytes;
     CountingSink sink;
     sink.refuseTakeBack = refuseTakeBack;
@@ -447,6 +450,29 @@ TEST(OracleCompare, FlatRunTakesBackLinesThatAJoinReaches)
         EXPECT_EQ(refused.text, literal.text());
         EXPECT_EQ(refused.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
         EXPECT_EQ(refused.restarts, 1u);
+    }
+}
+
+TEST(OracleCompare, FlatRunTakesAChunkWorkedOutAheadOnlyFromWhereItAgrees)
+{
+    // The second chunk begins inside a script, which the work ahead could not know: the run
+    // takes its first lines itself and the rest from the first line both reach in the clear
+    // state, unless a join after that line reaches back over it (here "<p" empties its line
+    // and "x>b" is joined to the script's end).
+    const std::string script = "<script>" + std::string(21, ' ') + "\n";
+    const std::string rests[] = {"var a;\n</script>\n<p\nx>b\nend\n",
+                                 "var a;\n</script>\n<p\ny\nx>b\nend\n"};
+    WorkPool pool(2);
+    for (const std::string &rest : rests) {
+        const std::string text = script + rest;
+        const PlainOptionSet options = testsupport::optionsWith({Switch::P, Switch::ES}, {});
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        oracle::run(literal, options);
+        for (int round = 0; round < 20; ++round) {
+            // Chunks of 30 bytes, and every line reached in the clear state a sync point.
+            const FlatOutcome flat = flatRun(text, options, &pool, script.size(), 64);
+            ASSERT_EQ(flat.text, literal.text()) << rest;
+        }
     }
 }
 
