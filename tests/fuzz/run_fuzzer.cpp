@@ -1,0 +1,121 @@
+// The optimization run with switches and a replacement table taken from the input, on the
+// document that follows them: the literal oracle, the line run (serial and worked out ahead
+// on threads) and the flat run (serial and on a pool, handed over in small pieces) must give
+// the same text, or stop at the same line and row.
+#include "check.h"
+#include "fuzzinput.h"
+
+#include "engine/flatrun.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/outputsink.h"
+#include "engine/textblocks.h"
+#include "engine/textlimit.h"
+#include "engine/workpool.h"
+#include "tests/engine/literal_oracle.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace engine;
+
+// The text a run leaves, or where it stopped.
+struct Outcome
+{
+    std::string text;
+    std::optional<std::pair<std::int64_t, std::int64_t>> stop;
+};
+
+template <typename Work> Outcome outcomeOf(Work &&work)
+{
+    Outcome outcome;
+    try {
+        outcome.text = work();
+    } catch (const TextTooLargeError &error) {
+        outcome.text.clear();
+        outcome.stop = std::make_pair(error.line(), error.row());
+    }
+    return outcome;
+}
+
+bool operator==(const Outcome &a, const Outcome &b)
+{
+    return a.stop == b.stop && (a.stop || a.text == b.text);
+}
+
+PlainOptionSet optionsFrom(fuzz::FuzzInput &input)
+{
+    PlainOptionSet options;
+    const unsigned bits = input.byte() | input.byte() << 8;
+    for (std::size_t i = 0; i < kSwitchCount; ++i)
+        options.switches[i] = (bits >> i) & 1;
+    options.rows.clear();
+    const std::size_t rows = input.byte() % 5;
+    for (std::size_t i = 0; i < rows; ++i) {
+        // A blank mark or find text leaves the row out; a blank replacement deletes.
+        ReplacementRow row;
+        row.mark = input.byte() % 8 == 0 ? "" : "x";
+        row.find = input.text(6);
+        row.replacement = input.text(6);
+        options.rows.push_back(std::move(row));
+    }
+    return options;
+}
+
+std::string flatText(std::string_view text, const OptionSet &options, WorkPool &pool,
+                     std::size_t chunkBytes, std::size_t pieceBytes)
+{
+    FlatRunTuning tuning;
+    tuning.parallelFromBytes = 0;
+    tuning.pool = &pool;
+    tuning.chunkBytes = chunkBytes;
+    tuning.pieceBytes = pieceBytes;
+    StringSink sink;
+    flatOptimizationRun(text, options, sink, tuning);
+    return std::move(sink.text());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static WorkPool noHelpers(0);
+    static WorkPool pool(2);
+    fuzz::FuzzInput input(data, size);
+    const PlainOptionSet options = optionsFrom(input);
+    const std::size_t chunkBytes = 1 + input.byte() % 64;
+    const std::size_t pieceBytes = 1 + input.byte() % 64;
+    const std::string text(input.rest(2048));
+
+    const Outcome serial = outcomeOf([&] {
+        MemoryDocument document = MemoryDocument::fromText(text);
+        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, 1});
+        return document.text();
+    });
+    const Outcome ahead = outcomeOf([&] {
+        MemoryDocument document = MemoryDocument::fromText(text);
+        optimizationRun(document, options, {}, RunTuning{0, 3});
+        return document.text();
+    });
+    fuzz::check(ahead == serial, "lines worked out ahead differ from the serial run");
+    const Outcome flat =
+        outcomeOf([&] { return flatText(text, options, noHelpers, chunkBytes, pieceBytes); });
+    fuzz::check(flat == serial, "the flat run differs from the line run");
+    const Outcome flatAhead =
+        outcomeOf([&] { return flatText(text, options, pool, chunkBytes, pieceBytes); });
+    fuzz::check(flatAhead == serial, "the flat run on the pool differs from the line run");
+
+    // The oracle redoes each change from the line's start: only results of a size it works
+    // through quickly are compared with it (tables that feed on their own output make more).
+    if (serial.stop || serial.text.size() > 64 * 1024)
+        return 0;
+    const Outcome literal = outcomeOf([&] {
+        oracle::TextDocument document(joinBlocks(splitIntoBlocks(text)));
+        oracle::run(document, options);
+        return document.text();
+    });
+    fuzz::check(literal == serial, "the run differs from the literal oracle");
+    return 0;
+}
