@@ -15,6 +15,33 @@ namespace {
 
 constexpr std::string_view kProgramFolderName = "quorvel/";
 
+// Files the install rules put beside bin/ and a build or copied folder lacks: the desktop
+// entry, and for an install of the command line alone its man page (plain or compressed).
+constexpr std::string_view kInstalledLayoutMarkers[] = {
+    "../share/applications/org.quorvel.Quorvel.desktop",
+    "../share/man/man1/quorvel-cli.1",
+    "../share/man/man1/quorvel-cli.1.gz",
+};
+
+bool exists(const std::string &path)
+{
+    struct stat status
+    {
+    };
+    return stat(path.c_str(), &status) == 0;
+}
+
+// An installed copy serves every user of the system, so it never writes into its own folder,
+// even for a user who can (root, or an install into the user's own prefix).
+bool isInstalledCopy(const std::string &programFolder)
+{
+    for (const std::string_view marker : kInstalledLayoutMarkers) {
+        if (exists(programFolder + std::string(marker)))
+            return true;
+    }
+    return false;
+}
+
 std::string withSlash(std::string folder)
 {
     if (!folder.ends_with('/'))
@@ -97,11 +124,10 @@ ProgramLocations locateProgramFiles(std::string_view executablePath, const Locat
 {
     const std::string programFolder = std::string(engine::folderOfPath(executablePath));
     const std::string besideProgram = programFolder + std::string(kSettingsFileName);
-    struct stat status
-    {
-    };
-    const bool holdsSettings = stat(besideProgram.c_str(), &status) == 0;
-    if (holdsSettings || facts.canWrite(programFolder.empty() ? "." : programFolder))
+    const std::string folder = programFolder.empty() ? "./" : programFolder;
+    const bool portable =
+        exists(besideProgram) || (!isInstalledCopy(folder) && facts.canWrite(folder));
+    if (portable)
         return ProgramLocations{true, besideProgram, programFolder, programFolder};
 
     const std::string configFolder =

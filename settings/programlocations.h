@@ -38,14 +38,16 @@ struct LocationFacts
 };
 
 /// The location rule. With the executable's folder F:
-/// - portable mode when F holds kSettingsFileName or the user can write F: settings, work files
+/// - portable mode when F holds kSettingsFileName, or when the user can write F and F is not
+///   an installed copy (no installed layout beside it: F/../share/applications/ holding the
+///   desktop entry, or F/../share/man/man1/ the command line's man page): settings, work files
 ///   and the dialogs' first folder are all F;
 /// - otherwise the XDG base directories: settings in $XDG_CONFIG_HOME/quorvel/ (default
 ///   ~/.config), work files in $XDG_RUNTIME_DIR/quorvel/ when that variable names a folder the
 ///   user can write, else in $XDG_CACHE_HOME/quorvel/ (default ~/.cache), and the dialogs
 ///   start in the home folder.
 /// A variable that is empty or not an absolute path counts as unset. The home folder is $HOME,
-/// or the password database's entry of the real user when that is unset. Touches no file.
+/// or the password database's entry of the real user when that is unset. Only looks at files.
 ProgramLocations locateProgramFiles(std::string_view executablePath, const LocationFacts &facts);
 
 /// The rule for the running executable with the facts of this process.

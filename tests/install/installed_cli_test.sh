@@ -42,7 +42,20 @@ run() { # run NAME EXPECTED ENV...: optimizes a fresh page.html with the environ
 run "default XDG folder under HOME" $'a\r\nb\r\n' HOME="$scratch/home"
 run "XDG_CONFIG_HOME wins over HOME" "$page" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
 run "a relative XDG_CONFIG_HOME counts as unset" $'a\r\nb\r\n' HOME="$scratch/home" XDG_CONFIG_HOME=config
-ls "$scratch/prefix/bin" | grep -qv '^quorvel' && { echo "files written beside the program"; status=1; }
+
+# A user who may write the installed folder (root, or an install into the user's own prefix)
+# still gets the XDG folders: an installed copy never writes beside itself.
+[ -n "$owner" ] || chmod u+w "$scratch/prefix/bin"
+user_run=("${as_user[@]}")
+as_user=()
+# Both settings files, one with each value, so that the defaults cannot pass for either.
+run "writable installed folder: XDG under HOME" $'a\r\nb\r\n' HOME="$scratch/home"
+run "writable installed folder: XDG_CONFIG_HOME" "$page" HOME="$scratch/home" \
+    XDG_CONFIG_HOME="$scratch/config"
+as_user=("${user_run[@]}")
+[ -n "$owner" ] || chmod a-w "$scratch/prefix/bin"
+ls -A "$scratch/prefix/bin" | grep -vxE 'quorvel|quorvel-cli' &&
+    { echo "files written beside the program"; status=1; }
 
 # A settings file beside the program makes it portable, even in a read-only folder.
 [ -n "$owner" ] || chmod u+w "$scratch/prefix/bin"

@@ -7,10 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sys/stat.h>
 
 namespace settings {
+
+// Readable failures: the locations as text instead of their bytes.
+void PrintTo(const ProgramLocations &locations, std::ostream *out)
+{
+    *out << (locations.portable ? "portable" : "XDG") << " settings " << locations.settingsPath
+         << ", work " << locations.workFolder << ", documents " << locations.documentsFolder;
+}
+
 namespace {
 
 using testsupport::putFile;
@@ -63,6 +72,52 @@ TEST_F(LocationRule, portableWhenTheProgramFolderHoldsTheSettingsOrCanBeWritten)
     // A read-only folder that already holds the settings file (a copy on read-only media).
     putFile(programFolder() + "quorvel.ini", "[Quorvel]\r\n");
     EXPECT_EQ(locateProgramFiles(executable(), factsOf(desktop, {"/run/user/7/"})), portable);
+}
+
+TEST(LocationRuleOfAnInstalledCopy, aWritableFolderBesideTheInstalledLayoutUsesTheXdgFolders)
+{
+    struct Case
+    {
+        const char *name;
+        const char *installedFile; // written under the prefix; nullptr for none
+        bool settingsBeside;
+        bool expectPortable;
+    };
+    const Case cases[] = {
+        {"the desktop entry of a full install", "share/applications/org.quorvel.Quorvel.desktop",
+         false, false},
+        {"the man page of an install of the command line alone", "share/man/man1/quorvel-cli.1",
+         false, false},
+        {"the same man page compressed by a package", "share/man/man1/quorvel-cli.1.gz", false,
+         false},
+        {"a deliberate portable install keeps its settings beside the program",
+         "share/applications/org.quorvel.Quorvel.desktop", true, true},
+        {"a build or copied folder without the installed layout", nullptr, false, true},
+        {"another program's desktop entry does not make this one installed",
+         "share/applications/org.other.Editor.desktop", false, true},
+    };
+    const std::map<std::string, std::string> desktop{{"HOME", "/home/u"},
+                                                     {"XDG_RUNTIME_DIR", "/run/user/7"}};
+    const ProgramLocations xdg{false, "/home/u/.config/quorvel/quorvel.ini", "/run/user/7/quorvel/",
+                               "/home/u/"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder prefix;
+        const std::string bin = prefix.path().string() + "/bin/";
+        std::filesystem::create_directory(bin);
+        if (c.installedFile != nullptr) {
+            const std::filesystem::path marker = prefix.path() / c.installedFile;
+            std::filesystem::create_directories(marker.parent_path());
+            putFile(marker.string(), "x");
+        }
+        if (c.settingsBeside)
+            putFile(bin + "quorvel.ini", "[Quorvel]\r\n");
+        const ProgramLocations portable{true, bin + "quorvel.ini", bin, bin};
+
+        // The folder is writable, as /usr/bin is for root.
+        EXPECT_EQ(locateProgramFiles(bin + "quorvel", factsOf(desktop, {bin, "/run/user/7/"})),
+                  c.expectPortable ? portable : xdg);
+    }
 }
 
 TEST_F(LocationRule, aReadOnlyProgramFolderWithoutSettingsUsesTheXdgFolders)
