@@ -9,6 +9,8 @@
 // temporary file beside the output, fsyncs it, renames it over the output and fsyncs each
 // folder once at the end, as an atomic durable save must; without it the output is simply
 // truncated and written. -j N works on N files at a time.
+#include "engine/pathtext.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -98,8 +100,8 @@ void writeAll(int fd, std::string_view bytes, const std::string &path)
 
 std::string folderOf(const std::string &path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view folder = engine::folderOfPath(path);
+    return folder.empty() ? "." : std::string(folder);
 }
 
 void save(const std::string &path, std::string_view bytes, bool durable)

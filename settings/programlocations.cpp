@@ -86,8 +86,8 @@ bool makeFolders(const std::string &folder)
     std::string path = folder;
     while (path.size() > 1 && path.ends_with('/'))
         path.pop_back();
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash + 1)))
+    const std::string_view parent = engine::folderOfPath(path);
+    if (parent.size() > 1 && !makeFolders(std::string(parent)))
         return false;
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }

@@ -8,17 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -497,25 +493,10 @@ std::string largePage()
     return page;
 }
 
-// The program started on `arguments`, its standard error into `errorPath`.
+// quorvel-cli started on `arguments`, its standard error into `errorPath`.
 pid_t startProgram(const std::vector<std::string> &arguments, const std::string &errorPath)
 {
-    const std::string program = cliExecutable();
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return testsupport::startProgram(cliExecutable(), arguments, errorPath);
 }
 
 // Interrupts the program part way through its save with `signal`: it is stopped once

@@ -85,6 +85,17 @@ ProgramResult runProgram(const std::string &program, const std::vector<std::stri
     return result;
 }
 
+pid_t startProgram(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::string &errorPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t child = -1;
+    return spawn(child, program, arguments, actions) == 0 ? child : -1;
+}
+
 ProgramTiming timeProgram(std::vector<std::string> command, bool oneProcessor,
                           const std::string &output)
 {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -19,6 +20,11 @@ struct ProgramResult
 /// under test.
 ProgramResult runProgram(const std::string &program, const std::vector<std::string> &arguments,
                          const std::string &input, const std::string &workFolder);
+
+/// Starts `program` with `arguments`, its standard error into `errorPath`, and leaves it
+/// running; -1 when it cannot be started. The caller waits for it.
+pid_t startProgram(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::string &errorPath);
 
 /// How a timed program ran, as the kernel counted it.
 struct ProgramTiming
