@@ -139,7 +139,8 @@ private:
         std::vector<GroupedSave> saves;
         saves.reserve(wave.size());
         for (Waiting &waiting : wave)
-            saves.push_back({&*waiting.prepared.save, waiting.prepared.newEntriesIn});
+            saves.push_back(
+                {&*waiting.prepared.save, waiting.prepared.newEntriesIn, waiting.prepared.path});
         commitTogether(saves, kSyncThreads);
         for (std::size_t i = 0; i < wave.size(); ++i) {
             wave[i].prepared.save.reset();

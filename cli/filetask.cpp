@@ -203,7 +203,7 @@ FileOutcome commitAlone(PreparedFile &prepared)
 {
     if (!prepared.save)
         return prepared.outcome;
-    std::vector<GroupedSave> one{{&*prepared.save, prepared.newEntriesIn}};
+    std::vector<GroupedSave> one{{&*prepared.save, prepared.newEntriesIn, prepared.path}};
     commitTogether(one, 1);
     prepared.save.reset();
     return committedOutcome(prepared, one.front().fault);

@@ -131,6 +131,18 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
     }
     syncAllData(saves, std::max(threads, 1u));
 
+    // The file a rename replaces is held until the end: its blocks are then freed (on a file
+    // system mounted with discard, trimmed too, which takes a while) on several threads at
+    // once, rather than one after another inside the renames.
+    std::vector<int> replaced;
+    for (const GroupedSave &entry : saves) {
+        if (entry.fault == 0 && !entry.save->inPlace() && !entry.path.empty()) {
+            const int fd = ::open(entry.path.c_str(), O_PATH | O_CLOEXEC);
+            if (fd >= 0)
+                replaced.push_back(fd);
+        }
+    }
+
     // The renames, then each folder once. Folders are told apart by name: two names of one
     // folder only cost another flush.
     std::map<std::string, int> folderFault;
@@ -156,6 +168,8 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
                 entry.fault = folderFault[folder];
         }
     }
+    inParallel(replaced.size(), std::max(threads, 1u),
+               [&](std::size_t i) { ::close(replaced[i]); });
 }
 
 std::size_t openSavesAllowed(std::size_t wanted, unsigned jobs)

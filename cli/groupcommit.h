@@ -16,6 +16,8 @@ struct GroupedSave
     engine::PendingSave *save = nullptr;
     /// Folders to flush besides the save's own: the parents of folders made for the file.
     std::vector<std::string> newEntriesIn;
+    /// The path of the file the save replaces.
+    std::string path;
     /// 0 once the new content is in place and on disk, the fault otherwise.
     int fault = 0;
 };
