@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -390,6 +391,34 @@ TEST_F(ExecutableTest, finalLineBreakFollowsTheMode)
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.standardOutput, row.output);
         EXPECT_EQ(result.standardError, row.message);
+    }
+}
+
+TEST_F(ExecutableTest, fiftyMillionEmptyLinesStayUnderAGigabyte)
+{
+    // 100 MB of empty lines, kept as they are (chkES off): the memory follows the text's
+    // bytes, not its count of lines.
+    const std::string page = file("empty.htm");
+    std::string piece;
+    for (int i = 0; i < (1 << 19); ++i)
+        piece += "\r\n";
+    {
+        std::ofstream out(page, std::ios::binary);
+        for (int i = 0; i < 100; ++i)
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    const std::string output = file("out.htm");
+    const testsupport::ProgramTiming run = testsupport::timeProgram(
+        {cliExecutable(), "-q", "--settings", m_settings, "--set", "chkES=0", "-o", output, page},
+        false);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_LT(run.peakKiB, 1024 * 1024);
+    ASSERT_EQ(std::filesystem::file_size(output), 100 * piece.size());
+    std::ifstream in(output, std::ios::binary);
+    std::string back(piece.size(), '\0');
+    for (int i = 0; i < 100; ++i) {
+        in.read(back.data(), static_cast<std::streamsize>(back.size()));
+        ASSERT_TRUE(back == piece) << "piece " << i;
     }
 }
 
