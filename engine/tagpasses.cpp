@@ -92,32 +92,47 @@ PassMask occurringPasses(std::string_view line, PassMask wanted)
     return found;
 }
 
-// Runs the built-in passes [from, to) that occur; a pass that changes the line may form the
-// text of a later one, so the later ones are looked for again.
-void runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled)
+// The built-in passes [from, to).
+constexpr PassMask passRange(std::size_t from, std::size_t to)
 {
-    PassMask later = 0;
+    PassMask range = 0;
     for (std::size_t i = from; i < to; ++i)
-        later |= 1u << i;
-    later &= enabled;
-    PassMask present = later ? occurringPasses(line, later) : 0;
+        range |= 1u << i;
+    return range;
+}
+
+// Runs the built-in passes [from, to) that are `enabled`, of which `present` are known to
+// occur in the line and the others known not to; a pass that changes the line may form the
+// text of a later one, so the later ones are looked for again. True when the line changed.
+bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled,
+                      PassMask present)
+{
+    PassMask later = passRange(from, to) & enabled;
+    present &= later;
+    bool changed = false;
     for (std::size_t i = from; i < to && present; ++i) {
         later &= ~(1u << i);
         if (!(present & (1u << i)))
             continue;
         const TagPass &pass = kTagPasses[i];
         // A change may form the text of a later pass; one already present is simply run.
-        if (replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0)
+        if (replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0) {
+            changed = true;
             present |= occurringPasses(line, later & ~present);
+        }
     }
+    return changed;
 }
 
-bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room)
+// False when a row stopped for the room; `changed` tells whether any row changed the line.
+bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, bool &changed)
 {
     for (const RunRules::Row &row : rules.rows) {
         const PassLimits limits{passWorkBudget(line.size(), row.find, row.replacement),
                                 room.maxSize};
-        if (replaceEveryOccurrence(line, row.find, row.replacement, limits).tooLarge) {
+        const PassOutcome outcome = replaceEveryOccurrence(line, row.find, row.replacement, limits);
+        changed = changed || outcome.replacements > 0;
+        if (outcome.tooLarge) {
             room.stoppedRow = row.tableIndex;
             return false;
         }
@@ -130,12 +145,20 @@ bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &roo
 
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
 {
-    runBuiltInPasses(line, 0, kTablePassIndex, rules.passMask);
-    if (!runReplacementTable(line, rules, room))
+    // One walk finds the passes of both groups; the second group looks again only when
+    // something changed the line in between (the left trim cannot: no pass text begins with
+    // a byte it drops).
+    const PassMask enabled = rules.passMask;
+    PassMask present = enabled ? occurringPasses(line, enabled) : 0;
+    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled, present);
+    if (!runReplacementTable(line, rules, room, changed))
         return false;
     if (rules.isOn(Switch::BS))
         trimLeft(line);
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), rules.passMask);
+    const PassMask second = passRange(kTablePassIndex, kTagPasses.size()) & enabled;
+    if (changed)
+        present = second ? occurringPasses(line, second) : 0;
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, present);
     return true;
 }
 
