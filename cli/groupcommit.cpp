@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -68,20 +69,24 @@ void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
 {
     std::map<dev_t, std::vector<GroupedSave *>> byFileSystem;
     std::map<dev_t, std::string> someFolderOf;
+    std::map<std::string, std::optional<dev_t>> deviceOfFolder;
     std::vector<GroupedSave *> oneByOne;
     for (GroupedSave &entry : saves) {
         if (entry.fault != 0)
             continue;
         const std::string &folder = entry.save->folder();
+        const auto [known, added] = deviceOfFolder.try_emplace(folder);
         struct stat info
         {
         };
-        if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+        if (added && stat(folder.empty() ? "." : folder.c_str(), &info) == 0)
+            known->second = info.st_dev;
+        if (!known->second) {
             oneByOne.push_back(&entry);
             continue;
         }
-        byFileSystem[info.st_dev].push_back(&entry);
-        someFolderOf.try_emplace(info.st_dev, folder);
+        byFileSystem[*known->second].push_back(&entry);
+        someFolderOf.try_emplace(*known->second, folder);
     }
     for (auto &[device, group] : byFileSystem) {
         if (group.size() < kWholeFileSystemFrom || !syncFileSystemOf(someFolderOf[device])) {
