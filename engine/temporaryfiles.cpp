@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -23,8 +24,49 @@ struct Slot
     char path[PATH_MAX];
 };
 
-constexpr std::size_t kSlotCount = 256;
+// Enough for the waves of a large batch; the pages of slots never used are never touched.
+constexpr std::size_t kSlotCount = 4096;
 std::array<Slot, kSlotCount> g_slots;
+// Where the search for a free slot starts, after the one taken last.
+std::atomic<std::size_t> g_nextSlot{0};
+// Set once the files are being deleted for the program's end; from then on none is made.
+std::atomic<bool> g_ending{false};
+// Threads between deciding to make a file and its open() returning, and whether this thread
+// is one: the files are deleted once every other has passed, so that no open() still under
+// way makes a file after its slot was looked at.
+std::atomic<int> g_creating{0};
+thread_local bool t_creating = false;
+
+// Marks the calling thread as making a file while it lives; ending() tells whether the files
+// are being deleted, and nothing may be made.
+class Creating
+{
+public:
+    Creating()
+    {
+        t_creating = true;
+        g_creating.fetch_add(1);
+    }
+    ~Creating()
+    {
+        g_creating.fetch_sub(1);
+        t_creating = false;
+    }
+    Creating(const Creating &) = delete;
+    Creating &operator=(const Creating &) = delete;
+
+    bool ending() const { return g_ending.load(); }
+};
+
+// Waits, a second at most, for the other threads making files to get past their open().
+void waitForCreations() noexcept
+{
+    const int own = t_creating ? 1 : 0;
+    for (int i = 0; i < 1000 && g_creating.load() > own; ++i) {
+        const timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the states");
 
@@ -32,10 +74,13 @@ int registerPath(const std::string &path)
 {
     if (path.size() >= PATH_MAX)
         return -1;
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
+    const std::size_t start = g_nextSlot.load(std::memory_order_relaxed);
+    for (std::size_t n = 0; n < kSlotCount; ++n) {
+        const std::size_t i = (start + n) % kSlotCount;
         int expected = kFree;
         if (!g_slots[i].state.compare_exchange_strong(expected, kFilling))
             continue;
+        g_nextSlot.store(i + 1, std::memory_order_relaxed);
         std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
         g_slots[i].state.store(kHeld, std::memory_order_release);
         return static_cast<int>(i);
@@ -86,11 +131,20 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
         for (int i = 0; i < 6; ++i)
             candidate += randomLetter();
         candidate += suffix;
-        // Registered before it exists, so no moment passes in which an interrupt leaves it.
-        registration = registerPath(candidate);
-        // Open for reading too: a backup is read back when a rewrite in place fails.
-        const int fd =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        int fd = -1;
+        {
+            const Creating creating;
+            if (creating.ending()) {
+                registration = -1;
+                errno = EINTR;
+                return -1;
+            }
+            // Registered before it exists, so no moment passes in which an interrupt leaves it.
+            registration = registerPath(candidate);
+            // Open for reading too: a backup is read back when a rewrite in place fails.
+            fd =
+                ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
         if (fd >= 0) {
             path = std::move(candidate);
             return fd;
@@ -114,8 +168,15 @@ void forgetTemporaryFile(int registration)
                                                                     std::memory_order_release);
 }
 
+std::size_t temporaryFileCapacity()
+{
+    return kSlotCount;
+}
+
 void removeTemporaryFiles() noexcept
 {
+    g_ending.store(true);
+    waitForCreations();
     for (Slot &slot : g_slots) {
         if (slot.state.load(std::memory_order_acquire) == kHeld)
             ::unlink(slot.path);

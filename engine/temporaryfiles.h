@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,14 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
 /// now be kept. Ignores -1.
 void forgetTemporaryFile(int registration);
 
-/// Deletes every registered temporary file. Async-signal-safe: for signal handlers.
+/// How many temporary files may be registered at once: beyond that, a file is created but not
+/// deleted by removeTemporaryFiles().
+std::size_t temporaryFileCapacity();
+
+/// Deletes every registered temporary file, those that other threads are making included (it
+/// waits for them), and makes every later createTemporaryFile() fail, so that none is left:
+/// for the end of the program. Async-signal-safe: for
+/// signal handlers.
 void removeTemporaryFiles() noexcept;
 
 } // namespace engine
