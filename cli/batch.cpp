@@ -2,6 +2,8 @@
 
 #include "groupcommit.h"
 
+#include "engine/temporaryfiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -66,8 +68,12 @@ public:
             std::min(static_cast<std::size_t>(std::max(jobs, 1)), m_groups.size());
         // Every worker may be committing one wave while another fills.
         const std::size_t waves = wanted + 1;
-        m_waveSize = std::max<std::size_t>(
-            1, openSavesAllowed(kWaveSize * waves, static_cast<unsigned>(wanted)) / waves);
+        // Within the descriptors and the temporary files an interrupt can clean up, those of the
+        // files being written by the workers included.
+        const std::size_t open = std::min(
+            openSavesAllowed(kWaveSize * waves, static_cast<unsigned>(wanted)),
+            engine::temporaryFileCapacity() - std::min(engine::temporaryFileCapacity(), wanted));
+        m_waveSize = std::max<std::size_t>(1, open / waves);
 
         std::vector<std::jthread> workers;
         try {
