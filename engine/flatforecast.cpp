@@ -18,6 +18,13 @@ bool isClear(const ScanState &s)
     return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
 }
 
+// A thread's work buffer does not keep the memory of a long line once it is done.
+void releaseIfLong(std::string &work, std::size_t chunkBytes)
+{
+    if (work.capacity() > 4 * chunkBytes)
+        std::string().swap(work);
+}
+
 } // namespace
 
 FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPool &pool,
@@ -31,6 +38,17 @@ FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPoo
       m_ahead(4 * (static_cast<std::size_t>(pool.helperCount()) + 1)),
       m_slots(new Slot[m_chunkCount])
 {
+    // Each chunk begins at the first line start at or after its share of the bytes. One walk
+    // finds them all: a line longer than a chunk is scanned once, not once per chunk.
+    m_begins.reserve(m_chunkCount + 1);
+    std::size_t begin = 0;
+    for (std::size_t index = 0; index < m_chunkCount; ++index) {
+        const std::size_t share = index * m_chunkBytes;
+        if (begin < share)
+            begin = lineStartFrom(m_text, share);
+        m_begins.push_back(begin);
+    }
+    m_begins.push_back(m_text.size());
     m_pool.add(*this);
 }
 
@@ -39,11 +57,6 @@ FlatForecast::~FlatForecast()
     // No chunk is handed out any more; those under way are finished.
     m_stopping.store(true);
     m_pool.remove(*this);
-}
-
-std::size_t FlatForecast::chunkBegin(std::size_t index) const
-{
-    return lineStartFrom(m_text, index * m_chunkBytes);
 }
 
 bool FlatForecast::workOnce()
@@ -67,9 +80,9 @@ void FlatForecast::workOut(std::size_t index)
     Slot &slot = m_slots[index];
     try {
         auto chunk = std::make_unique<Chunk>();
-        chunk->begin = chunkBegin(index);
-        chunk->end = index + 1 < m_chunkCount ? chunkBegin(index + 1) : m_text.size();
-        chunk->text.reserve(chunk->end - chunk->begin);
+        chunk->begin = m_begins[index];
+        chunk->end = m_begins[index + 1];
+        chunk->text.reserve(std::min(chunk->end - chunk->begin, 2 * m_chunkBytes));
         if (m_wholeChunks)
             workOutWhole(*chunk, index == 0);
         else
@@ -109,6 +122,7 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         chunk.text += work;
         chunk.entries.push_back(entry);
     }
+    releaseIfLong(work, m_chunkBytes);
 }
 
 // The run's own steps (FlatRun) over the chunk's lines alone, from the clear state. A line
@@ -168,13 +182,24 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             whole.syncs.clear(); // the run meets the same limit and says so
             return;
         }
-        if (!work.empty() || !removeBlank)
+        if (work.empty() && removeBlank)
+            continue;
+        if (chunk.text.empty() && work.size() > m_chunkBytes) {
+            // A long line's bytes are taken rather than copied.
+            whole.starts.push_back(0);
+            chunk.text.swap(work);
+            chunk.text += "\r\n";
+            whole.tailKept = tail;
+            whole.tailEmptied = false;
+        } else {
             keep(work, tail);
+        }
     }
+    releaseIfLong(work, m_chunkBytes);
     whole.endState = state;
 }
 
-const FlatForecast::Chunk &FlatForecast::wait(std::size_t index)
+FlatForecast::Chunk &FlatForecast::wait(std::size_t index)
 {
     for (std::size_t before = m_waitedFor.load(); before < index; ++before) {
         if (m_slots[before].done.load(std::memory_order_acquire))

@@ -94,7 +94,7 @@ public:
     /// The chunk at `index`, worked out; the calling thread works on chunks not yet taken
     /// while it waits. Chunks must be asked for in order; asking for one releases those
     /// before it. Rethrows a failure of the work.
-    const Chunk &wait(std::size_t index);
+    Chunk &wait(std::size_t index);
 
 private:
     struct Slot
@@ -109,7 +109,6 @@ private:
     void workOut(std::size_t index);
     void workOutLines(Chunk &chunk) const;
     void workOutWhole(Chunk &chunk, bool first) const;
-    std::size_t chunkBegin(std::size_t index) const;
 
     std::string_view m_text;
     const RunRules &m_rules;
@@ -119,7 +118,8 @@ private:
     const bool m_wholeChunks;
     const std::size_t m_syncSpacing;
     const std::size_t m_chunkCount;
-    const std::size_t m_ahead; // chunks that may be worked out beyond the one waited for
+    std::vector<std::size_t> m_begins; // of each chunk, then the text's end
+    const std::size_t m_ahead;         // chunks that may be worked out beyond the one waited for
     std::unique_ptr<Slot[]> m_slots;
     std::atomic<std::size_t> m_nextChunk{0};
     std::atomic<std::size_t> m_waitedFor{0};

@@ -64,6 +64,36 @@ public:
         handOverPiece();
     }
 
+    /// keep(), taking the bytes of a long `line` instead of copying them: what was kept
+    /// before goes to the sink, and `line` is left with other contents.
+    void keepTaking(std::string &line)
+    {
+        if (!m_mayHandOver || line.size() < m_pieceBytes) {
+            keep(line);
+            return;
+        }
+        handOverAll();
+        m_text.swap(line);
+        m_text += "\r\n";
+        m_starts.assign(1, 0);
+        ++m_lineCount;
+    }
+
+    /// keepAll() of a chunk's whole `text`, taking its bytes when it is long.
+    void keepAllTaking(std::string &text, const std::size_t *firstStart,
+                       const std::size_t *lastStart)
+    {
+        if (!m_mayHandOver || text.size() < m_pieceBytes || firstStart == lastStart) {
+            keepAll(text, firstStart, lastStart, 0);
+            return;
+        }
+        handOverAll();
+        m_text.swap(text);
+        m_starts.assign(firstStart, lastStart);
+        m_lineCount += static_cast<std::uint64_t>(lastStart - firstStart);
+        handOverPiece();
+    }
+
     // Everything but the last line goes to the sink once it fills a piece.
     void handOverPiece()
     {
@@ -86,6 +116,15 @@ public:
         m_text.resize(start);
         m_starts.pop_back();
         --m_lineCount;
+    }
+
+    // Every kept line goes to the sink.
+    void handOverAll()
+    {
+        m_sink.write(m_text);
+        m_handedOver += m_text.size();
+        m_text.clear();
+        m_starts.clear();
     }
 
     /// Hands over the rest; without the final break when `lastBreak` is false.
@@ -198,7 +237,7 @@ public:
     FlatRunResult run()
     {
         FlatRunResult result;
-        const FlatForecast::Chunk *chunk = nullptr;
+        FlatForecast::Chunk *chunk = nullptr;
         std::size_t nextChunk = 0;
         std::size_t entry = 0; // the chunk's line results passed
         std::size_t sync = 0;  // the chunk's sync points passed
@@ -243,14 +282,19 @@ public:
     }
 
 private:
-    // The rest of the chunk from `sync` on, as it was worked out ahead.
-    void keepWholeChunk(const FlatForecast::Chunk &chunk, const FlatForecast::SyncPoint &sync,
+    // The rest of the chunk from `sync` on, as it was worked out ahead. The chunk's text may
+    // be taken.
+    void keepWholeChunk(FlatForecast::Chunk &chunk, const FlatForecast::SyncPoint &sync,
                         FlatRunResult &result)
     {
         const FlatForecast::WholeChunk &whole = chunk.whole;
         const std::size_t *starts = whole.starts.data();
-        m_window.keepAll(std::string_view(chunk.text).substr(sync.text), starts + sync.kept,
-                         starts + whole.starts.size(), sync.text);
+        if (sync.text == 0) {
+            m_window.keepAllTaking(chunk.text, starts + sync.kept, starts + whole.starts.size());
+        } else {
+            m_window.keepAll(std::string_view(chunk.text).substr(sync.text), starts + sync.kept,
+                             starts + whole.starts.size(), sync.text);
+        }
         m_state = whole.endState;
         m_sourceLine += whole.lines - sync.lines;
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
@@ -294,7 +338,12 @@ private:
         if (!optimizeLine(work, m_state, m_rules, room))
             throw TextTooLargeError(m_sourceLine, static_cast<std::int64_t>(room.stoppedRow) + 1,
                                     m_sizeLimit);
-        keepResult(work, tail);
+        if (work.empty() && m_removeBlank)
+            return;
+        const bool emptied = work.empty();
+        m_window.keepTaking(work);
+        m_tailKept = tail;
+        m_tailEmptied = tail && emptied;
     }
 
     // The lines kept and those still ahead leave the table this much room for the current one.
