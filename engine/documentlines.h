@@ -26,6 +26,7 @@ public:
     virtual std::string line(int index) const = 0;
 
     /// Replaces the text of a line, keeping its break. An index with no line does nothing.
+    /// A CR LF in the text ends the line there, and what follows goes on as new lines.
     /// Putting the empty text into a last line with no break after it leaves the text ending
     /// with the break before it, so the count drops by one.
     virtual void put(int index, std::string_view text) = 0;

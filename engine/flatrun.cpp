@@ -5,6 +5,8 @@
 #include "inlinescanner.h"
 #include "linebreaks.h"
 #include "lineoptimizer.h"
+#include "memorydocument.h"
+#include "optimizationrun.h"
 #include "outputsink.h"
 #include "runrules.h"
 #include "scanstate.h"
@@ -223,7 +225,7 @@ public:
         const bool mayGrow = anyRowGrowsLines(m_rules);
         if (mayGrow) {
             m_aheadBytes = lineBytes(text);
-            m_sizeLimit = textSizeLimit(m_aheadBytes);
+            m_sizeLimit = tuning.sizeLimit != 0 ? tuning.sizeLimit : textSizeLimit(m_aheadBytes);
         }
         WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
         // Whole chunks are taken without asking the room each line has: only when it is
@@ -397,6 +399,20 @@ private:
     std::int64_t m_sourceLine = 0;  // the current line's number in the text, from 1
 };
 
+// Live mode puts each line into the document as it is worked out; a line that a row gave a
+// CR LF becomes several there, and the run's later lines land by index among them. Rare
+// enough to be run on a document as it is worded.
+FlatRunResult liveRunWithBreaks(std::string_view bytes, const OptionSet &options, OutputSink &sink)
+{
+    MemoryDocument document = MemoryDocument::fromText(bytes);
+    FlatRunResult result;
+    result.lengthBefore = document.wholeTextLength();
+    optimizationRun(document, options);
+    result.lengthAfter = document.wholeTextLength();
+    sink.write(document.text());
+    return result;
+}
+
 } // namespace
 
 FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &options,
@@ -405,7 +421,10 @@ FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &optio
     const RunRules rules(options);
     // Lines hold no break unless a table row puts one in; only then do the breaks in what was
     // handed over show where the lines begin, so that a join can take them back.
-    const bool mayHandOver = !anyReplacementBreaksLines(rules);
+    const bool breaksLines = anyReplacementBreaksLines(rules);
+    if (breaksLines && rules.isOn(Switch::Scroll))
+        return liveRunWithBreaks(bytes, options, sink);
+    const bool mayHandOver = !breaksLines;
     try {
         return FlatRun(bytes, rules, sink, tuning, mayHandOver).run();
     } catch (const TakeBackRefused &) {

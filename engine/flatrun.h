@@ -23,6 +23,9 @@ struct FlatRunTuning
     std::size_t syncSpacing = 1024;
     /// The output goes to the sink in pieces of about this many bytes.
     std::size_t pieceBytes = 1 << 20;
+    /// The most bytes the text's lines may grow to; 0 for textSizeLimit() of what they hold.
+    /// Fuzzing sets a smaller one to reach it quickly.
+    std::uint64_t sizeLimit = 0;
 };
 
 struct FlatRunResult

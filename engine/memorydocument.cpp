@@ -68,7 +68,21 @@ void MemoryDocument::put(int index, std::string_view text)
 {
     if (index < 0 || index >= count())
         return;
-    block(index).assign(text);
+    // As in the editor, a CR LF in the text ends a line: the rest goes on as new lines.
+    std::size_t lineBreak = text.find("\r\n");
+    if (lineBreak == std::string_view::npos) {
+        block(index).assign(text);
+        return;
+    }
+    moveGapTo(index + 1);
+    m_before.back().assign(text.substr(0, lineBreak));
+    while (lineBreak != std::string_view::npos) {
+        const std::size_t start = lineBreak + 2;
+        lineBreak = text.find("\r\n", start);
+        m_before.emplace_back(text.substr(start, lineBreak == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : lineBreak - start));
+    }
 }
 
 void MemoryDocument::remove(int index)

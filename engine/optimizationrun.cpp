@@ -121,6 +121,8 @@ public:
 
     void forecast(const RunTuning &tuning)
     {
+        if (tuning.sizeLimit != 0)
+            m_sizeLimit = tuning.sizeLimit;
         std::size_t bytes = 0;
         for (const std::string &line : m_lines.pendingLines())
             bytes += line.size();
@@ -263,7 +265,7 @@ private:
     bool m_changed = false;
     std::string m_unchanged;
     WorkingCopy m_lines;
-    const std::uint64_t m_sizeLimit;
+    std::uint64_t m_sizeLimit;
     std::unique_ptr<LineForecast> m_forecast;
     ScanState m_state;
 };

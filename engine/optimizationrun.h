@@ -16,6 +16,9 @@ struct RunTuning
 {
     std::size_t parallelFromBytes = 256 * 1024;
     unsigned threads = 0;
+    /// The most bytes the document's lines may grow to; 0 for textSizeLimit() of what they
+    /// hold. Fuzzing sets a smaller one to reach it quickly.
+    std::uint64_t sizeLimit = 0;
 };
 
 /// Called once per step of the line loop, before the line is handled, with the current number

@@ -50,11 +50,14 @@ TEST(MemoryDocument, OperationsFollowTheTextSemantics)
     EXPECT_EQ(document.count(), 0);
 }
 
-// Random operation sequences agree with the same operations applied to one CR LF text.
+// Random operation sequences agree with the same operations applied to one CR LF text, where
+// a put text holding CR LF makes new lines and a lone CR or LF is a byte of the line.
 TEST(MemoryDocument, AgreesWithTheTextFormOnRandomEdits)
 {
     std::mt19937 random(1234);
     const char *pieces[] = {"", "a", "bc", " ", "\xFF"};
+    const char *putTexts[] = {"",       "a",    "bc",  " ",   "\xFF",
+                              "x\r\ny", "\r\n", "a\r", "\nb", "p\r\n\r\n"};
     for (int round = 0; round < 2000; ++round) {
         std::string text;
         const int blocks = static_cast<int>(random() % 5);
@@ -68,8 +71,8 @@ TEST(MemoryDocument, AgreesWithTheTextFormOnRandomEdits)
             const int index = static_cast<int>(random() % 6) - 1;
             switch (random() % 3) {
             case 0:
-                fast.put(index, pieces[step % 5]);
-                literal.put(index, pieces[step % 5]);
+                fast.put(index, putTexts[(step + round) % 10]);
+                literal.put(index, putTexts[(step + round) % 10]);
                 break;
             case 1:
                 fast.remove(index);

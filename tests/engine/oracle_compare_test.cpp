@@ -377,6 +377,32 @@ TEST(OracleCompare, FlatRunAgreesOnGeneratedDocumentsInBothModes)
     }
 }
 
+TEST(OracleCompare, LiveRunsWithRowsThatBreakLinesAgree)
+{
+    // A line that a row gives a CR LF becomes several lines of the document in live mode, and
+    // the run's later lines land by index among them.
+    Generator generate(43);
+    WorkPool pool(2);
+    const ReplacementRow breaking[] = {
+        {"x", "a", "\r\n"}, {"x", "p", "q\r\n\r\nz"}, {"x", "b", "\r"}};
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = generate.document();
+        PlainOptionSet options = generate.options();
+        options.set(Switch::Scroll, true);
+        options.rows.insert(options.rows.begin() + generate.pick(options.rows.size() + 1),
+                            breaking[generate.pick(std::size(breaking))]);
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+
+        MemoryDocument lines = MemoryDocument::fromText(text);
+        optimizationRun(lines, options);
+        ASSERT_EQ(lines.text(), literal.text()) << "round " << round << " text [" << text << "]";
+        const FlatOutcome flat = flatRun(text, options, &pool, 1 + generate.pick(40), 7);
+        ASSERT_EQ(flat.text, literal.text()) << "flat, round " << round;
+        ASSERT_EQ(flat.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+    }
+}
+
 TEST(OracleCompare, FlatRunAgreesOnRandomBinaryDocuments)
 {
     std::mt19937 random(37);

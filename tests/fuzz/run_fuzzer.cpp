@@ -65,9 +65,10 @@ PlainOptionSet optionsFrom(fuzz::FuzzInput &input)
 }
 
 std::string flatText(std::string_view text, const OptionSet &options, WorkPool &pool,
-                     std::size_t chunkBytes, std::size_t pieceBytes)
+                     std::size_t chunkBytes, std::size_t pieceBytes, std::uint64_t sizeLimit)
 {
     FlatRunTuning tuning;
+    tuning.sizeLimit = sizeLimit;
     tuning.parallelFromBytes = 0;
     tuning.pool = &pool;
     tuning.chunkBytes = chunkBytes;
@@ -88,27 +89,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t chunkBytes = 1 + input.byte() % 64;
     const std::size_t pieceBytes = 1 + input.byte() % 64;
     const std::string text(input.rest(2048));
+    // Rows that feed on their own output reach a limit of 1 MB in a moment, where the real one
+    // (64 MB and more) would take each run seconds; every path gets the same.
+    const std::uint64_t sizeLimit = 64 * text.size() + (1 << 20);
 
     const Outcome serial = outcomeOf([&] {
         MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, 1});
+        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, 1, sizeLimit});
         return document.text();
     });
     const Outcome ahead = outcomeOf([&] {
         MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{0, 3});
+        optimizationRun(document, options, {}, RunTuning{0, 3, sizeLimit});
         return document.text();
     });
     fuzz::check(ahead == serial, "lines worked out ahead differ from the serial run");
-    const Outcome flat =
-        outcomeOf([&] { return flatText(text, options, noHelpers, chunkBytes, pieceBytes); });
+    const Outcome flat = outcomeOf(
+        [&] { return flatText(text, options, noHelpers, chunkBytes, pieceBytes, sizeLimit); });
     fuzz::check(flat == serial, "the flat run differs from the line run");
     const Outcome flatAhead =
-        outcomeOf([&] { return flatText(text, options, pool, chunkBytes, pieceBytes); });
+        outcomeOf([&] { return flatText(text, options, pool, chunkBytes, pieceBytes, sizeLimit); });
     fuzz::check(flatAhead == serial, "the flat run on the pool differs from the line run");
 
     // The oracle redoes each change from the line's start: only results of a size it works
     // through quickly are compared with it (tables that feed on their own output make more).
+    // It stops at the real limit, which the results have then not reached.
     if (serial.stop || serial.text.size() > 64 * 1024)
         return 0;
     const Outcome literal = outcomeOf([&] {
