@@ -35,6 +35,7 @@ constexpr std::size_t kCorpusBytes = 20'000'000;
 constexpr std::size_t kDenseLineBytes = 5'000'000;
 constexpr std::size_t kDenseLineTags = 100'000;
 constexpr int kRepeats = 7;
+constexpr std::size_t kCellCount = 160'000;
 
 engine::PlainOptionSet everySwitchOn(bool live)
 {
@@ -148,7 +149,34 @@ int main()
                 return secondsOf([&] { enginePass(input, outputPath, chosen, tuning); });
             };
         };
-        enum { kFloor, kWorkingCopy, kLive, kTable, kDense, kOneThread, kRunAlone, kRunAloneDense };
+        // A table row whose find text begins with a letter the line never holds in one of its
+        // cases ("td" on "<TD>X</TD>"): its search must not read the rest of the line again
+        // at every match, so twice the line takes twice the time.
+        const auto cells = [](std::size_t count) {
+            std::string line;
+            for (std::size_t i = 0; i < count; ++i)
+                line += "<TD>X</TD>";
+            return engine::splitIntoBlocks(line);
+        };
+        const std::vector<std::string> halfCells = cells(kCellCount / 2);
+        const std::vector<std::string> allCells = cells(kCellCount);
+        const engine::PlainOptionSet cellRow = [] {
+            engine::PlainOptionSet options;
+            options.rows = {{"x", "td", "th"}};
+            return options;
+        }();
+        enum {
+            kFloor,
+            kWorkingCopy,
+            kLive,
+            kTable,
+            kDense,
+            kOneThread,
+            kRunAlone,
+            kRunAloneDense,
+            kHalfCells,
+            kAllCells
+        };
         std::vector<Row> rows = {
             {"floor: read, split into lines, write with CR LF", corpus.size(),
              [&] { return secondsOf([&] { floorPass(corpusPath, outputPath); }); }},
@@ -166,6 +194,10 @@ int main()
              [&] { return runOnlySeconds(corpusBlocks, workingCopy); }},
             {"run alone, dense line", dense.size(),
              [&] { return runOnlySeconds(denseBlocks, workingCopy); }},
+            {"run alone, td -> th, one line of 80 K <TD>X</TD>", kCellCount / 2 * 10,
+             [&] { return runOnlySeconds(halfCells, cellRow); }},
+            {"run alone, td -> th, one line of 160 K <TD>X</TD>", kCellCount * 10,
+             [&] { return runOnlySeconds(allCells, cellRow); }},
         };
         measure(rows, kRepeats);
         const double floorRate = megabytesPerSecond(rows[kFloor].bytes, rows[kFloor].seconds);
@@ -187,6 +219,9 @@ int main()
                     densePerByte / corpusPerByte,
                     densePerByte <= corpusPerByte ? "no slower per byte"
                                                   : "SLOWER per byte than the corpus");
+        const double cellGrowth = rows[kAllCells].seconds / rows[kHalfCells].seconds;
+        std::printf("Row td -> th on twice the cells: %.2f x the time (%s).\n", cellGrowth,
+                    cellGrowth <= 3 ? "linear" : "GROWS FASTER than the line");
 
     } catch (const std::exception &error) {
         std::fprintf(stderr, "engine_bench: %s\n", error.what());
