@@ -1,4 +1,6 @@
-// The atomic save: a temporary file beside the target, renamed over it.
+// The atomic save: a temporary file beside the target, renamed over it. A new file is made
+// without a name (O_TMPFILE) and linked under its own once complete: one change to the folder
+// rather than two, which matters when many threads make files in one folder.
 #include "filefault.h"
 #include "interruptdeferral.h"
 #include "savestrategy.h"
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +32,11 @@ constexpr off_t kWritebackBytes = 4 << 20;
 class RenameSave : public PendingSave::Strategy
 {
 public:
+    /// `temporary` is empty for a file without a name.
     RenameSave(const SaveTarget &target, int fd, std::string temporary, int registration,
                mode_t mode)
-        : Strategy(target.folder), m_target(target.path), m_temporary(std::move(temporary)),
-          m_fd(fd), m_registration(registration), m_mode(mode)
+        : Strategy(target.folder), m_target(target.path), m_name(target.name),
+          m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -64,13 +68,17 @@ public:
     int commit(CommitSync sync) override
     {
         int fault = sync.data ? syncData() : 0;
+        if (fault == 0 && m_temporary.empty())
+            fault = linkUnnamed();
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && fault == 0)
             fault = errno;
-        if (fault == 0 && rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        if (fault == 0 && !m_linked && rename(m_temporary.c_str(), m_target.c_str()) != 0)
             fault = errno;
         if (fault != 0) {
+            if (m_linked)
+                unlink(m_target.c_str()); // there was no file before
             abort();
             return fault;
         }
@@ -84,7 +92,8 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
-        unlink(m_temporary.c_str());
+        if (!m_temporary.empty())
+            unlink(m_temporary.c_str());
         forgetTemporaryFile(m_registration);
         m_registration = -1;
     }
@@ -92,14 +101,53 @@ public:
     bool inPlace() const override { return false; }
 
 private:
+    // Gives the file without a name the target's name, or, when a file has been put there
+    // since the save started, a temporary name that the rename then puts over it.
+    int linkUnnamed()
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        const auto linkAs = [&](const std::string &path) {
+            return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        };
+        int fault = linkAs(m_target);
+        m_linked = fault == 0;
+        for (int attempt = 0; fault == EEXIST && attempt < 100; ++attempt) {
+            // A name of its own: made, then freed for the link.
+            const int placeholder =
+                createTemporaryFile(folder(), m_name, "", m_temporary, m_registration);
+            if (placeholder < 0)
+                return errno;
+            ::close(placeholder);
+            unlink(m_temporary.c_str());
+            fault = linkAs(m_temporary);
+            if (fault != 0) {
+                forgetTemporaryFile(m_registration);
+                m_registration = -1;
+                m_temporary.clear();
+            }
+        }
+        return fault;
+    }
+
     std::string m_target;
+    std::string m_name;
     std::string m_temporary;
     int m_fd;
     int m_registration;
     mode_t m_mode;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
+    bool m_linked = false; // the file without a name now has the target's
 };
+
+// Whether a file made without a name can be linked under one: through /proc.
+bool canLinkUnnamedFiles()
+{
+    static const bool can = access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
 
 } // namespace
 
@@ -109,7 +157,15 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     ownerRefused = false;
     std::string temporary;
     int registration = -1;
-    const int fd = createTemporaryFile(target.folder, target.name, "", temporary, registration);
+    int fd = -1;
+    if (!target.exists && canLinkUnnamedFiles()) {
+        // Nothing to delete after an interrupt: a file without a name goes with the program.
+        // File systems without O_TMPFILE get a named temporary file.
+        fd = ::open(target.folder.empty() ? "." : target.folder.c_str(),
+                    O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
+    if (fd < 0)
+        fd = createTemporaryFile(target.folder, target.name, "", temporary, registration);
     if (fd < 0) {
         fault = errno;
         return nullptr;

@@ -98,3 +98,34 @@ TEST(PendingSave, aFailedWriteAbortsAndReportsTheSystemsReason)
     EXPECT_FALSE(writeFileAtomically(dir.file("page.htm") + "/below", "x", &fault));
     EXPECT_EQ(faultReason(fault), "Not a directory");
 }
+
+TEST(PendingSave, aNewFileAppearsWholeAtTheCommitEvenWhenAnotherWasPutThereMeanwhile)
+{
+    ScratchFolder dir;
+    const mode_t mask = umask(022);
+    umask(mask);
+    {
+        PendingSave save = prepareSave(dir.file("new.htm"), "new");
+        ASSERT_FALSE(save.failed());
+        // Made without a name: nothing shows in the folder before the commit.
+        EXPECT_TRUE(folderListing(dir.path()).empty());
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("new.htm")), "new");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(dir.file("new.htm").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+    {
+        PendingSave save = prepareSave(dir.file("raced.htm"), "ours");
+        putFile(dir.file("raced.htm"), "theirs");
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("raced.htm")), "ours");
+    }
+    {
+        PendingSave aborted = prepareSave(dir.file("never.htm"), "never");
+        aborted.abort();
+    }
+    EXPECT_EQ(folderListing(dir.path()), (std::set<std::string>{"new.htm", "raced.htm"}));
+}
