@@ -422,6 +422,28 @@ TEST_F(ExecutableTest, fiftyMillionEmptyLinesStayUnderAGigabyte)
     }
 }
 
+TEST_F(ExecutableTest, aPageOnOneLineTakesAboutTwiceItsSize)
+{
+    // 64 MB of tags without a line break: the input and the one line being rewritten, no
+    // further copy of it.
+    const std::string page = file("line.htm");
+    std::string piece;
+    while (piece.size() < (1 << 20))
+        piece += "<TD width=\"25%\"><FONT face=\"Arial\">\xE0\xE1</FONT>&nbsp;</TD>   ";
+    {
+        std::ofstream out(page, std::ios::binary);
+        for (int i = 0; i < 64; ++i)
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    const std::uintmax_t size = std::filesystem::file_size(page);
+    const std::string output = file("out.htm");
+    const testsupport::ProgramTiming run = testsupport::timeProgram(
+        {cliExecutable(), "-q", "--settings", m_settings, "-o", output, page}, false);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_LT(static_cast<std::uintmax_t>(run.peakKiB) * 1024, 2 * size + (48 << 20));
+    EXPECT_GT(std::filesystem::file_size(output), size / 4);
+}
+
 TEST_F(ExecutableTest, usageErrorsExitWithTwo)
 {
     putFile(file("a.htm"), "<p>a");
