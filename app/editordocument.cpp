@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace app {
@@ -81,41 +82,46 @@ std::string EditorDocument::line(int index) const
     return bytesOf(textDocument().findBlockByNumber(index));
 }
 
-void EditorDocument::put(int index, std::string_view text)
+// The one set-up of the program's edit of a line: `edit` gets the line's block and a cursor
+// at its start, and leaves the cursor after the text it put there.
+template <typename Edit> void EditorDocument::editLine(int index, Edit &&edit)
 {
     if (index < 0 || index >= count())
         return;
-    ProgramEdit edit(*this);
+    ProgramEdit programEdit(*this);
     openGroup();
     const QTextBlock block = textDocument().findBlockByNumber(index);
+    const int start = block.position();
     QTextCursor cursor(&textDocument());
-    cursor.setPosition(block.position());
-    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    const std::string_view bytes = index == 0 ? takeByteOrderMark(text) : text;
-    cursor.insertText(platform::decodeText(m_encoding, bytes));
+    cursor.setPosition(start);
+    edit(block, cursor);
+    forgetLengths(start, cursor.position());
     changed(index);
+}
+
+void EditorDocument::put(int index, std::string_view text)
+{
+    editLine(index, [&](const QTextBlock &block, QTextCursor &cursor) {
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        const std::string_view bytes = index == 0 ? takeByteOrderMark(text) : text;
+        cursor.insertText(platform::decodeText(m_encoding, bytes));
+    });
 }
 
 void EditorDocument::remove(int index)
 {
-    if (index < 0 || index >= count())
-        return;
-    ProgramEdit edit(*this);
-    openGroup();
-    const QTextBlock block = textDocument().findBlockByNumber(index);
-    QTextCursor cursor(&textDocument());
-    cursor.setPosition(block.position());
-    if (index + 1 == textDocument().blockCount()) {
-        // The last line has no break after it: its text goes, the break before it stays.
-        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
-    // The first line's bytes, the byte-order mark with them, have gone.
-    if (index == 0)
-        m_byteOrderMark = false;
-    changed(index);
+    editLine(index, [&](const QTextBlock &block, QTextCursor &cursor) {
+        if (index + 1 == textDocument().blockCount()) {
+            // The last line has no break after it: its text goes, the break before it stays.
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+        // The first line's bytes, the byte-order mark with them, have gone.
+        if (index == 0)
+            m_byteOrderMark = false;
+    });
 }
 
 void EditorDocument::replaceAll(std::vector<std::string> lines)
@@ -172,15 +178,38 @@ std::uint64_t EditorDocument::wholeTextLength() const
     const int lines = count();
     std::uint64_t length = lines > 0 && m_byteOrderMark ? engine::kUtf8ByteOrderMark.size() : 0;
     QTextBlock block = textDocument().begin();
-    for (int i = 0; i < lines; ++i, block = block.next()) {
-        // In Windows-1251 every character in the editor is one byte (see
-        // storeUserTextAsBytes), so a block's length less its separator is its line's length.
-        const std::uint64_t bytes = m_encoding == engine::TextEncoding::Windows1251
-                                        ? static_cast<std::uint64_t>(block.length() - 1)
-                                        : platform::encodedLength(m_encoding, block.text());
-        length += bytes + 2;
-    }
+    for (int i = 0; i < lines; ++i, block = block.next())
+        length += lineLength(block) + 2;
     return length;
+}
+
+// In Windows-1251 every character in the editor is one byte (see storeUserTextAsBytes), so a
+// block's length less its separator is its line's length. In UTF-8 the length needs the
+// block's text, which is slow to read: it is worked out once and kept as the block's user
+// state until the block changes (see forgetLengths).
+std::uint64_t EditorDocument::lineLength(const QTextBlock &block) const
+{
+    if (m_encoding == engine::TextEncoding::Windows1251)
+        return static_cast<std::uint64_t>(block.length() - 1);
+    if (block.userState() != kLengthUnknown)
+        return static_cast<std::uint64_t>(block.userState());
+    const std::size_t length = platform::encodedLength(m_encoding, block.text());
+    if (length <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        QTextBlock(block).setUserState(static_cast<int>(length));
+    return length;
+}
+
+// Every edit passes here with the span of text it left: the program's own from editLine (their
+// change signals wait while a batch's edit is open) and the user's from the change signal.
+// A new block starts with the length unknown, so a load needs nothing.
+void EditorDocument::forgetLengths(int from, int to)
+{
+    const QTextBlock last = textDocument().findBlock(to);
+    for (QTextBlock block = textDocument().findBlock(from); block.isValid(); block = block.next()) {
+        block.setUserState(kLengthUnknown);
+        if (block == last)
+            break;
+    }
 }
 
 void EditorDocument::focus()
@@ -262,9 +291,12 @@ void EditorDocument::revealChanges()
 
 void EditorDocument::noteUserChange(int from, int charsAdded)
 {
-    if (m_programEditDepth > 0 || m_normalizing)
+    if (m_programEditDepth > 0)
         return;
     const int to = from + charsAdded;
+    forgetLengths(from, to);
+    if (m_normalizing)
+        return;
     m_userChangeFrom = m_userChangeFrom < 0 ? from : std::min(m_userChangeFrom, from);
     m_userChangeTo = std::max(m_userChangeTo, to);
 }

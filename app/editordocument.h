@@ -86,9 +86,15 @@ public:
 private:
     class ProgramEdit;
 
+    // A block's user state while its line's length in bytes is not known.
+    static constexpr int kLengthUnknown = -1;
+
     QTextDocument &textDocument() const;
     std::string bytesOf(const QTextBlock &block) const;
     std::string_view takeByteOrderMark(std::string_view firstLine);
+    template <typename Edit> void editLine(int index, Edit &&edit);
+    std::uint64_t lineLength(const QTextBlock &block) const;
+    void forgetLengths(int from, int to);
     void setText(const QString &text);
     void beginProgramEdit();
     void endProgramEdit();

@@ -159,33 +159,41 @@ TEST(EditorDocument, BehavesAsTheInMemoryDocumentInUtf8)
     }
 }
 
-// A long random walk of puts and removes, inside a batch as a live-mode run makes them.
+// A long random walk of puts and removes, inside a batch as a live-mode run makes them, in
+// each encoding. Some lines hold two-byte characters, so that in UTF-8 a line's length in
+// bytes is not its number of characters.
 TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInABatch)
 {
-    std::mt19937 random(20000311);
-    engine::MemoryDocument expected = engine::MemoryDocument::fromText("a\r\nb\r\n\r\nc\r\nd");
-    Editor editor;
-    editor.document.setBlocks(expected.blocks());
-    EditorDocument::Batch batch(editor.document);
-    for (int step = 0; step < 400; ++step) {
-        const int count = expected.count();
-        const int index = std::uniform_int_distribution<int>(-1, count)(random);
-        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
-        std::string text(static_cast<std::size_t>(kind), static_cast<char>('a' + step % 26));
-        if (kind < 3) {
-            expected.remove(index);
-            editor.document.remove(index);
-        } else if (kind < 9) {
-            expected.put(index, text);
-            editor.document.put(index, text);
-        } else {
-            const std::vector<std::string> lines = {text, "", text + "z"};
-            expected.replaceAll(lines);
-            editor.document.replaceAll(lines);
+    for (const engine::TextEncoding encoding :
+         {engine::TextEncoding::Windows1251, engine::TextEncoding::Utf8}) {
+        SCOPED_TRACE(encoding == engine::TextEncoding::Utf8 ? "UTF-8" : "Windows-1251");
+        std::mt19937 random(20000311);
+        engine::MemoryDocument expected = engine::MemoryDocument::fromText("a\r\nb\r\n\r\nc\r\nd");
+        Editor editor;
+        editor.document.setBlocks(expected.blocks(), encoding);
+        EditorDocument::Batch batch(editor.document);
+        for (int step = 0; step < 400; ++step) {
+            const int count = expected.count();
+            const int index = std::uniform_int_distribution<int>(-1, count)(random);
+            const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+            std::string text(static_cast<std::size_t>(kind), static_cast<char>('a' + step % 26));
+            if (step % 3 == 0)
+                text += "\xD0\x96"; // "Ж" in UTF-8
+            if (kind < 3) {
+                expected.remove(index);
+                editor.document.remove(index);
+            } else if (kind < 9) {
+                expected.put(index, text);
+                editor.document.put(index, text);
+            } else {
+                const std::vector<std::string> lines = {text, "", text + "z"};
+                expected.replaceAll(lines);
+                editor.document.replaceAll(lines);
+            }
+            if (step % 37 == 0)
+                editor.document.revealChanges();
+            expectSame(expected, editor.document, "step " + std::to_string(step));
         }
-        if (step % 37 == 0)
-            editor.document.revealChanges();
-        expectSame(expected, editor.document, "step " + std::to_string(step));
     }
 }
 
@@ -262,7 +270,11 @@ TEST(EditorDocument, TypedAndPastedTextInUtf8IsKeptWholeBesideStrayBytes)
     editor.widget.paste();
     QApplication::clipboard()->setText(QStringLiteral("!"));
     editor.widget.paste();
-    EXPECT_EQ(editor.document.line(0), "a\xFF\xF0\x9F\x98\x80!" + expected[0].substr(2));
+    const std::string first = "a\xFF\xF0\x9F\x98\x80!" + expected[0].substr(2);
+    EXPECT_EQ(editor.document.line(0), first);
+    EXPECT_EQ(editor.document.wholeTextLength(), first.size() + expected[1].size() + 4);
+    editor.widget.undo();
+    EXPECT_EQ(editor.document.wholeTextLength(), first.size() - 1 + expected[1].size() + 4);
 }
 
 TEST(EditorDocument, PutAndRemoveMoveTheCaretToTheLineTheyChange)
