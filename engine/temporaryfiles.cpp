@@ -18,15 +18,11 @@ namespace {
 // free, being filled (skipped by the handler), or holds a path to delete.
 enum SlotState : int { kFree, kFilling, kHeld };
 
-struct Slot
-{
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX];
-};
-
-// Enough for the waves of a large batch; the pages of slots never used are never touched.
+// Enough for the waves of a large batch. The states lie apart from the paths, which start as
+// zero pages: the memory of a path is only taken once its slot is first used.
 constexpr std::size_t kSlotCount = 4096;
-std::array<Slot, kSlotCount> g_slots;
+std::array<std::atomic<int>, kSlotCount> g_states{};
+char g_paths[kSlotCount][PATH_MAX];
 // Where the search for a free slot starts, after the one taken last.
 std::atomic<std::size_t> g_nextSlot{0};
 // Set once the files are being deleted for the program's end; from then on none is made.
@@ -78,11 +74,11 @@ int registerPath(const std::string &path)
     for (std::size_t n = 0; n < kSlotCount; ++n) {
         const std::size_t i = (start + n) % kSlotCount;
         int expected = kFree;
-        if (!g_slots[i].state.compare_exchange_strong(expected, kFilling))
+        if (!g_states[i].compare_exchange_strong(expected, kFilling))
             continue;
         g_nextSlot.store(i + 1, std::memory_order_relaxed);
-        std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-        g_slots[i].state.store(kHeld, std::memory_order_release);
+        std::memcpy(g_paths[i], path.c_str(), path.size() + 1);
+        g_states[i].store(kHeld, std::memory_order_release);
         return static_cast<int>(i);
     }
     return -1; // more saves at once than slots: this one is not cleaned up on a signal
@@ -164,8 +160,7 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
 void forgetTemporaryFile(int registration)
 {
     if (registration >= 0 && static_cast<std::size_t>(registration) < kSlotCount)
-        g_slots[static_cast<std::size_t>(registration)].state.store(kFree,
-                                                                    std::memory_order_release);
+        g_states[static_cast<std::size_t>(registration)].store(kFree, std::memory_order_release);
 }
 
 std::size_t temporaryFileCapacity()
@@ -177,9 +172,9 @@ void removeTemporaryFiles() noexcept
 {
     g_ending.store(true);
     waitForCreations();
-    for (Slot &slot : g_slots) {
-        if (slot.state.load(std::memory_order_acquire) == kHeld)
-            ::unlink(slot.path);
+    for (std::size_t i = 0; i < kSlotCount; ++i) {
+        if (g_states[i].load(std::memory_order_acquire) == kHeld)
+            ::unlink(g_paths[i]);
     }
 }
 
