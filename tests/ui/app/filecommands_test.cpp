@@ -31,6 +31,9 @@ namespace {
 const std::string kPage =
     cp1251(u8"<p>Первая  строка</p>   \r\n\r\n  <font face=\"Arial\">вторая</font>\r\n");
 
+// kPage after a run with the switches of FileCommandsTest.
+const std::string kPageOptimized = cp1251(u8"Первая строка\r\nвторая\r\n");
+
 void turnAutoStartOn(MainWindow &window)
 {
     window.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
@@ -89,7 +92,7 @@ TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOnRunsAtOnce)
     prompts.openResults.push_back({file});
     clickButton("btnFileOpen");
 
-    EXPECT_EQ(editorBytes(), coreRun(kPage, options));
+    EXPECT_EQ(editorBytes(), kPageOptimized);
     EXPECT_EQ(window->currentFileName(), file);
     EXPECT_TRUE(savePairOn()) << "the run changed the text";
     EXPECT_TRUE(undoPairOn());
@@ -207,6 +210,8 @@ TEST_F(FileCommandsTest, ABatchOfThreeFiles)
 {
     const std::vector<std::string> contents = {kPage, cp1251(u8"<p>два</p>\n\n<p>  три  </p>"),
                                                cp1251(u8"   \r\n<font face=x>четыре</font>\r\n")};
+    const std::vector<std::string> optimized = {kPageOptimized, cp1251(u8"два\r\n три\r\n"),
+                                                cp1251(u8"четыре\r\n")};
     const QStringList files = {page("one.htm", contents[0]), page("two.html", contents[1]),
                                page("three.shtml", contents[2])};
     createWindow();
@@ -215,14 +220,14 @@ TEST_F(FileCommandsTest, ABatchOfThreeFiles)
     trigger("menuFileOpen");
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(readFile(files[i]), coreRun(contents[static_cast<std::size_t>(i)], options))
+        EXPECT_EQ(readFile(files[i]), optimized[static_cast<std::size_t>(i)])
             << files[i].toStdString();
     EXPECT_EQ(prompts.texts(Kind::Notice),
               QStringList{QStringLiteral("Оптимизация 3x файлов завершена")});
     EXPECT_TRUE(prompts.texts(Kind::Error).isEmpty());
     EXPECT_EQ(window->currentFileName(), files[2]);
     EXPECT_EQ(statusText(), u' ' + files[2] + QStringLiteral(" сохранен..."));
-    EXPECT_EQ(editorBytes(), coreRun(contents[2], options));
+    EXPECT_EQ(editorBytes(), optimized[2]);
     EXPECT_FALSE(savePairOn());
     EXPECT_TRUE(undoPairOn());
 
@@ -245,7 +250,7 @@ TEST_F(FileCommandsTest, TheFirstFailureEndsABatch)
     EXPECT_EQ(prompts.texts(Kind::Error),
               QStringList{QStringLiteral("Cannot open file ") + missing + u'.'});
     EXPECT_TRUE(prompts.texts(Kind::Notice).isEmpty());
-    EXPECT_EQ(readFile(first), coreRun(kPage, options));
+    EXPECT_EQ(readFile(first), kPageOptimized);
     EXPECT_EQ(readFile(third), kPage);
     EXPECT_EQ(window->currentFileName(), first);
 }

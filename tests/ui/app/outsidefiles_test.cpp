@@ -21,6 +21,8 @@ using Kind = testing_ui::ScriptedPrompts::Kind;
 namespace {
 
 const std::string kPage = "<p>one</p>\r\n\r\n<p>two</p>\r\n";
+// kPage after a run with the empty lines switch of OutsideFilesTest.
+const std::string kPageOptimized = "<p>one</p>\r\n<p>two</p>\r\n";
 
 } // namespace
 
@@ -112,8 +114,8 @@ TEST_F(OutsideFilesTest, SeveralFilesRunAsTheBatchWithAutoStart)
     autoStart();
     window->openFiles({first, second});
 
-    EXPECT_EQ(readFile(first), coreRun(kPage, options));
-    EXPECT_EQ(readFile(second), coreRun(kPage, options));
+    EXPECT_EQ(readFile(first), kPageOptimized);
+    EXPECT_EQ(readFile(second), kPageOptimized);
     EXPECT_NE(readFile(second), kPage);
     EXPECT_EQ(window->currentFileName(), second);
     EXPECT_EQ(prompts.texts(Kind::Notice),
@@ -167,7 +169,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnTheEditorOrTheWindowAreOpened)
 
     autoStart();
     drop({first, second}, window.get());
-    EXPECT_EQ(readFile(second), coreRun(kPage, options));
+    EXPECT_EQ(readFile(second), kPageOptimized);
     EXPECT_EQ(prompts.texts(Kind::Notice),
               QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
 }

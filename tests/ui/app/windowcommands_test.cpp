@@ -170,8 +170,7 @@ TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
     const QString file = openFile();
     press(Qt::Key_F9);
     press(Qt::Key_F2);
-    const std::string optimized = coreRun(kText, options);
-    ASSERT_EQ(readFile(file), optimized);
+    ASSERT_EQ(readFile(file), kOptimized);
 
     press(Qt::Key_F9, Qt::ControlModifier);
     EXPECT_EQ(editorBytes(), kText);
@@ -180,7 +179,7 @@ TEST_F(WindowCommandsTest, UndoOfARunRestoresTheTextFromBeforeIt)
     EXPECT_EQ(statusText(), QStringLiteral(" Оптимизация отменена. ") + file +
                                 QStringLiteral(" восстановлен..."));
     EXPECT_EQ(window->currentFileName(), file);
-    EXPECT_EQ(readFile(file), optimized) << "the file keeps the optimized text";
+    EXPECT_EQ(readFile(file), kOptimized) << "the file keeps the optimized text";
 
     // One step back only: nothing more to undo.
     press(Qt::Key_F9, Qt::ControlModifier);

@@ -94,7 +94,7 @@ TEST(WorkFolderClaim, aFolderThatCannotHoldALockIsUsedAsItIs)
 {
     const testsupport::ScratchFolder scratch;
     std::ofstream(folderOf(scratch) + "plain") << "x";
-    for (const std::string folder :
+    for (const std::string &folder :
          {folderOf(scratch) + "plain/work/", folderOf(scratch) + "missing/"}) {
         const WorkFolderClaim claim(folder);
         EXPECT_EQ(claim.folder(), folder);
