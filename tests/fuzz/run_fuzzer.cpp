@@ -72,6 +72,9 @@ std::string flatText(std::string_view text, const OptionSet &options, WorkPool &
     tuning.parallelFromBytes = 0;
     tuning.pool = &pool;
     tuning.chunkBytes = chunkBytes;
+    // Now and then every line reached in the clear state is a point to take a chunk's rest
+    // from, so that joins after such points reach back over them.
+    tuning.syncSpacing = chunkBytes % 2 == 0 ? 1 : 1024;
     tuning.pieceBytes = pieceBytes;
     StringSink sink;
     flatOptimizationRun(text, options, sink, tuning);
