@@ -112,7 +112,10 @@ void BatchReporter::redrawUntilFinished()
     if (m_wake.wait_until(lock, m_start + kQuietStart, [this] { return m_finished; }))
         return;
     do {
+        // Once every file is reported only the summary is still to come.
         const std::size_t finished = m_totals.done + m_totals.failed;
+        if (finished == m_total)
+            break;
         m_err << kClearLine << progressText(finished, m_total, m_bytesRead, Clock::now() - m_start)
               << std::flush;
         m_progressShown = true;
