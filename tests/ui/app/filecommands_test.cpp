@@ -319,7 +319,7 @@ TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksFirst)
     const QString existing = page("existing.htm", "old");
     createWindow();
     type(QStringLiteral("new"));
-    undoPairOn();
+    EXPECT_FALSE(undoPairOn());
 
     prompts.saveResults.push_back(existing);
     prompts.answers.push_back(platform::Answer::No);

@@ -4,12 +4,12 @@
 #include "engine/optimizationrun.h"
 #include "engine/textblocks.h"
 #include "platform/cp1251codec.h"
+#include "tests/ui/harness/keytyping.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -80,12 +80,7 @@ void MainWindowTest::press(int key, Qt::KeyboardModifiers modifiers) const
 
 void MainWindowTest::type(const QString &text) const
 {
-    for (const QChar c : text) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(memo(), &down);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(memo(), &up);
-    }
+    testing_ui::typeTextInto(memo(), text);
 }
 
 std::string MainWindowTest::editorBytes() const
@@ -133,11 +128,6 @@ QByteArray MainWindowTest::settingsFile() const
 void MainWindowTest::writeSettings(const QByteArray &content) const
 {
     writeFile(settingsPath(), content.toStdString());
-}
-
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
 }
 
 std::string readFile(const QString &path)

@@ -4,6 +4,7 @@
 #include "engine/optionset.h"
 #include "settings/programlocations.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/ui/harness/qstringprinter.h"
 #include "tests/ui/harness/qtpath.h"
 #include "tests/ui/harness/recordingshell.h"
 #include "tests/ui/harness/scriptedprompts.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 class QAbstractButton;
@@ -51,7 +51,7 @@ protected:
     void clickButton(const char *name) const;
     /// Presses a key (with modifiers) on the active window, as the keyboard would.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
-    /// Types text into the editor key by key (Cyrillic included).
+    /// Types text into the editor key by key (Cyrillic and emoji included).
     void type(const QString &text) const;
 
     /// The editor's text with its breaks as CR LF, as Windows-1251 bytes (what a save writes).
@@ -74,9 +74,6 @@ protected:
     int optionsShown = 0;
     std::unique_ptr<app::MainWindow> window;
 };
-
-/// Readable failure messages for Qt strings.
-void PrintTo(const QString &text, std::ostream *out);
 
 /// Reads a whole file; empty when it cannot be read.
 std::string readFile(const QString &path);

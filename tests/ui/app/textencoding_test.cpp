@@ -7,10 +7,8 @@
 #include "tests/support/encodingcases.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -43,20 +41,6 @@ protected:
     {
         prompts.openResults.push_back({file});
         trigger("menuFileOpen");
-    }
-
-    // Each character (an emoji is one, a surrogate pair) as one key press carrying it.
-    void typeCharacters(const QString &text)
-    {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
-            const QString character = text.mid(i, length);
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-            QApplication::sendEvent(memo(), &down);
-            QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-            QApplication::sendEvent(memo(), &up);
-            i += length - 1;
-        }
     }
 
     void moveCaret(int block, int column)
@@ -117,9 +101,9 @@ TEST_F(TextEncodingTest, TypedTextIsSavedAsUtf8AndTheRestStaysByteForByte)
 
     moveCaret(1, 3);
     // A character typed just after an emoji leaves the emoji whole.
-    typeCharacters(QStringLiteral("Ж🙂€🙂"));
+    type(QStringLiteral("Ж🙂€🙂"));
     moveCaret(0, 0);
-    typeCharacters(QStringLiteral("я"));
+    type(QStringLiteral("я"));
     EXPECT_EQ(block(1),
               QStringLiteral("<p>Ж🙂€🙂Прайс-лист\u00A0на  сегодня</p>"));
     trigger("menuFileSave");
@@ -135,7 +119,7 @@ TEST_F(TextEncodingTest, TypedTextIsSavedAsUtf8AndTheRestStaysByteForByte)
     const QString plain = page("plain.htm", kRussianPage);
     open(plain);
     moveCaret(2, 0);
-    typeCharacters(QStringLiteral("Ё"));
+    type(QStringLiteral("Ё"));
     trigger("menuFileSave");
     std::string typed = kRussianPage;
     typed.insert(typed.find(utf8(u8"<p>Цена")), utf8(u8"Ё"));
@@ -195,7 +179,7 @@ TEST_F(TextEncodingTest, ReadingAgainInTheOtherEncoding)
     EXPECT_TRUE(prompts.texts(Kind::YesNoCancel).isEmpty()) << "nothing was changed";
 
     // With a change the question comes first; Cancel keeps text and encoding.
-    typeCharacters(QStringLiteral("!"));
+    type(QStringLiteral("!"));
     prompts.answers.push_back(platform::Answer::Cancel);
     trigger("menuReadUtf8");
     EXPECT_EQ(prompts.texts(Kind::YesNoCancel),
@@ -214,7 +198,7 @@ TEST_F(TextEncodingTest, ReadingAgainInTheOtherEncoding)
     // Yes saves first, in the encoding the document had.
     trigger("menuReadCp1251");
     moveCaret(0, 0);
-    typeCharacters(QStringLiteral("Ж"));
+    type(QStringLiteral("Ж"));
     prompts.answers.push_back(platform::Answer::Yes);
     trigger("menuReadUtf8");
     EXPECT_EQ(readFile(file), cp1251(u8"Ж") + kRussianPage);
@@ -240,12 +224,12 @@ TEST_F(TextEncodingTest, TheFileMenuOpensTheEncodingsByAnAccessKeyOfTheirOwn)
 TEST_F(TextEncodingTest, AnUntitledTextIsReadAgainFromItsOwnBytes)
 {
     createWindow();
-    typeCharacters(QStringLiteral("Ж"));
+    type(QStringLiteral("Ж"));
     trigger("menuReadUtf8");
     EXPECT_TRUE(prompts.records.empty());
     EXPECT_EQ(encodingShown(), QStringLiteral("UTF-8"));
     EXPECT_EQ(block(0), QString(QChar(0xDCC6)));
-    typeCharacters(QStringLiteral("Ж")); // at the start, where reading put the caret
+    type(QStringLiteral("Ж")); // at the start, where reading put the caret
     trigger("menuReadCp1251");
     EXPECT_EQ(block(0), QStringLiteral("Р–Ж"));
     EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
@@ -262,7 +246,7 @@ TEST_F(TextEncodingTest, AWindows1251PageOpensEditsAndSavesAsBefore)
     EXPECT_EQ(encodingShown(), QStringLiteral("Windows-1251"));
     EXPECT_EQ(block(0), QStringLiteral("<p>Цена: 100 руб.\u00A0</p>"));
     moveCaret(1, 0);
-    typeCharacters(QStringLiteral("Я🙂"));
+    type(QStringLiteral("Я🙂"));
     trigger("menuFileSave");
     const std::string edited = cp1251(u8"<p>Цена: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n";
     EXPECT_EQ(readFile(file), edited);

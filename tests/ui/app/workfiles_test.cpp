@@ -141,8 +141,8 @@ TEST_F(TwoWindowsTest, EachWindowUndoesItsOwnRun)
 
     trigger("menuGo");
     triggerInOther("menuGo");
-    EXPECT_NE(memo()->toPlainText(), u"<p>первый</p>"_qs);
-    EXPECT_NE(otherMemo()->toPlainText(), u"<p>второй</p>"_qs);
+    EXPECT_EQ(memo()->toPlainText(), u"первый</p>\n"_qs);
+    EXPECT_EQ(otherMemo()->toPlainText(), u"второй</p>\n"_qs);
 
     trigger("menuUndo");
     triggerInOther("menuUndo");
