@@ -6,8 +6,8 @@ namespace optionsdialog {
 
 /// The in-place editor of the replacement table: a single-line editor that puts every change
 /// into the cell at once (a run or a table command sees the text as typed), refuses text that
-/// the stored table cannot hold ("|", line breaks) and draws cells the way a compact grid does,
-/// with a small left margin and no eliding, so the 10-pixel mark column still shows its "x".
+/// the stored table cannot hold ("|", line breaks) and draws cells compactly, with a small left
+/// margin and no eliding, so the 10-pixel mark column still shows its "x".
 class ReplaceCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

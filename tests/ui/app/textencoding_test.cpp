@@ -1,6 +1,6 @@
 // UTF-8 pages in the window: the encoding chosen on open and shown, typing and saving through
 // the real editor, runs and their undo against the core, and reading again in the other
-// encoding; Windows-1251 pages as they always were.
+// encoding; Windows-1251 pages beside them, held and saved in their own encoding.
 #include "cli/filetask.h"
 #include "engine/tableencoding.h"
 #include "mainwindowfixture.h"
@@ -235,7 +235,7 @@ TEST_F(TextEncodingTest, AnUntitledTextIsReadAgainFromItsOwnBytes)
     EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
 }
 
-TEST_F(TextEncodingTest, AWindows1251PageOpensEditsAndSavesAsBefore)
+TEST_F(TextEncodingTest, AWindows1251PageIsEditedRunAndSavedInWindows1251)
 {
     options.set(engine::Switch::P, true);
     options.rows = {{"x", cp1251(u8"Цена"), cp1251(u8"Стоимость")}};
