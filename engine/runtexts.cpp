@@ -14,10 +14,10 @@ namespace {
 constexpr Cp1251Literal kProgressLabel(u8" Оптимизация: ");
 constexpr Cp1251Literal kElapsedLabel(u8" Оптимизация заняла: ");
 constexpr Cp1251Literal kCompressionLabel(u8"  Сжатие: ");
-constexpr Cp1251Literal kStoppedLabel(u8" Оптимизация прервана: строка ");
-constexpr Cp1251Literal kStoppedRowLabel(u8", строка таблицы замен ");
-constexpr Cp1251Literal kStoppedLimitLabel(u8" увеличила бы текст сверх ");
-constexpr Cp1251Literal kBytesLabel(u8" байт");
+constexpr Cp1251Literal kStoppedLabel(u8" Прервано: строка ");
+constexpr Cp1251Literal kStoppedRowLabel(u8", замена ");
+constexpr Cp1251Literal kStoppedLimitLabel(u8": текст > ");
+constexpr Cp1251Literal kMegabytesLabel(u8" МБ");
 
 __extension__ typedef __int128 Int128;
 
@@ -71,8 +71,8 @@ std::string textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t 
     text += kStoppedRowLabel.view();
     text += std::to_string(row);
     text += kStoppedLimitLabel.view();
-    text += std::to_string(limit);
-    text += kBytesLabel.view();
+    text += std::to_string((limit + (1 << 19)) >> 20);
+    text += kMegabytesLabel.view();
     return text;
 }
 

@@ -18,9 +18,10 @@ std::string summaryText(std::string_view elapsed, std::int64_t compressionFigure
 /// The status line's text after a run: its elapsed time and the compression of its lengths.
 std::string summaryText(const RunResult &result);
 
-/// " Оптимизация прервана: строка " + line + ", строка таблицы замен " + row + " увеличила бы
-/// текст сверх " + limit + " байт", Windows-1251 bytes: the run stopped at a row that would have
-/// made the text too large (TextTooLargeError).
+/// " Прервано: строка " + line + ", замена " + row + ": текст > " + limit in whole MB (2^20
+/// bytes, rounded) + " МБ", Windows-1251 bytes: the run stopped at a table row that would have
+/// made the text too large (TextTooLargeError). Short, so that the status line of a window of
+/// its first size shows it whole.
 std::string textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limit);
 
 /// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of

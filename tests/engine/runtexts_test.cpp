@@ -21,6 +21,17 @@ TEST(RunTexts, ProgressAndSummaryAreTheExactBytes)
     EXPECT_EQ(progressText(1, 0).substr(0, 3), "\x20\xCE\xEF");
 }
 
+TEST(RunTexts, AStoppedRunNamesTheLineTheRowAndTheLimitInWholeMegabytes)
+{
+    EXPECT_EQ(textTooLargeText(27, 1, 67115712),
+              std::string(u8" Прервано: строка 27, замена 1: текст > 64 МБ"_cp));
+    // 704.9 MB rounds up; exactly half a megabyte more rounds up too.
+    EXPECT_EQ(textTooLargeText(5556, 12, 739108864),
+              std::string(u8" Прервано: строка 5556, замена 12: текст > 705 МБ"_cp));
+    EXPECT_EQ(textTooLargeText(1, 1, (std::uint64_t{3} << 20) + (1 << 19)),
+              std::string(u8" Прервано: строка 1, замена 1: текст > 4 МБ"_cp));
+}
+
 TEST(RunTexts, ElapsedTimeIsMinutesAndSecondsOfA24HourClock)
 {
     struct Case

@@ -199,8 +199,7 @@ TEST_F(WindowCommandsTest, ARunStoppedByTheSizeLimitSaysSoAndUndoBringsTheTextBa
     createWindow();
     const QString file = openFile(text);
     press(Qt::Key_F9);
-    EXPECT_EQ(statusText(), QStringLiteral(" Оптимизация прервана: строка 27, строка таблицы "
-                                           "замен 1 увеличила бы текст сверх 67115712 байт"));
+    EXPECT_EQ(statusText(), QStringLiteral(" Прервано: строка 27, замена 1: текст > 64 МБ"));
     EXPECT_TRUE(undoPairOn());
     EXPECT_EQ(editorBytes(), text) << "a working copy leaves the text as it was";
 
