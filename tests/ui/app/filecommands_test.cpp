@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -34,11 +33,6 @@ const std::string kPage =
 // kPage after a run with the switches of FileCommandsTest.
 const std::string kPageOptimized = cp1251(u8"Первая строка\r\nвторая\r\n");
 
-void turnAutoStartOn(MainWindow &window)
-{
-    window.findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
-}
-
 } // namespace
 
 class FileCommandsTest : public MainWindowTest
@@ -53,12 +47,8 @@ protected:
         options.set(engine::Switch::BS, true);
     }
 
-    QString page(const char *name, const std::string &bytes = kPage)
-    {
-        const QString file = path(QLatin1String(name));
-        writeFile(file, bytes);
-        return file;
-    }
+    using MainWindowTest::page;
+    QString page(const char *name) const { return page(name, kPage); }
 };
 
 TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOff)
@@ -88,7 +78,7 @@ TEST_F(FileCommandsTest, OpeningOneFileWithAutoStartOnRunsAtOnce)
 {
     const QString file = page("page.htm");
     createWindow();
-    turnAutoStartOn(*window);
+    turnAutoStartOn();
     prompts.openResults.push_back({file});
     clickButton("btnFileOpen");
 
@@ -215,7 +205,7 @@ TEST_F(FileCommandsTest, ABatchOfThreeFiles)
     const QStringList files = {page("one.htm", contents[0]), page("two.html", contents[1]),
                                page("three.shtml", contents[2])};
     createWindow();
-    turnAutoStartOn(*window);
+    turnAutoStartOn();
     prompts.openResults.push_back(files);
     trigger("menuFileOpen");
 
@@ -243,7 +233,7 @@ TEST_F(FileCommandsTest, TheFirstFailureEndsABatch)
     const QString missing = path(QStringLiteral("gone.htm"));
     const QString third = page("three.htm");
     createWindow();
-    turnAutoStartOn(*window);
+    turnAutoStartOn();
     prompts.openResults.push_back({first, missing, third});
     trigger("menuFileOpen");
 

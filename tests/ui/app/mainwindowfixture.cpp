@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -41,6 +42,19 @@ settings::ProgramLocations MainWindowTest::locations(const QString &programFolde
 {
     const std::string folder = QFile::encodeName(programFolder).toStdString();
     return {true, QFile::encodeName(settingsPath).toStdString(), folder, folder};
+}
+
+QString MainWindowTest::page(const char *name, const std::string &bytes) const
+{
+    const QString file = path(QLatin1String(name));
+    writeFile(file, bytes);
+    return file;
+}
+
+void MainWindowTest::open(const QString &file)
+{
+    prompts.openResults.push_back({file});
+    trigger("menuFileOpen");
 }
 
 QAction *MainWindowTest::action(const char *name) const
@@ -101,6 +115,11 @@ void MainWindowTest::setEditorBytes(const std::string &bytes) const
         text += platform::decodeCp1251(blocks[i]);
     }
     memo()->setPlainText(text);
+}
+
+void MainWindowTest::turnAutoStartOn() const
+{
+    window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
 }
 
 bool MainWindowTest::savePairOn() const

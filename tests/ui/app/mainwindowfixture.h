@@ -41,6 +41,10 @@ protected:
                                                 const QString &settingsPath);
     QString settingsPath() const { return path(QStringLiteral("quorvel.ini")); }
     QString path(const QString &name) const { return programFolder() + name; }
+    /// Writes `bytes` to the file `name` in the scratch folder; its full path.
+    QString page(const char *name, const std::string &bytes) const;
+    /// Opens `file` through the Open command, as if it had been chosen in the dialog.
+    void open(const QString &file);
 
     QAction *action(const char *name) const;
     QAbstractButton *button(const char *name) const;
@@ -58,6 +62,9 @@ protected:
     std::string editorBytes() const;
     /// Puts bytes into the editor as the program does (not as typing).
     void setEditorBytes(const std::string &bytes) const;
+
+    /// Checks the AutoStart box, as a click would.
+    void turnAutoStartOn() const;
 
     /// The Save pair's state; fails the test when its two controls disagree.
     bool savePairOn() const;

@@ -5,7 +5,6 @@
 #include "app/programicon.h"
 #include "mainwindowfixture.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -61,17 +60,7 @@ class OutsideFilesTest : public MainWindowTest
 protected:
     void SetUp() override { options.set(engine::Switch::ES, true); }
 
-    QString page(const char *name)
-    {
-        const QString file = path(QLatin1String(name));
-        writeFile(file, kPage);
-        return file;
-    }
-
-    void autoStart() const
-    {
-        window->findChild<QCheckBox *>(QStringLiteral("chkAuto"))->setChecked(true);
-    }
+    QString page(const char *name) const { return MainWindowTest::page(name, kPage); }
 
     /// Drops `paths` as a file manager would, on the editor, and lets the drop finish.
     void drop(const QStringList &paths, QWidget *target) const
@@ -111,7 +100,7 @@ TEST_F(OutsideFilesTest, SeveralFilesRunAsTheBatchWithAutoStart)
     const QString first = page("one.htm");
     const QString second = page("two.htm");
     createWindow();
-    autoStart();
+    turnAutoStartOn();
     window->openFiles({first, second});
 
     EXPECT_EQ(readFile(first), kPageOptimized);
@@ -167,7 +156,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnTheEditorOrTheWindowAreOpened)
     EXPECT_EQ(window->currentFileName(), first);
     EXPECT_EQ(editorBytes(), kPage) << "opened, not pasted as a name";
 
-    autoStart();
+    turnAutoStartOn();
     drop({first, second}, window.get());
     EXPECT_EQ(readFile(second), kPageOptimized);
     EXPECT_EQ(prompts.texts(Kind::Notice),

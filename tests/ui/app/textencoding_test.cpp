@@ -30,19 +30,6 @@ const std::string kRussianPage = utf8(u8"<html><head><meta charset=\"utf-8\"></h
 class TextEncodingTest : public MainWindowTest
 {
 protected:
-    QString page(const char *name, const std::string &bytes)
-    {
-        const QString file = path(QLatin1String(name));
-        writeFile(file, bytes);
-        return file;
-    }
-
-    void open(const QString &file)
-    {
-        prompts.openResults.push_back({file});
-        trigger("menuFileOpen");
-    }
-
     void moveCaret(int block, int column)
     {
         QTextCursor cursor(memo()->document()->findBlockByNumber(block));
@@ -83,7 +70,7 @@ TEST_F(TextEncodingTest, OpeningChoosesAndShowsTheEncoding)
     EXPECT_EQ(block(0), QStringLiteral("<meta charset=utf-8>Прайс-лист"));
 
     // Each file of a batch gets its own.
-    window->findChild<QObject *>(QStringLiteral("chkAuto"))->setProperty("checked", true);
+    turnAutoStartOn();
     prompts.openResults.push_back(
         {path(QStringLiteral("lying.htm")), path(QStringLiteral("utf8.htm"))});
     trigger("menuFileOpen");

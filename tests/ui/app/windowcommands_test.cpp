@@ -44,10 +44,8 @@ protected:
     // A document opened from a file, as most commands start.
     QString openFile(const std::string &bytes = kText)
     {
-        const QString file = path(QStringLiteral("page.htm"));
-        writeFile(file, bytes);
-        prompts.openResults.push_back({file});
-        trigger("menuFileOpen");
+        const QString file = page("page.htm", bytes);
+        open(file);
         return file;
     }
 };
