@@ -424,6 +424,9 @@ TEST_F(ExecutableTest, fiftyMillionEmptyLinesStayUnderAGigabyte)
 
 TEST_F(ExecutableTest, aPageOnOneLineTakesAboutTwiceItsSize)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory hides the program's";
+#endif
     // 64 MB of tags without a line break: the input and the one line being rewritten, no
     // further copy of it.
     const std::string page = file("line.htm");
