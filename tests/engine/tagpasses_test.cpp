@@ -130,8 +130,8 @@ TEST(ReplacementBound, AnEndlesslyRegrowingRowStopsAtTheBound)
 
 TEST(ReplacementBound, ARowThatEndsFinishesOnLongLines)
 {
-    // Row C: "ba" -> "ab" sorts the line, 400 * 400 changes, far more than the line's length
-    // plus 64 K.
+    // "ba" -> "ab" sorts the line: 400 * 400 changes, far more than the line's length plus
+    // 64 K, and the row still runs to its end.
     const std::string input = std::string(400, 'b') + std::string(400, 'a');
     std::string line = input;
     EXPECT_EQ(replaceEveryOccurrence(line, "ba", "ab"), 160000u);

@@ -158,7 +158,8 @@ TEST(TextLimit, ASortingRowFinishesOnEveryPath)
 
 TEST(TextLimit, TheMessageNamesTheLineTheRowAndTheLimit)
 {
-    // Row A's document: its lines hold 107 bytes, their breaks left out.
+    // A document whose lines hold 107 bytes, their breaks left out, stopped on its line 27 by
+    // the table's first row.
     const TextTooLargeError error(27, 1, textSizeLimit(107));
     EXPECT_STREQ(error.what(),
                  "line 27, table row 1 would make the text larger than 67115712 bytes");
