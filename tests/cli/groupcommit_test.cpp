@@ -58,7 +58,7 @@ TEST(CommitTogether, putsEveryGoodSaveInPlaceAndLeavesAFailedOnesFileWhole)
 
         std::vector<cli::GroupedSave> saves;
         for (engine::PendingSave &save : pending)
-            saves.push_back({&save, {}});
+            saves.emplace_back().save = &save;
         cli::commitTogether(saves, 3);
 
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -84,7 +84,9 @@ TEST(CommitTogether, aFolderThatCannotBeFlushedFailsItsFiles)
     testsupport::ScratchFolder folder;
     putFile(folder.file("page.htm"), "old");
     engine::PendingSave save = engine::prepareSave(folder.file("page.htm"), "new");
-    std::vector<cli::GroupedSave> saves{{&save, {folder.file("page.htm") + "/missing/"}}};
+    std::vector<cli::GroupedSave> saves(1);
+    saves[0].save = &save;
+    saves[0].newEntriesIn = {folder.file("page.htm") + "/missing/"};
     cli::commitTogether(saves, 1);
     EXPECT_EQ(saves[0].fault, ENOTDIR);
 }

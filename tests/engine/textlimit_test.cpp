@@ -121,8 +121,9 @@ TEST(TextLimit, ARowThatKeepsReformingItsTextStopsOnceTheLinesReachTheLimit)
     for (const Path path : kPaths) {
         std::string output;
         EXPECT_EQ(stopOnPath(path, text, options, &output), (Stop{518, 1})) << nameOf(path);
-        if (path == Path::Lines)
+        if (path == Path::Lines) {
             EXPECT_EQ(output, text) << "a working copy leaves the document as it was";
+        }
     }
 }
 

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(engine::findFoldedChar(line, find.front(), from) == expectedChar,
                     "findFoldedChar");
     } else {
-        find = "a";
+        find.push_back('a');
     }
 
     // Within a work budget and a longest line from the input, and with the engine's own.
