@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 using namespace engine;
 using testsupport::ProgressRecorder;
@@ -211,6 +212,28 @@ FlatOutcome flatRun(std::string_view text, const OptionSet &options, WorkPool *p
     return outcome;
 }
 
+/// A document and options drawn from `random`.
+struct BinaryCase
+{
+    std::string text;
+    PlainOptionSet options;
+};
+
+/// Up to 200 bytes of every value, about a quarter of them from `marks`; each switch on two
+/// times in three; one table row made of such bytes.
+BinaryCase randomBinaryCase(std::mt19937 &random, std::string_view marks)
+{
+    BinaryCase drawn;
+    drawn.text.assign(random() % 200, '\0');
+    for (char &c : drawn.text)
+        c = static_cast<char>(random() % 4 == 0 ? marks[random() % marks.size()] : random() % 256);
+    for (bool &on : drawn.options.switches)
+        on = random() % 3 != 0;
+    drawn.options.rows = {
+        {"x", std::string(1, static_cast<char>(random() % 256)), std::string(random() % 3, 'q')}};
+    return drawn;
+}
+
 } // namespace
 
 TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
@@ -309,15 +332,7 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
     // made of such bytes.
     std::mt19937 random(23);
     for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 200, '\0');
-        for (char &c : text)
-            c = static_cast<char>(random() % 4 == 0 ? "<>\" p!"[random() % 6] : random() % 256);
-        PlainOptionSet options;
-        for (bool &on : options.switches)
-            on = random() % 3 != 0;
-        options.rows = {{"x", std::string(1, static_cast<char>(random() % 256)),
-                         std::string(random() % 3, 'q')}};
-
+        const auto [text, options] = randomBinaryCase(random, "<>\" p!");
         MemoryDocument fast = MemoryDocument::fromText(text);
         const RunResult result = optimizationRun(fast, options, {}, RunTuning{0, 2});
         const std::string before = joinBlocks(splitIntoBlocks(text));
@@ -408,14 +423,7 @@ TEST(OracleCompare, FlatRunAgreesOnRandomBinaryDocuments)
     std::mt19937 random(37);
     WorkPool pool(2);
     for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 200, '\0');
-        for (char &c : text)
-            c = static_cast<char>(random() % 4 == 0 ? "<>\" p!\r\n"[random() % 8] : random() % 256);
-        PlainOptionSet options;
-        for (bool &on : options.switches)
-            on = random() % 3 != 0;
-        options.rows = {{"x", std::string(1, static_cast<char>(random() % 256)),
-                         std::string(random() % 3, 'q')}};
+        const auto [text, options] = randomBinaryCase(random, "<>\" p!\r\n");
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         const oracle::RunResult expected = oracle::run(literal, options);
         const FlatOutcome flat =
