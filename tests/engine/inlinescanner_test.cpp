@@ -32,8 +32,11 @@ struct ScanCase
     int inScriptAfter = -1;
 };
 
-const std::string ya(u8"я"_cp);
-const std::string capitalYa(u8"Я"_cp);
+// Through a constant: clang 14 crashes on a string made straight from a one-letter literal.
+constexpr std::string_view kYa = u8"я"_cp;
+constexpr std::string_view kCapitalYa = u8"Я"_cp;
+const std::string ya(kYa);
+const std::string capitalYa(kCapitalYa);
 const ScanState inScriptBody{false, true, true, false};
 const ScanState inScript{false, true, false, false};
 const ScanState inStyle{false, false, false, true};
