@@ -96,9 +96,9 @@ void MainWindow::connectCommands()
     bind(ui.menuAbout, &QAction::triggered, &MainWindow::showAbout);
 
     // The edit commands, from the Edit menu and from the editor's context menu alike.
-    const auto editCommand = [this, &ui](QAction *menuItem, QAction *popUpItem, auto slot) {
+    const auto editCommand = [&ui](QAction *menuItem, QAction *popUpItem, auto slot) {
         for (QAction *action : {menuItem, popUpItem})
-            connect(action, &QAction::triggered, ui.Memo, slot);
+            QObject::connect(action, &QAction::triggered, ui.Memo, slot);
     };
     editCommand(ui.menuEditUndo, ui.popUpUndo, &QPlainTextEdit::undo);
     editCommand(ui.menuEditCut, ui.popUpCut, &QPlainTextEdit::cut);
