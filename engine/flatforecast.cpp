@@ -49,7 +49,8 @@ FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPoo
         m_begins.push_back(begin);
     }
     m_begins.push_back(m_text.size());
-    m_pool.add(*this);
+    // The chunks open to the pool now, but for the one the caller works on first.
+    m_pool.add(*this, std::min(m_chunkCount, m_ahead + 1) - std::min<std::size_t>(m_chunkCount, 1));
 }
 
 FlatForecast::~FlatForecast()

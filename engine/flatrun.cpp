@@ -227,11 +227,13 @@ public:
             m_aheadBytes = lineBytes(text);
             m_sizeLimit = tuning.sizeLimit != 0 ? tuning.sizeLimit : textSizeLimit(m_aheadBytes);
         }
-        WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
         // Whole chunks are taken without asking the room each line has: only when it is
         // unlimited.
         m_wholeChunks = !mayGrow;
-        if (text.size() >= tuning.parallelFromBytes && pool.helperCount() > 0)
+        if (text.size() < tuning.parallelFromBytes)
+            return;
+        WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
+        if (pool.helperCount() > 0)
             m_forecast = std::make_unique<FlatForecast>(text, m_rules, pool, tuning.chunkBytes,
                                                         m_wholeChunks, tuning.syncSpacing);
     }

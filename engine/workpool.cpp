@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sched.h>
+#include <system_error>
 
 namespace engine {
 
@@ -17,24 +18,18 @@ unsigned usableProcessors()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-WorkPool::WorkPool(unsigned helpers)
-{
-    try {
-        for (unsigned i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this] { serve(); });
-    } catch (const std::system_error &) {
-        // Fewer threads than asked for still do all the work: the owners work on it too.
-    }
-}
+WorkPool::WorkPool(unsigned helpers) : m_limit(helpers) {}
 
 WorkPool::~WorkPool()
 {
+    std::vector<std::thread> threads;
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        threads.swap(m_threads);
     }
     m_wake.notify_all();
-    for (std::thread &thread : m_threads)
+    for (std::thread &thread : threads)
         thread.join();
 }
 
@@ -45,14 +40,21 @@ WorkPool &WorkPool::shared()
     return *pool;
 }
 
-void WorkPool::add(Source &source)
+unsigned WorkPool::startedCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<unsigned>(m_threads.size());
+}
+
+void WorkPool::add(Source &source, std::size_t pieces)
 {
     {
         const std::lock_guard lock(m_mutex);
         m_sources.push_back(&source);
         ++m_generation;
+        startFor(pieces);
     }
-    m_wake.notify_all();
+    notify(pieces);
 }
 
 void WorkPool::remove(Source &source)
@@ -67,8 +69,31 @@ void WorkPool::wake(std::size_t pieces)
     {
         const std::lock_guard lock(m_mutex);
         ++m_generation;
+        startFor(pieces);
     }
-    if (pieces >= m_threads.size()) {
+    notify(pieces);
+}
+
+void WorkPool::startFor(std::size_t pieces)
+{
+    // A thread busy now takes another piece only once it is done: the pieces beyond the idle
+    // threads get threads of their own.
+    std::size_t wanted = pieces > m_idle ? pieces - m_idle : 0;
+    while (wanted > 0 && m_threads.size() < m_limit && !m_stopping) {
+        try {
+            m_threads.emplace_back([this] { serve(); });
+        } catch (const std::system_error &) {
+            return; // fewer threads still do all the work: the owners work on it too
+        }
+        --wanted;
+    }
+}
+
+void WorkPool::notify(std::size_t pieces)
+{
+    if (pieces == 0)
+        return;
+    if (pieces >= m_limit) {
         m_wake.notify_all();
         return;
     }
@@ -93,8 +118,11 @@ void WorkPool::serve()
             if (--source.m_busy == 0)
                 m_left.notify_all();
         }
-        if (!worked)
+        if (!worked) {
+            ++m_idle;
             m_wake.wait(lock, [&] { return m_stopping || m_generation != generation; });
+            --m_idle;
+        }
     }
 }
 

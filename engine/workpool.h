@@ -14,7 +14,9 @@ unsigned usableProcessors();
 
 /// Helper threads that take work piece by piece from the sources added to them. One pool
 /// serves every run of the process, so files worked on at the same time share its threads
-/// instead of each starting its own.
+/// instead of each starting its own. Threads are started only when there is work for them:
+/// as many as the pieces on offer that no idle thread can take, up to the pool's size. A
+/// process that never has parallel work starts none.
 class WorkPool
 {
 public:
@@ -33,30 +35,39 @@ public:
         int m_busy = 0; // threads inside workOnce(), guarded by the pool's mutex
     };
 
-    /// Starts `helpers` threads (none: sources are only worked on by their owners).
+    /// A pool of at most `helpers` threads (none: sources are only worked on by their
+    /// owners). None is started yet.
     explicit WorkPool(unsigned helpers);
     ~WorkPool();
     WorkPool(const WorkPool &) = delete;
     WorkPool &operator=(const WorkPool &) = delete;
 
     /// The process's pool: one helper fewer than the usable processors, as the thread that
-    /// starts a run works on it too. Started on first use and never stopped.
+    /// starts a run works on it too. Made on first use and never stopped.
     static WorkPool &shared();
 
-    unsigned helperCount() const { return static_cast<unsigned>(m_threads.size()); }
+    /// The most threads the pool runs.
+    unsigned helperCount() const { return m_limit; }
 
-    /// The pool's threads start taking work from `source`.
-    void add(Source &source);
+    /// The threads started so far.
+    unsigned startedCount();
+
+    /// The pool's threads start taking work from `source`, which has `pieces` pieces for them
+    /// now (those its owner does not take itself).
+    void add(Source &source, std::size_t pieces);
 
     /// No thread takes work from `source` any more; returns once none is inside it.
     void remove(Source &source);
 
     /// New work may be there to take: up to `pieces` threads that found none look again
-    /// (waking more than there are pieces would only have them find nothing).
+    /// (waking more than there are pieces would only have them find nothing), and threads
+    /// are started for the pieces no idle thread is there for.
     void wake(std::size_t pieces);
 
 private:
     void serve();
+    void startFor(std::size_t pieces); // with the mutex held
+    void notify(std::size_t pieces);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -65,6 +76,8 @@ private:
     std::uint64_t m_generation = 0;
     std::size_t m_nextSource = 0;
     bool m_stopping = false;
+    const unsigned m_limit;
+    std::size_t m_idle = 0; // threads waiting for work
     std::vector<std::thread> m_threads;
 };
 

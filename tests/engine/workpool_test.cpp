@@ -1,0 +1,103 @@
+#include "engine/flatrun.h"
+#include "engine/optionset.h"
+#include "engine/outputsink.h"
+#include "engine/workpool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using engine::WorkPool;
+
+// A number of pieces, each taken once; the test waits until the pool's threads took them all.
+class Pieces : public WorkPool::Source
+{
+public:
+    explicit Pieces(int count) : m_left(count) {}
+
+    bool workOnce() override
+    {
+        int left = m_left.load();
+        do {
+            if (left == 0)
+                return false;
+        } while (!m_left.compare_exchange_weak(left, left - 1));
+        if (left == 1) {
+            const std::lock_guard lock(m_mutex);
+            m_allTaken = true;
+            m_done.notify_all();
+        }
+        return true;
+    }
+
+    void waitUntilAllTaken()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_allTaken; });
+    }
+
+private:
+    std::atomic<int> m_left;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_allTaken = false;
+};
+
+TEST(WorkPool, StartsThreadsOnlyForThePiecesOnOffer)
+{
+    WorkPool pool(4);
+    EXPECT_EQ(pool.helperCount(), 4u);
+    EXPECT_EQ(pool.startedCount(), 0u);
+
+    Pieces none(0);
+    pool.add(none, 0);
+    EXPECT_EQ(pool.startedCount(), 0u);
+    pool.remove(none);
+
+    Pieces two(2);
+    pool.add(two, 2);
+    EXPECT_EQ(pool.startedCount(), 2u);
+    two.waitUntilAllTaken(); // by the pool's threads: nobody else works on it
+    pool.remove(two);
+}
+
+TEST(WorkPool, GrowsNoFurtherThanItsSize)
+{
+    WorkPool pool(3);
+    Pieces many(50);
+    pool.add(many, 50);
+    EXPECT_EQ(pool.startedCount(), 3u);
+    many.waitUntilAllTaken();
+    pool.remove(many);
+}
+
+TEST(WorkPool, RunsOnADocumentOfOneChunkStartNoThread)
+{
+    WorkPool pool(4);
+    engine::PlainOptionSet options;
+    options.set(engine::Switch::BS, true);
+    engine::FlatRunTuning tuning;
+    tuning.pool = &pool;
+    tuning.parallelFromBytes = 0;
+    tuning.chunkBytes = 1024;
+    const std::string small = "<p>a  b</p>\r\n<p>c</p>\r\n";
+    engine::StringSink sink;
+    engine::flatOptimizationRun(small, options, sink, tuning);
+    EXPECT_EQ(sink.text(), "<p>a b</p>\r\n<p>c</p>\r\n");
+    EXPECT_EQ(pool.startedCount(), 0u);
+
+    // Eight chunks: threads for the chunks the run does not take first, as many as the pool has.
+    std::string large;
+    while (large.size() < 8 * tuning.chunkBytes)
+        large += small;
+    engine::StringSink largeSink;
+    engine::flatOptimizationRun(large, options, largeSink, tuning);
+    EXPECT_EQ(pool.startedCount(), 4u);
+}
+
+} // namespace
