@@ -10,7 +10,7 @@
 #include "errortext.h"
 #include "filetask.h"
 #include "runoptions.h"
-#include "settings/settingsstore.h"
+#include "settings/settingssource.h"
 
 #include <cerrno>
 #include <fstream>
@@ -43,13 +43,15 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     // Without its settings file beside the program the desktop program starts with the
     // defaults, and so does this; a file named on the command line must be there, or the run
     // would silently use other options than those asked for.
+    // The file is read once, and every option comes from that one read.
     int fault = 0;
-    if (commandLine.settingsPath && !engine::readWholeFile(settingsPath, &fault)) {
+    std::optional<std::string> settingsText = engine::readWholeFile(settingsPath, &fault);
+    if (commandLine.settingsPath && !settingsText) {
         err << errorLine(fileFailureText(engine::FileError::Kind::Open, settingsPath, fault));
         return kSomeFailed;
     }
-    const settings::SettingsStore store(settingsPath);
-    const engine::PlainOptionSet options = loadRunOptions(store, commandLine.overrides);
+    const engine::PlainOptionSet options =
+        loadRunOptions(settings::SettingsSnapshot(std::move(settingsText)), commandLine.overrides);
 
     std::vector<std::string> listed;
     if (commandLine.fileListPath) {

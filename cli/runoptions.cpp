@@ -1,7 +1,7 @@
 #include "runoptions.h"
 
 #include "settings/programlocations.h"
-#include "settings/settingsstore.h"
+#include "settings/settingssource.h"
 #include "settings/storedoptions.h"
 
 namespace cli {
@@ -11,7 +11,7 @@ std::string defaultSettingsPath()
     return settings::locateProgramFiles().settingsPath;
 }
 
-engine::PlainOptionSet loadRunOptions(const settings::SettingsStore &store,
+engine::PlainOptionSet loadRunOptions(const settings::SettingsSource &store,
                                       const std::vector<SwitchOverride> &overrides)
 {
     engine::PlainOptionSet options = settings::loadStoredOptions(store);

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace settings {
-class SettingsStore;
+class SettingsSource;
 }
 
 namespace cli {
@@ -20,7 +20,7 @@ std::string defaultSettingsPath();
 /// The options of a run as the desktop program has them after start-up
 /// (settings::loadStoredOptions), then `overrides` applied in order through
 /// settings::applySwitch. Only reads.
-engine::PlainOptionSet loadRunOptions(const settings::SettingsStore &store,
+engine::PlainOptionSet loadRunOptions(const settings::SettingsSource &store,
                                       const std::vector<SwitchOverride> &overrides);
 
 } // namespace cli

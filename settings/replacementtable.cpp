@@ -47,7 +47,7 @@ std::string formatReplacementTable(const std::vector<ReplacementRow> &rows)
     return stored;
 }
 
-std::vector<ReplacementRow> loadReplacementTable(const SettingsStore &store)
+std::vector<ReplacementRow> loadReplacementTable(const SettingsSource &store)
 {
     return parseReplacementTable(store.readText(kReplacementTableKey, kReplacementTableDefault));
 }

@@ -8,6 +8,7 @@
 
 namespace settings {
 
+class SettingsSource;
 class SettingsStore;
 
 /// The rows of a stored replacement table. Each piece up to a "|" fills the next cell (mark,
@@ -23,7 +24,7 @@ std::vector<engine::ReplacementRow> parseReplacementTable(std::string_view store
 std::string formatReplacementTable(const std::vector<engine::ReplacementRow> &rows);
 
 /// The table stored under kReplacementTableKey, read whole; "|||" (one empty row) when absent.
-std::vector<engine::ReplacementRow> loadReplacementTable(const SettingsStore &store);
+std::vector<engine::ReplacementRow> loadReplacementTable(const SettingsSource &store);
 
 /// Stores `rows` under kReplacementTableKey; throws SettingsError as SettingsStore::writeText.
 void saveReplacementTable(SettingsStore &store, const std::vector<engine::ReplacementRow> &rows);

@@ -20,7 +20,7 @@ void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on)
         options.set(*companion, true);
 }
 
-engine::PlainOptionSet loadStoredOptions(const SettingsStore &store)
+engine::PlainOptionSet loadStoredOptions(const SettingsSource &store)
 {
     engine::PlainOptionSet options;
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {

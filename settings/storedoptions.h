@@ -6,7 +6,7 @@
 
 namespace settings {
 
-class SettingsStore;
+class SettingsSource;
 
 /// The switch that turning `s` on turns on as well: chkP turns chkPe on; the others none.
 std::optional<engine::Switch> companionOf(engine::Switch s);
@@ -17,6 +17,6 @@ void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on)
 /// The options of a run as the desktop program has them after start-up: the fifteen switches
 /// read in order (a missing file or key reads as off), each one read as on applied through
 /// applySwitch, then the replacement table. Only reads.
-engine::PlainOptionSet loadStoredOptions(const SettingsStore &store);
+engine::PlainOptionSet loadStoredOptions(const SettingsSource &store);
 
 } // namespace settings

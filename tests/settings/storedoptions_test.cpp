@@ -65,4 +65,30 @@ TEST(StoredOptions, LoadsTheSwitchesAndTheTableWithoutWriting)
     EXPECT_EQ(missing.rows, std::vector<ReplacementRow>{ReplacementRow{}});
 }
 
+TEST(StoredOptions, ASnapshotGivesWhatTheFileHeldWhenItWasRead)
+{
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("quorvel.ini");
+    testsupport::putFile(path,
+                         "\xEF\xBB\xBF[quorvel]\nCHKBS= 1\nchkES=0x1\nchkJa=x\nTBreplace=|a|b|\n");
+    const engine::PlainOptionSet fromFile =
+        settings::loadStoredOptions(settings::SettingsStore(path));
+    const settings::SettingsSnapshot snapshot = settings::SettingsSnapshot::ofFile(path);
+    testsupport::putFile(path, "[Quorvel]\r\nchkP=1\r\n"); // changed after the read
+    const engine::PlainOptionSet fromSnapshot = settings::loadStoredOptions(snapshot);
+    EXPECT_EQ(fromSnapshot.switches, fromFile.switches);
+    EXPECT_EQ(fromSnapshot.rows, fromFile.rows);
+    EXPECT_TRUE(fromSnapshot.isOn(Switch::BS));
+    EXPECT_TRUE(fromSnapshot.isOn(Switch::ES));
+    EXPECT_FALSE(fromSnapshot.isOn(Switch::Ja)) << "not a number: the default";
+    EXPECT_FALSE(fromSnapshot.isOn(Switch::P));
+    EXPECT_EQ(fromSnapshot.rows, (std::vector<ReplacementRow>{{"", "a", "b"}}));
+
+    const settings::SettingsSnapshot none =
+        settings::SettingsSnapshot::ofFile(folder.file("none.ini"));
+    EXPECT_EQ(none.readText("chkBS", "d"), "d");
+    EXPECT_EQ(settings::loadStoredOptions(none).rows,
+              std::vector<ReplacementRow>{ReplacementRow{}});
+}
+
 } // namespace
