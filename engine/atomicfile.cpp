@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 
 #include "filefault.h"
+#include "readablefile.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 
@@ -224,47 +225,14 @@ std::optional<std::string> readWholeFile(const std::string &path, int *fault)
 {
     int ignored = 0;
     int &reason = fault != nullptr ? *fault : ignored;
-    reason = 0;
-    const auto refusal = [&reason](const struct stat &info) {
-        if (S_ISREG(info.st_mode))
-            return false;
-        reason = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
-        return true;
-    };
-    // A FIFO would block the open until a writer comes, and opening a device may act on it:
-    // neither is opened. O_NONBLOCK covers one put in place between the two calls.
     struct stat info
     {
     };
-    if (stat(path.c_str(), &info) == 0 && refusal(info))
+    const int fd = openRegularFile(path, info, reason);
+    if (fd < 0)
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reason = errno;
-        return std::nullopt;
-    }
-    if (fstat(fd, &info) != 0 || refusal(info)) {
-        if (reason == 0)
-            reason = errno;
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = errno;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
+    std::optional<std::string> content =
+        readToEnd(fd, static_cast<std::size_t>(info.st_size), reason);
     ::close(fd);
     return content;
 }

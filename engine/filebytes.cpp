@@ -1,6 +1,6 @@
 #include "filebytes.h"
 
-#include "atomicfile.h"
+#include "readablefile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -49,28 +49,24 @@ void FileBytes::unmap() noexcept
 
 std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
 {
-    // Only a large regular file is mapped; everything else, and every refusal, is left to
-    // readWholeFile(). O_NONBLOCK keeps a FIFO from blocking this open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat info
-        {
-        };
-        void *mapped = MAP_FAILED;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<std::size_t>(info.st_size) >= kMapFromBytes) {
-            mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
-                          MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        }
-        ::close(fd);
+    int ignored = 0;
+    int &reason = fault != nullptr ? *fault : ignored;
+    struct stat info
+    {
+    };
+    const int fd = openRegularFile(path, info, reason);
+    if (fd < 0)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size >= kMapFromBytes) {
+        void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped != MAP_FAILED) {
-            if (fault)
-                *fault = 0;
-            return FileBytes(static_cast<const char *>(mapped),
-                             static_cast<std::size_t>(info.st_size));
+            ::close(fd);
+            return FileBytes(static_cast<const char *>(mapped), size);
         }
     }
-    std::optional<std::string> read = readWholeFile(path, fault);
+    std::optional<std::string> read = readToEnd(fd, size, reason);
+    ::close(fd);
     if (!read)
         return std::nullopt;
     return FileBytes(std::move(*read));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace engine {
+
+/// Opens the regular file at `path` for reading and fills `info` from the open file; -1 with
+/// the fault in `reason` when it cannot be opened. A folder, FIFO, device or socket is refused
+/// (EISDIR or kNotRegularFile) without being read or waited on.
+int openRegularFile(const std::string &path, struct stat &info, int &reason);
+
+/// The bytes of the open file `fd` from where it stands to its end, `expected` of them
+/// likely (its size when opened); nothing with the fault in `reason` when a read fails.
+std::optional<std::string> readToEnd(int fd, std::size_t expected, int &reason);
+
+} // namespace engine
