@@ -4,37 +4,34 @@
 
 namespace cli {
 
-std::string escapedForReport(std::string_view text)
+std::size_t escapeForReport(char c, char *shown) noexcept
 {
     static constexpr char kHexDigits[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    const char named = c == '\\' ? '\\' : c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\t' ? 't' : 0;
+    if (named != 0) {
+        shown[0] = '\\';
+        shown[1] = named;
+        return 2;
+    }
+    if (byte < 0x20 || byte == 0x7f) {
+        shown[0] = '\\';
+        shown[1] = 'x';
+        shown[2] = kHexDigits[byte >> 4];
+        shown[3] = kHexDigits[byte & 0xf];
+        return 4;
+    }
+    shown[0] = c;
+    return 1;
+}
+
+std::string escapedForReport(std::string_view text)
+{
     std::string shown;
     shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            shown += "\\\\";
-            continue;
-        case '\n':
-            shown += "\\n";
-            continue;
-        case '\r':
-            shown += "\\r";
-            continue;
-        case '\t':
-            shown += "\\t";
-            continue;
-        default:
-            break;
-        }
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += kHexDigits[byte >> 4];
-            shown += kHexDigits[byte & 0xf];
-        } else {
-            shown += c;
-        }
-    }
+    char escaped[kMostEscapedBytes];
+    for (const char c : text)
+        shown.append(escaped, escapeForReport(c, escaped));
     return shown;
 }
 
@@ -48,7 +45,7 @@ std::string fileFailureText(engine::FileError::Kind kind, const std::string &pat
 
 std::string errorLine(std::string_view message)
 {
-    return "quorvel-cli: " + escapedForReport(message) + "\n";
+    return kErrorLinePrefix + escapedForReport(message) + "\n";
 }
 
 } // namespace cli

@@ -1,19 +1,91 @@
 #include "interruptcleanup.h"
 
+#include "clirun.h"
+#include "engine/filebytes.h"
 #include "engine/interruptdeferral.h"
 #include "engine/temporaryfiles.h"
+#include "errortext.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace cli {
 
 namespace {
 
+// The input whose mapped bytes raised SIGBUS.
+std::atomic<const char *> g_cutShortInput{nullptr};
+
+void writeAll(const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, bytes, size);
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// errorLine(cutShortText(path)), put together without taking memory.
+void reportCutShort(const char *path)
+{
+    char line[512];
+    std::size_t used = 0;
+    const auto put = [&](const char *text, std::size_t size, bool escape) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (used + kMostEscapedBytes > sizeof line) {
+                writeAll(line, used);
+                used = 0;
+            }
+            if (escape)
+                used += escapeForReport(text[i], line + used);
+            else
+                line[used++] = text[i];
+        }
+    };
+    put(kErrorLinePrefix, std::strlen(kErrorLinePrefix), false);
+    put(kCutShortOpening, std::strlen(kCutShortOpening), true);
+    put(path, std::strlen(path), true);
+    put(kCutShortClosing, std::strlen(kCutShortClosing), true);
+    put("\n", 1, false);
+    writeAll(line, used);
+}
+
 void endProgram(int signal)
 {
     engine::removeTemporaryFiles();
+    if (signal == SIGBUS) {
+        reportCutShort(g_cutShortInput.load());
+        _exit(kSomeFailed);
+    }
     _exit(128 + signal);
+}
+
+// A mapped input that another process cut short: the bytes past its new end are gone. The
+// faulting read cannot go on, so the program ends as after an interrupt, with an error.
+void onBusError(int signal, siginfo_t *info, void *)
+{
+    // si_addr is the fault's address only for a fault (a code above 0), not for a signal sent.
+    const char *input = info->si_code > 0 ? engine::mappedFileAt(info->si_addr) : nullptr;
+    if (input == nullptr) {
+        // Not an input's bytes: left to the system, as if never handled. A fault comes again
+        // as the read is tried again; a signal sent is raised again, to be taken once this
+        // handler returns.
+        ::signal(SIGBUS, SIG_DFL);
+        if (info->si_code <= 0)
+            raise(signal);
+        return;
+    }
+    g_cutShortInput.store(input);
+    if (engine::deferInterrupt(signal)) {
+        // A rewrite in place puts its file's old content back, then ends the program.
+        for (;;)
+            pause();
+    }
+    endProgram(signal);
 }
 
 void onInterrupt(int signal)
@@ -34,6 +106,13 @@ void removeTemporaryFilesOnInterrupt()
     sigfillset(&action.sa_mask); // one handler at a time
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    struct sigaction busError
+    {
+    };
+    busError.sa_sigaction = onBusError;
+    busError.sa_flags = SA_SIGINFO;
+    sigfillset(&busError.sa_mask);
+    sigaction(SIGBUS, &busError, nullptr);
     // A write past the file size limit (ulimit -f) then fails with EFBIG like one on a full
     // disk, and the save is reported and cleaned up, rather than the program being killed with
     // its temporary file left behind.

@@ -2,6 +2,7 @@
 
 #include "readablefile.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +11,63 @@
 
 namespace engine {
 
+namespace {
+
+// The mapped files, for a signal handler: a slot is taken, filled, then published by its
+// start; it is withdrawn by its start before the bytes are unmapped.
+struct MappedSlot
+{
+    std::atomic<bool> taken{false};
+    std::atomic<const char *> begin{nullptr};
+    std::size_t size = 0;
+    const char *path = nullptr;
+};
+
+constexpr int kMappedSlots = 64;
+MappedSlot g_mapped[kMappedSlots];
+static_assert(std::atomic<const char *>::is_always_lock_free, "read in a signal handler");
+
+int registerMapped(const char *begin, std::size_t size, const char *path)
+{
+    for (int index = 0; index < kMappedSlots; ++index) {
+        MappedSlot &slot = g_mapped[index];
+        bool expected = false;
+        if (slot.taken.compare_exchange_strong(expected, true)) {
+            slot.size = size;
+            slot.path = path;
+            slot.begin.store(begin);
+            return index;
+        }
+    }
+    return -1;
+}
+
+void unregisterMapped(int index)
+{
+    if (index < 0)
+        return;
+    g_mapped[index].begin.store(nullptr);
+    g_mapped[index].taken.store(false);
+}
+
+} // namespace
+
+const char *mappedFileAt(const void *address) noexcept
+{
+    const auto *at = static_cast<const char *>(address);
+    for (const MappedSlot &slot : g_mapped) {
+        const char *begin = slot.begin.load();
+        if (begin != nullptr && at >= begin && at < begin + slot.size)
+            return slot.path;
+    }
+    return nullptr;
+}
+
+FileBytes::FileBytes(const char *mapped, std::size_t size, const std::string &path)
+    : m_mapped(mapped), m_mappedSize(size), m_path(std::make_unique<const std::string>(path)),
+      m_registration(registerMapped(mapped, size, m_path->c_str()))
+{}
+
 FileBytes::~FileBytes()
 {
     unmap();
@@ -17,7 +75,8 @@ FileBytes::~FileBytes()
 
 FileBytes::FileBytes(FileBytes &&other) noexcept
     : m_owned(std::move(other.m_owned)), m_mapped(std::exchange(other.m_mapped, nullptr)),
-      m_mappedSize(std::exchange(other.m_mappedSize, 0))
+      m_mappedSize(std::exchange(other.m_mappedSize, 0)), m_path(std::move(other.m_path)),
+      m_registration(std::exchange(other.m_registration, -1))
 {}
 
 FileBytes &FileBytes::operator=(FileBytes &&other) noexcept
@@ -27,6 +86,8 @@ FileBytes &FileBytes::operator=(FileBytes &&other) noexcept
         m_owned = std::move(other.m_owned);
         m_mapped = std::exchange(other.m_mapped, nullptr);
         m_mappedSize = std::exchange(other.m_mappedSize, 0);
+        m_path = std::move(other.m_path);
+        m_registration = std::exchange(other.m_registration, -1);
     }
     return *this;
 }
@@ -41,6 +102,7 @@ void FileBytes::detach()
 
 void FileBytes::unmap() noexcept
 {
+    unregisterMapped(std::exchange(m_registration, -1));
     if (m_mapped)
         munmap(const_cast<char *>(m_mapped), m_mappedSize);
     m_mapped = nullptr;
@@ -62,7 +124,7 @@ std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
         void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped != MAP_FAILED) {
             ::close(fd);
-            return FileBytes(static_cast<const char *>(mapped), size);
+            return FileBytes(static_cast<const char *>(mapped), size, path);
         }
     }
     std::optional<std::string> read = readToEnd(fd, size, reason);

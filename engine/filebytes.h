@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,13 +32,20 @@ public:
 
 private:
     friend std::optional<FileBytes> readFileBytes(const std::string &path, int *fault);
-    FileBytes(const char *mapped, std::size_t size) : m_mapped(mapped), m_mappedSize(size) {}
+    FileBytes(const char *mapped, std::size_t size, const std::string &path);
     void unmap() noexcept;
 
     std::string m_owned;
     const char *m_mapped = nullptr;
     std::size_t m_mappedSize = 0;
+    std::unique_ptr<const std::string> m_path; // of a mapped file, for mappedFileAt()
+    int m_registration = -1;
 };
+
+/// The path of the mapped file whose bytes lie at `address`, or null: for the handler of the
+/// SIGBUS raised by reading a mapped file that another process cut short. Async-signal-safe.
+/// A few dozen files mapped at once are known; one beyond that reads as null.
+const char *mappedFileAt(const void *address) noexcept;
 
 /// Files of at least this many bytes are mapped rather than read.
 inline constexpr std::size_t kMapFromBytes = 1 << 20;

@@ -51,4 +51,23 @@ TEST(FileBytes, refusesWhatReadWholeFileRefusesWithoutBlocking)
     }
 }
 
+TEST(FileBytes, aMappedFileIsKnownByItsBytesAddressesWhileMapped)
+{
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("large.htm");
+    testsupport::putFile(path, std::string(engine::kMapFromBytes, 'x'));
+    std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+    ASSERT_TRUE(read.has_value() && read->isMapped());
+    engine::FileBytes bytes = std::move(*read); // moved, still known
+    const std::string_view view = bytes.view();
+    ASSERT_NE(engine::mappedFileAt(view.data()), nullptr);
+    EXPECT_EQ(std::string(engine::mappedFileAt(view.data())), path);
+    EXPECT_EQ(engine::mappedFileAt(view.data() + view.size() - 1),
+              engine::mappedFileAt(view.data()));
+    EXPECT_EQ(engine::mappedFileAt(view.data() + view.size()), nullptr);
+    EXPECT_EQ(engine::mappedFileAt(view.data() - 1), nullptr);
+    bytes.detach();
+    EXPECT_EQ(engine::mappedFileAt(view.data()), nullptr);
+}
+
 } // namespace

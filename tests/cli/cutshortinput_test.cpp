@@ -1,0 +1,75 @@
+// A mapped input that another process cuts short while the program reads it.
+#include "cli/filesink.h"
+#include "cli/interruptcleanup.h"
+#include "engine/filebytes.h"
+#include "tests/support/scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::set<std::string> namesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
+{
+    // The default death test style forks: the child works on this folder's files.
+    testsupport::ScratchFolder folder;
+    const std::string input = folder.file("in.htm");
+    const std::string output = folder.file("out.htm");
+    const std::string large(engine::kMapFromBytes + 4096, 'x');
+    testsupport::putFile(input, large);
+    testsupport::putFile(output, "old");
+
+    const auto readWhileCutShort = [&] {
+        cli::removeTemporaryFilesOnInterrupt();
+        std::optional<engine::FileBytes> bytes = engine::readFileBytes(input);
+        if (!bytes || !bytes->isMapped())
+            std::_Exit(3);
+        cli::FileSink sink(output); // a save under way, its temporary file made
+        sink.write("new");
+        const pid_t other = fork();
+        if (other == 0)
+            _exit(truncate(input.c_str(), 10) == 0 ? 0 : 1);
+        int status = 0;
+        if (waitpid(other, &status, 0) != other || status != 0)
+            std::_Exit(4);
+        const std::string_view view = bytes->view();
+        volatile char last = view[view.size() - 1]; // past the new end: gone
+        static_cast<void>(last);
+        std::_Exit(5);
+    };
+    EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
+                "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"in.htm", "out.htm"}))
+        << "the temporary file removed";
+    EXPECT_EQ(testsupport::fileBytes(output), "old");
+    EXPECT_TRUE(testsupport::fileBytes(input) == large.substr(0, 10))
+        << "as the other process left it";
+}
+
+TEST(CutShortInput, AnyOtherBusErrorIsLeftToTheSystem)
+{
+    EXPECT_EXIT(
+        {
+            cli::removeTemporaryFilesOnInterrupt();
+            raise(SIGBUS);
+            std::_Exit(5);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+}
+
+} // namespace
