@@ -39,7 +39,9 @@ std::optional<std::string> readFileList(const std::string &path, std::istream &i
 int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err,
              bool errorIsTerminal)
 {
-    const std::string settingsPath = commandLine.settingsPath.value_or(defaultSettingsPath());
+    // The program's own locations are looked up only when no file is named.
+    const std::string settingsPath =
+        commandLine.settingsPath ? *commandLine.settingsPath : defaultSettingsPath();
     // Without its settings file beside the program the desktop program starts with the
     // defaults, and so does this; a file named on the command line must be there, or the run
     // would silently use other options than those asked for.
