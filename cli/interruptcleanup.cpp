@@ -79,7 +79,13 @@ void onBusError(int signal, siginfo_t *info, void *)
             raise(signal);
         return;
     }
-    g_cutShortInput.store(input);
+    // Threads that read the same pages fault together: the first one reports, the others
+    // wait for the end.
+    const char *none = nullptr;
+    if (!g_cutShortInput.compare_exchange_strong(none, input)) {
+        for (;;)
+            pause();
+    }
     if (engine::deferInterrupt(signal)) {
         // A rewrite in place puts its file's old content back, then ends the program.
         for (;;)
