@@ -123,8 +123,13 @@ std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
     if (size >= kMapFromBytes) {
         void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped != MAP_FAILED) {
-            ::close(fd);
-            return FileBytes(static_cast<const char *>(mapped), size, path);
+            FileBytes bytes(static_cast<const char *>(mapped), size, path);
+            // A mapping the signal handler cannot find would turn a cut-short file into a
+            // crash: with every slot taken, the file is read instead.
+            if (bytes.m_registration >= 0) {
+                ::close(fd);
+                return bytes;
+            }
         }
     }
     std::optional<std::string> read = readToEnd(fd, size, reason);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,33 @@ TEST(FileBytes, aMappedFileIsKnownByItsBytesAddressesWhileMapped)
     EXPECT_EQ(engine::mappedFileAt(view.data() - 1), nullptr);
     bytes.detach();
     EXPECT_EQ(engine::mappedFileAt(view.data()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileBytes, withEveryMappingSlotTakenAFileIsReadNotMapped)
+{
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("large.htm");
+    testsupport::putFile(path, std::string(engine::kMapFromBytes, 'y'));
+    std::vector<engine::FileBytes> held;
+    for (;;) {
+        std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+        ASSERT_TRUE(read.has_value());
+        if (!read->isMapped()) {
+            EXPECT_TRUE(read->view() == std::string(engine::kMapFromBytes, 'y'));
+            break;
+        }
+        EXPECT_NE(engine::mappedFileAt(read->view().data()), nullptr)
+            << "every mapping can be found by a fault's address";
+        held.push_back(std::move(*read));
+        ASSERT_LT(held.size(), 10000u) << "the mappings are never refused";
+    }
+    EXPECT_FALSE(held.empty());
+    held.pop_back(); // one slot given back: large files are mapped again
+    EXPECT_TRUE(engine::readFileBytes(path)->isMapped());
 }
 
 } // namespace
