@@ -56,6 +56,12 @@ void reportCutShort(const char *path)
 
 void endProgram(int signal)
 {
+    // Threads that fault together all come here: the first one ends the program.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;)
+            pause();
+    }
     engine::removeTemporaryFiles();
     if (signal == SIGBUS) {
         reportCutShort(g_cutShortInput.load());
@@ -79,15 +85,15 @@ void onBusError(int signal, siginfo_t *info, void *)
             raise(signal);
         return;
     }
-    // Threads that read the same pages fault together: the first one reports, the others
-    // wait for the end.
+    // The first input cut short is the one reported.
     const char *none = nullptr;
-    if (!g_cutShortInput.compare_exchange_strong(none, input)) {
-        for (;;)
-            pause();
-    }
+    g_cutShortInput.compare_exchange_strong(none, input);
     if (engine::deferInterrupt(signal)) {
-        // A rewrite in place puts its file's old content back, then ends the program.
+        // Rewrites in place put their files' old content back first, and this thread may be
+        // the one to end one of them: the lost bytes read as zeros meanwhile, so that it goes
+        // on to its next write, which the waiting interrupt stops.
+        if (engine::zeroFillMappedFrom(info->si_addr))
+            return;
         for (;;)
             pause();
     }

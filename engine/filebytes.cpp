@@ -3,6 +3,7 @@
 #include "readablefile.h"
 
 #include <atomic>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,6 +27,9 @@ struct MappedSlot
 constexpr int kMappedSlots = 64;
 MappedSlot g_mapped[kMappedSlots];
 static_assert(std::atomic<const char *>::is_always_lock_free, "read in a signal handler");
+
+// Read before main(): sysconf is not for signal handlers.
+const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
 
 int registerMapped(const char *begin, std::size_t size, const char *path)
 {
@@ -61,6 +65,21 @@ const char *mappedFileAt(const void *address) noexcept
             return slot.path;
     }
     return nullptr;
+}
+
+bool zeroFillMappedFrom(const void *address) noexcept
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const MappedSlot &slot : g_mapped) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(slot.begin.load());
+        if (begin == 0 || at < begin || at >= begin + slot.size)
+            continue;
+        const std::uintptr_t page = at & ~(pageSize - 1);
+        void *zeros = mmap(reinterpret_cast<void *>(page), begin + slot.size - page, PROT_READ,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        return zeros != MAP_FAILED;
+    }
+    return false;
 }
 
 FileBytes::FileBytes(const char *mapped, std::size_t size, const std::string &path)

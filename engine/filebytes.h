@@ -44,8 +44,13 @@ private:
 
 /// The path of the mapped file whose bytes lie at `address`, or null: for the handler of the
 /// SIGBUS raised by reading a mapped file that another process cut short. Async-signal-safe.
-/// A few dozen files mapped at once are known; one beyond that reads as null.
+/// A large file is mapped only while a place to know it by is free, and read otherwise.
 const char *mappedFileAt(const void *address) noexcept;
+
+/// For a signal handler (async-signal-safe): puts zero bytes in place of the mapped file's
+/// bytes from the page of `address` to the mapping's end, so that reads there go on instead of
+/// faulting again. False when no mapped file holds `address` or the pages cannot be replaced.
+bool zeroFillMappedFrom(const void *address) noexcept;
 
 /// Files of at least this many bytes are mapped rather than read.
 inline constexpr std::size_t kMapFromBytes = 1 << 20;

@@ -2,6 +2,7 @@
 #include "cli/filesink.h"
 #include "cli/interruptcleanup.h"
 #include "engine/filebytes.h"
+#include "engine/interruptdeferral.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,31 @@ TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
     EXPECT_EQ(testsupport::fileBytes(output), "old");
     EXPECT_TRUE(testsupport::fileBytes(input) == large.substr(0, 10))
         << "as the other process left it";
+}
+
+TEST(CutShortInput, WhileARewriteInPlaceIsUnderWayTheReadGoesOnUntilItEnds)
+{
+    // This thread holds the rewrite: were the handler to park it, the program would never end.
+    testsupport::ScratchFolder folder;
+    const std::string input = folder.file("in.htm");
+    testsupport::putFile(input, std::string(engine::kMapFromBytes + 4096, 'x'));
+
+    const auto readWhileCutShort = [&] {
+        cli::removeTemporaryFilesOnInterrupt();
+        std::optional<engine::FileBytes> bytes = engine::readFileBytes(input);
+        if (!bytes || !bytes->isMapped() || !engine::beginRewrite())
+            std::_Exit(3);
+        if (truncate(input.c_str(), 10) != 0)
+            std::_Exit(4);
+        const std::string_view view = bytes->view();
+        volatile char last = view[view.size() - 1]; // past the new end: gone
+        if (last != '\0' || !engine::interruptPending())
+            std::_Exit(5);
+        engine::endRewrite(); // the last rewrite to end ends the program
+        std::_Exit(6);
+    };
+    EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
+                "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
 }
 
 TEST(CutShortInput, AnyOtherBusErrorIsLeftToTheSystem)
