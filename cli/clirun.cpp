@@ -25,15 +25,16 @@ namespace {
 // substitution too), or standard input.
 std::optional<std::string> readFileList(const std::string &path, std::istream &in, int &fault)
 {
-    if (path == "-")
-        return readWholeStream(in);
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::ifstream file;
+    if (path != "-")
+        file.open(path, std::ios::binary);
+    std::optional<std::string> bytes;
+    if (path == "-" || file)
+        bytes = readWholeStream(path == "-" ? in : file);
+    if (!bytes)
         fault = errno != 0 ? errno : EIO;
-        return std::nullopt;
-    }
-    return readWholeStream(file);
+    return bytes;
 }
 
 int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err,

@@ -136,6 +136,11 @@ TEST_F(ExecutableTest, batchErrorPaths)
     EXPECT_EQ(noList.exitStatus, 1);
     EXPECT_EQ(noList.standardError, "quorvel-cli: Cannot open file " + file("absent.txt") +
                                         ": No such file or directory\n");
+    // A list that opens but cannot be read gives its own reason, not an earlier one's.
+    const ProgramResult folderList = run({"--files-from", file("other")});
+    EXPECT_EQ(folderList.exitStatus, 1);
+    EXPECT_EQ(folderList.standardError,
+              "quorvel-cli: Cannot open file " + file("other") + ": Is a directory\n");
 
     // An output folder under a regular file: each file fails, none is touched.
     const ProgramResult underFile = run({"-o", file("plain") + "/", file("a.htm")});
