@@ -47,13 +47,12 @@ int interruptPartWay(const std::function<pid_t()> &start, const std::function<bo
         if (waitpid(child, &status, WNOHANG) == 0) {
             kill(child, SIGSTOP);
             waitpid(child, &status, WUNTRACED);
-            if (WIFSTOPPED(status) && unfinished())
+            const bool sent = WIFSTOPPED(status) && unfinished();
+            if (sent)
                 kill(child, signal);
-            else
-                signal = 0;
             kill(child, SIGCONT);
             waitpid(child, &status, 0);
-            if (signal != 0)
+            if (sent)
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         restore();
