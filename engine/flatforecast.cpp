@@ -13,11 +13,6 @@ namespace engine {
 
 namespace {
 
-bool isClear(const ScanState &s)
-{
-    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
-}
-
 // A thread's work buffer does not keep the memory of a long line once it is done.
 void releaseIfLong(std::string &work, std::size_t chunkBytes)
 {

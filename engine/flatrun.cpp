@@ -205,11 +205,6 @@ std::uint64_t lineBytes(std::string_view text)
     return bytes;
 }
 
-bool isClear(const ScanState &s)
-{
-    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
-}
-
 // The run of optimizationRun() in working-copy mode, with the working copy's done lines
 // in the output window. Live mode changes the document line by line in the same order and
 // ends with the same lines; only its last break can differ (see finish()).
@@ -404,12 +399,16 @@ private:
 // Live mode puts each line into the document as it is worked out; a line that a row gave a
 // CR LF becomes several there, and the run's later lines land by index among them. Rare
 // enough to be run on a document as it is worded.
-FlatRunResult liveRunWithBreaks(std::string_view bytes, const OptionSet &options, OutputSink &sink)
+FlatRunResult liveRunWithBreaks(std::string_view bytes, const OptionSet &options, OutputSink &sink,
+                                const FlatRunTuning &tuning)
 {
     MemoryDocument document = MemoryDocument::fromText(bytes);
     FlatRunResult result;
     result.lengthBefore = document.wholeTextLength();
-    optimizationRun(document, options);
+    RunTuning lineTuning;
+    lineTuning.parallelFromBytes = tuning.parallelFromBytes;
+    lineTuning.sizeLimit = tuning.sizeLimit;
+    optimizationRun(document, options, {}, lineTuning);
     result.lengthAfter = document.wholeTextLength();
     sink.write(document.text());
     return result;
@@ -425,7 +424,7 @@ FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &optio
     // handed over show where the lines begin, so that a join can take them back.
     const bool breaksLines = anyReplacementBreaksLines(rules);
     if (breaksLines && rules.isOn(Switch::Scroll))
-        return liveRunWithBreaks(bytes, options, sink);
+        return liveRunWithBreaks(bytes, options, sink, tuning);
     const bool mayHandOver = !breaksLines;
     try {
         return FlatRun(bytes, rules, sink, tuning, mayHandOver).run();

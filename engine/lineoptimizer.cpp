@@ -6,13 +6,6 @@
 
 namespace engine {
 
-void optimizeLine(std::string &line, ScanState &state, const RunRules &rules)
-{
-    applyTagPasses(line, rules);
-    scanLine(line, state, rules);
-    trimRight(line);
-}
-
 bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room)
 {
     if (!applyTagPasses(line, rules, room))

@@ -9,11 +9,9 @@ struct RunRules;
 struct ScanState;
 
 /// What a run does to a non-blank line it reaches with nothing left to join: the tag passes,
-/// the inline scan from `state` (which it updates) and the right trim.
-void optimizeLine(std::string &line, ScanState &state, const RunRules &rules);
-
-/// The same with the table held within `room`: false, the line and state left unfinished,
-/// when a row would make the line longer than it allows.
+/// the inline scan from `state` (which it updates) and the right trim, with the table held
+/// within `room`: false, the line and state left unfinished, when a row would make the line
+/// longer than it allows.
 bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room);
 
 } // namespace engine

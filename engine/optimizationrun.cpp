@@ -10,13 +10,13 @@
 #include "scanstate.h"
 #include "tagpasses.h"
 #include "textlimit.h"
+#include "workpool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
@@ -126,8 +126,7 @@ public:
         std::size_t bytes = 0;
         for (const std::string &line : m_lines.pendingLines())
             bytes += line.size();
-        const unsigned threads =
-            tuning.threads ? tuning.threads : std::max(1u, std::thread::hardware_concurrency());
+        const unsigned threads = tuning.threads ? tuning.threads : usableProcessors();
         if (bytes >= tuning.parallelFromBytes && threads > 1)
             m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, threads,
                                                         m_sizeLimit);
@@ -249,11 +248,6 @@ private:
     {
         return static_cast<std::size_t>(
             std::min<std::uint64_t>(bytes, std::numeric_limits<std::size_t>::max()));
-    }
-
-    static bool isClear(const ScanState &s)
-    {
-        return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
     }
 
     DocumentLines &m_document;

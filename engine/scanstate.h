@@ -12,4 +12,10 @@ struct ScanState
     bool inStyle = false;      ///< between "<style" and "</style"
 };
 
+/// No flag set: a line read from here is worked out as at the document's start.
+inline bool isClear(const ScanState &s)
+{
+    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
+}
+
 } // namespace engine

@@ -162,15 +162,10 @@ bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
     return true;
 }
 
-void applyTagPasses(std::string &line, const RunRules &rules)
-{
-    LineRoom room;
-    applyTagPasses(line, rules, room);
-}
-
 void applyTagPasses(std::string &line, const OptionSet &options)
 {
-    applyTagPasses(line, RunRules(options));
+    LineRoom room;
+    applyTagPasses(line, RunRules(options), room);
 }
 
 } // namespace engine
