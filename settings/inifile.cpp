@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "engine/bytetext.h"
+#include "engine/textencoding.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,8 +24,7 @@ struct IniLine
 /// which would otherwise hide the first section's header.
 std::size_t textStart(std::string_view content)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    return content.starts_with(engine::kUtf8ByteOrderMark) ? engine::kUtf8ByteOrderMark.size() : 0;
 }
 
 /// The lines of `content`, split at LF with a CR before the LF dropped from the text; a last
