@@ -17,14 +17,6 @@
 
 namespace {
 
-std::set<std::string> namesIn(const std::string &folder)
-{
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
 {
     // The default death test style forks: the child works on this folder's files.
@@ -55,7 +47,8 @@ TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
     };
     EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
                 "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
-    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"in.htm", "out.htm"}))
+    EXPECT_EQ(testsupport::folderListing(folder.path()),
+              (std::set<std::string>{"in.htm", "out.htm"}))
         << "the temporary file removed";
     EXPECT_EQ(testsupport::fileBytes(output), "old");
     EXPECT_TRUE(testsupport::fileBytes(input) == large.substr(0, 10))

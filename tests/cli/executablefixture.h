@@ -17,11 +17,6 @@ using testsupport::folderListing;
 using testsupport::ProgramResult;
 using testsupport::putFile;
 
-using testsupport::fileBytes;
-using testsupport::folderListing;
-using testsupport::ProgramResult;
-using testsupport::putFile;
-
 inline const std::string kSettings = "[Quorvel]\n"
                                      "chkP=1\n"
                                      "chkPe=0\n"

@@ -71,10 +71,6 @@ TEST(FileBytes, aMappedFileIsKnownByItsBytesAddressesWhileMapped)
     EXPECT_EQ(engine::mappedFileAt(view.data()), nullptr);
 }
 
-} // namespace
-
-namespace {
-
 TEST(FileBytes, withEveryMappingSlotTakenAFileIsReadNotMapped)
 {
     testsupport::ScratchFolder folder;

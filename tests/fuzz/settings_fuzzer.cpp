@@ -47,19 +47,6 @@ std::string valueFrom(fuzz::FuzzInput &input)
     return value;
 }
 
-bool sameRows(const std::vector<engine::ReplacementRow> &a,
-              const std::vector<engine::ReplacementRow> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].mark != b[i].mark || a[i].find != b[i].find ||
-            a[i].replacement != b[i].replacement)
-            return false;
-    }
-    return true;
-}
-
 bool holdsCr(const std::vector<engine::ReplacementRow> &rows)
 {
     for (const engine::ReplacementRow &row : rows) {
@@ -117,7 +104,7 @@ void checkStoredOptionsRoundTrip(std::string_view content)
     settings::saveReplacementTable(store, loaded.rows);
     const engine::PlainOptionSet again = settings::loadStoredOptions(store);
     check(again.switches == loaded.switches, "the switches load as they were stored");
-    check(sameRows(again.rows, loaded.rows), "the table loads as it was stored");
+    check(again.rows == loaded.rows, "the table loads as it was stored");
 }
 
 } // namespace
@@ -137,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const std::optional<std::int32_t> number = settings::parseStoredNumber(value))
         check(settings::parseStoredNumber(std::to_string(*number)) == number, "a stored number");
     const std::vector<engine::ReplacementRow> rows = settings::parseReplacementTable(value);
-    check(sameRows(settings::parseReplacementTable(settings::formatReplacementTable(rows)), rows),
+    check(settings::parseReplacementTable(settings::formatReplacementTable(rows)) == rows,
           "a stored table");
     return 0;
 }
