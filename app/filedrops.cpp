@@ -27,7 +27,10 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
         auto *drag = static_cast<QDragMoveEvent *>(event);
         if (localFiles(drag->mimeData()).isEmpty())
             break;
-        drag->acceptProposedAction();
+        if (m_ready())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
         return true;
     }
     case QEvent::Drop: {
@@ -35,6 +38,10 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
         const QStringList paths = localFiles(drop->mimeData());
         if (paths.isEmpty())
             break;
+        if (!m_ready()) {
+            drop->ignore();
+            return true;
+        }
         drop->acceptProposedAction();
         // Opened once the drop has finished: the file manager is not kept waiting while a
         // question or a batch runs.

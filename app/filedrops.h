@@ -17,8 +17,14 @@ class FileDrops : public QObject
 {
 public:
     using Handler = std::function<void(const QStringList &paths)>;
+    /// Whether files may be taken now; while not, drags of files are refused, not accepted
+    /// and then dropped unseen.
+    using Readiness = std::function<bool()>;
 
-    FileDrops(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+    FileDrops(
+        QObject *parent, Handler handler, Readiness ready = [] { return true; })
+        : QObject(parent), m_handler(std::move(handler)), m_ready(std::move(ready))
+    {}
 
     /// The local files that `data` carries, in its order; empty when it carries none.
     static QStringList localFiles(const QMimeData *data);
@@ -28,6 +34,7 @@ protected:
 
 private:
     Handler m_handler;
+    Readiness m_ready;
 };
 
 } // namespace app

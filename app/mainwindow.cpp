@@ -315,7 +315,10 @@ bool MainWindow::mayClose()
 
 void MainWindow::acceptFileDrops()
 {
-    auto *drops = new FileDrops(this, [this](const QStringList &paths) { openFiles(paths); });
+    // A batch handles window-system events while it runs: files dropped then are refused.
+    auto *drops = new FileDrops(
+        this, [this](const QStringList &paths) { openFiles(paths); },
+        [this] { return m_longOperations == 0; });
     setAcceptDrops(true);
     installEventFilter(drops);
     m_ui.Memo->viewport()->installEventFilter(drops);

@@ -163,6 +163,28 @@ TEST_F(OutsideFilesTest, FilesDroppedOnTheEditorOrTheWindowAreOpened)
               QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
 }
 
+TEST(FileDrops, FilesAreRefusedWhileTheyCannotBeTaken)
+{
+    QWidget target;
+    target.setAcceptDrops(true);
+    QStringList handed;
+    FileDrops drops(
+        &target, [&handed](const QStringList &paths) { handed = paths; }, [] { return false; });
+    target.installEventFilter(&drops);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm"))});
+    const QPoint at(1, 1);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.accept(); // a refusal must take it back
+    QCoreApplication::sendEvent(&target, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    // A window system may still deliver the drop: its files are not taken.
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &dropped);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handed.isEmpty());
+}
+
 TEST(FileDrops, OnlyLocalFilesCount)
 {
     QMimeData data;
