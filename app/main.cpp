@@ -16,9 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    app::RussianLocale locale;
+    app::useRussianLocale();
     QApplication application(argc, argv);
-    locale.settle();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));

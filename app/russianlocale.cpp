@@ -1,42 +1,35 @@
 #include "russianlocale.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QtGlobal>
 
-#include <clocale>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace app {
 
-namespace {
-
-constexpr const char *kVariables[] = {"LC_ALL", "LANGUAGE"};
-
-} // namespace
-
-RussianLocale::RussianLocale()
+void useRussianLocale()
 {
-    for (const char *name : kVariables) {
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> userEnvironment;
+    for (const char *name : {"LC_ALL", "LANGUAGE"}) {
         std::optional<QByteArray> value;
         if (qEnvironmentVariableIsSet(name))
             value = qgetenv(name);
-        m_userEnvironment.emplace_back(name, value);
+        userEnvironment.emplace_back(name, value);
     }
     qputenv("LC_ALL", "ru_RU.UTF-8");
     qputenv("LANGUAGE", "ru");
-}
-
-void RussianLocale::settle()
-{
     // The first question settles Qt's system locale for the rest of the run.
     (void)QLocale::system().name();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    for (const auto &[name, value] : m_userEnvironment) {
+    for (const auto &[name, value] : userEnvironment) {
         if (value)
             qputenv(name, *value);
         else
             qunsetenv(name);
     }
-    std::setlocale(LC_ALL, "");
 }
 
 } // namespace app

@@ -35,9 +35,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C");
     const QByteArray userLcAll = qgetenv("LC_ALL");
 
-    app::RussianLocale locale;
+    app::useRussianLocale();
     QCoreApplication application(argc, argv);
-    locale.settle();
 
     const QLocale system = QLocale::system();
     const QString date = system.toString(QDate(2026, 12, 24), QLocale::ShortFormat);
