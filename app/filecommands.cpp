@@ -3,11 +3,11 @@
 #include "documentstate.h"
 #include "documentwindow.h"
 #include "editordocument.h"
-#include "engine/documentfile.h"
-#include "engine/pathtext.h"
 #include "engine/textblocks.h"
 #include "filefilter.h"
 #include "filenames.h"
+#include "files/documentfile.h"
+#include "files/pathtext.h"
 #include "platform/userprompts.h"
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
@@ -24,7 +24,7 @@ namespace {
 QString folderOf(const QString &path)
 {
     const std::string name = fileSystemName(path);
-    const std::string_view folder = engine::folderOfPath(name);
+    const std::string_view folder = files::folderOfPath(name);
     return QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
 }
 
@@ -89,7 +89,7 @@ void FileCommands::openChosen(const QStringList &paths)
 
 void FileCommands::loadFile(const QString &path, engine::EncodingRequest request)
 {
-    const std::string bytes = engine::readDocumentFile(fileSystemName(path));
+    const std::string bytes = files::readDocumentFile(fileSystemName(path));
     m_document.setBlocks(engine::splitIntoBlocks(bytes), engine::chooseEncoding(bytes, request));
 }
 
@@ -149,7 +149,7 @@ void FileCommands::save()
         saveAs();
         return;
     }
-    engine::saveDocument(m_document, fileSystemName(m_state.fileName()));
+    files::saveDocument(m_document, fileSystemName(m_state.fileName()));
     m_state.setModified(false);
     m_state.setStatusText(u' ' + m_state.fileName() + QStringLiteral(" сохранен..."));
 }
@@ -165,7 +165,7 @@ void FileCommands::saveAs()
         if (m_prompts.askYesNo(question) != platform::Answer::Yes)
             return;
     }
-    engine::saveDocument(m_document, fileSystemName(path));
+    files::saveDocument(m_document, fileSystemName(path));
     m_state.setCurrentFile(path);
     m_state.setModified(false);
 }

@@ -1,13 +1,13 @@
 #include "mainwindow.h"
 
 #include "about/aboutdialog.h"
-#include "engine/documentfile.h"
 #include "engine/optimizationrun.h"
 #include "engine/runtexts.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
 #include "filedrops.h"
 #include "filenames.h"
+#include "files/documentfile.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
 #include "platform/guarded.h"
@@ -222,7 +222,7 @@ bool MainWindow::runOptimization()
     // The snapshot holds the text from before the first change; Undo offers it only once it
     // was written, and a failure stops the run before anything changes.
     try {
-        engine::saveDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
+        files::saveDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
     } catch (...) {
         m_state.setUndoAvailable(false);
         throw;
@@ -374,7 +374,7 @@ void MainWindow::undoOptimization()
     if (!m_state.isUndoAvailable())
         return;
     guarded([this] {
-        engine::loadDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
+        files::loadDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
         m_state.setUndoAvailable(false);
         m_state.setStatusText(QStringLiteral(" Оптимизация отменена. ") + m_state.fileName() +
                               QStringLiteral(" восстановлен..."));
@@ -384,7 +384,7 @@ void MainWindow::undoOptimization()
 void MainWindow::preview()
 {
     guarded([this] {
-        engine::saveDocument(m_document, fileSystemName(m_workFiles.previewPath()));
+        files::saveDocument(m_document, fileSystemName(m_workFiles.previewPath()));
         m_shell.open(m_workFiles.previewPath());
     });
 }

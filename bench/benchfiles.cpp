@@ -1,6 +1,7 @@
 #include "benchfiles.h"
 
-#include "engine/atomicfile.h"
+#include "files/atomicfile.h"
+#include "files/readablefile.h"
 #include "settings/settingskeys.h"
 
 #include <cerrno>
@@ -32,7 +33,7 @@ void writePlain(const std::string &path, const std::string &bytes)
 
 std::string readOrThrow(const std::string &path)
 {
-    std::optional<std::string> bytes = engine::readWholeFile(path);
+    std::optional<std::string> bytes = files::readWholeFile(path);
     if (!bytes)
         throw std::runtime_error("cannot read " + path);
     return std::move(*bytes);

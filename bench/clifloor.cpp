@@ -9,7 +9,7 @@
 // temporary file beside the output, fsyncs it, renames it over the output and fsyncs each
 // folder once at the end, as an atomic durable save must; without it the output is simply
 // truncated and written. -j N works on N files at a time.
-#include "engine/pathtext.h"
+#include "files/pathtext.h"
 
 #include <atomic>
 #include <cerrno>
@@ -100,7 +100,7 @@ void writeAll(int fd, std::string_view bytes, const std::string &path)
 
 std::string folderOf(const std::string &path)
 {
-    const std::string_view folder = engine::folderOfPath(path);
+    const std::string_view folder = files::folderOfPath(path);
     return folder.empty() ? "." : std::string(folder);
 }
 

@@ -7,11 +7,11 @@
 #include "htmlcorpus.h"
 #include "tests/support/scratchfolder.h"
 
-#include "engine/atomicfile.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
 #include "engine/textblocks.h"
+#include "files/atomicfile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "groupcommit.h"
 
-#include "engine/temporaryfiles.h"
+#include "files/temporaryfiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,7 +72,7 @@ public:
         // files being written by the workers included.
         const std::size_t open = std::min(
             openSavesAllowed(kWaveSize * waves, static_cast<unsigned>(wanted)),
-            engine::temporaryFileCapacity() - std::min(engine::temporaryFileCapacity(), wanted));
+            files::temporaryFileCapacity() - std::min(files::temporaryFileCapacity(), wanted));
         m_waveSize = std::max<std::size_t>(1, open / waves);
 
         std::vector<std::jthread> workers;

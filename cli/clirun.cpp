@@ -4,10 +4,11 @@
 #include "batchinputs.h"
 #include "batchreport.h"
 #include "commandline.h"
-#include "engine/atomicfile.h"
-#include "engine/fileerror.h"
 #include "engine/workpool.h"
 #include "errortext.h"
+#include "files/atomicfile.h"
+#include "files/fileerror.h"
+#include "files/readablefile.h"
 #include "filetask.h"
 #include "runoptions.h"
 #include "settings/settingssource.h"
@@ -48,9 +49,9 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     // would silently use other options than those asked for.
     // The file is read once, and every option comes from that one read.
     int fault = 0;
-    std::optional<std::string> settingsText = engine::readWholeFile(settingsPath, &fault);
+    std::optional<std::string> settingsText = files::readWholeFile(settingsPath, &fault);
     if (commandLine.settingsPath && !settingsText) {
-        err << errorLine(fileFailureText(engine::FileError::Kind::Open, settingsPath, fault));
+        err << errorLine(fileFailureText(files::FileError::Kind::Open, settingsPath, fault));
         return kSomeFailed;
     }
     const engine::PlainOptionSet options =
@@ -61,7 +62,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         const std::optional<std::string> list = readFileList(*commandLine.fileListPath, in, fault);
         if (!list) {
             err << errorLine(
-                fileFailureText(engine::FileError::Kind::Open, *commandLine.fileListPath, fault));
+                fileFailureText(files::FileError::Kind::Open, *commandLine.fileListPath, fault));
             return kSomeFailed;
         }
         listed = splitFileList(*list, commandLine.nulSeparated);

@@ -1,6 +1,6 @@
 #include "errortext.h"
 
-#include "engine/filefault.h"
+#include "files/filefault.h"
 
 namespace cli {
 
@@ -35,11 +35,11 @@ std::string escapedForReport(std::string_view text)
     return shown;
 }
 
-std::string fileFailureText(engine::FileError::Kind kind, const std::string &path, int fault)
+std::string fileFailureText(files::FileError::Kind kind, const std::string &path, int fault)
 {
-    std::string text = engine::FileError(kind, path).what();
+    std::string text = files::FileError(kind, path).what();
     if (fault != 0)
-        text += ": " + engine::faultReason(fault);
+        text += ": " + files::faultReason(fault);
     return text;
 }
 

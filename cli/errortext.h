@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/fileerror.h"
+#include "files/fileerror.h"
 
 #include <string>
 #include <string_view>
@@ -20,9 +20,9 @@ inline constexpr std::size_t kMostEscapedBytes = 4;
 std::size_t escapeForReport(char c, char *shown) noexcept;
 
 /// The window's file error with the system's reason after it, "Cannot create file out.html:
-/// No space left on device"; `fault` is an errno value or engine::kNotRegularFile, and 0
+/// No space left on device"; `fault` is an errno value or files::kNotRegularFile, and 0
 /// leaves the reason out.
-std::string fileFailureText(engine::FileError::Kind kind, const std::string &path, int fault);
+std::string fileFailureText(files::FileError::Kind kind, const std::string &path, int fault);
 
 /// What every line of an error on standard error begins with.
 inline constexpr char kErrorLinePrefix[] = "quorvel-cli: ";

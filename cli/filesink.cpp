@@ -2,7 +2,7 @@
 
 #include "errortext.h"
 
-#include "engine/fileerror.h"
+#include "files/fileerror.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,7 @@ FileSink::FileSink(std::string path) : m_path(std::move(path)), m_save(m_path) {
 void FileSink::fail() const
 {
     throw std::runtime_error(
-        fileFailureText(engine::FileError::Kind::Create, m_path, m_save.fault()));
+        fileFailureText(files::FileError::Kind::Create, m_path, m_save.fault()));
 }
 
 void FileSink::write(std::string_view bytes)
@@ -25,7 +25,7 @@ void FileSink::write(std::string_view bytes)
 void FileSink::restart()
 {
     m_save.abort();
-    m_save = engine::PendingSave(m_path);
+    m_save = files::PendingSave(m_path);
     if (m_save.failed())
         fail();
 }

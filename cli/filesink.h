@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/atomicfile.h"
 #include "engine/outputsink.h"
+#include "files/atomicfile.h"
 
 #include <string>
 #include <utility>
@@ -17,7 +17,7 @@ public:
     explicit FileSink(std::string path);
 
     bool failed() const { return m_save.failed(); }
-    /// Why the save failed: an errno value or engine::kNotRegularFile.
+    /// Why the save failed: an errno value or files::kNotRegularFile.
     int fault() const { return m_save.fault(); }
 
     /// True when the file's own bytes are rewritten rather than replaced by a rename.
@@ -31,13 +31,13 @@ public:
     bool commit() { return m_save.commit(); }
 
     /// The save, for committing it later or together with others; the sink is done.
-    engine::PendingSave takeSave() { return std::move(m_save); }
+    files::PendingSave takeSave() { return std::move(m_save); }
 
 private:
     [[noreturn]] void fail() const;
 
     const std::string m_path;
-    engine::PendingSave m_save;
+    files::PendingSave m_save;
 };
 
 } // namespace cli

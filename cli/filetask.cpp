@@ -4,14 +4,14 @@
 #include "filesink.h"
 #include "groupcommit.h"
 
-#include "engine/atomicfile.h"
-#include "engine/filebytes.h"
-#include "engine/fileerror.h"
 #include "engine/flatrun.h"
 #include "engine/outputsink.h"
 #include "engine/runtexts.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
+#include "files/atomicfile.h"
+#include "files/filebytes.h"
+#include "files/fileerror.h"
 
 #include <filesystem>
 #include <istream>
@@ -30,16 +30,16 @@ bool writeStream(std::ostream &out, std::string_view bytes)
     return out.good();
 }
 
-std::optional<engine::FileBytes> readInput(const FileTask &task, std::istream &standardInput,
-                                           int &fault)
+std::optional<files::FileBytes> readInput(const FileTask &task, std::istream &standardInput,
+                                          int &fault)
 {
     if (task.readsStandardInput()) {
         std::optional<std::string> bytes = readWholeStream(standardInput);
         if (!bytes)
             return std::nullopt;
-        return engine::FileBytes(std::move(*bytes));
+        return files::FileBytes(std::move(*bytes));
     }
-    return engine::readFileBytes(task.input, &fault);
+    return files::readFileBytes(task.input, &fault);
 }
 
 // Makes the folders missing above `path`. A failure shows when the file is written into the
@@ -69,15 +69,15 @@ std::vector<std::string> foldersAbove(const std::string &path)
 
 std::string createFailure(const std::string &path, int fault)
 {
-    return fileFailureText(engine::FileError::Kind::Create, path, fault);
+    return fileFailureText(files::FileError::Kind::Create, path, fault);
 }
 
 // The run's output streamed to the task's destination: standard output, or a save of the file
 // that `prepared` then holds. Throws when the file cannot be written; returns the failure's
 // message for the other failures, empty on success.
-std::string runInto(const FileTask &task, engine::FileBytes &bytes,
-                    const engine::OptionSet &options, std::ostream &standardOutput,
-                    engine::FlatRunResult &lengths, PreparedFile &prepared)
+std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine::OptionSet &options,
+                    std::ostream &standardOutput, engine::FlatRunResult &lengths,
+                    PreparedFile &prepared)
 {
     if (task.destination == FileTask::Destination::StandardOutput) {
         engine::StringSink sink;
@@ -157,12 +157,12 @@ PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
     PreparedFile prepared;
     try {
         int fault = 0;
-        std::optional<engine::FileBytes> bytes = readInput(task, streams.input, fault);
+        std::optional<files::FileBytes> bytes = readInput(task, streams.input, fault);
         if (!bytes) {
             prepared.outcome =
                 failure(task.readsStandardInput()
                             ? std::string("Cannot read standard input")
-                            : fileFailureText(engine::FileError::Kind::Open, task.input, fault));
+                            : fileFailureText(files::FileError::Kind::Open, task.input, fault));
             return prepared;
         }
         std::optional<engine::PlainOptionSet> converted;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/atomicfile.h"
 #include "engine/textencoding.h"
+#include "files/atomicfile.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -84,7 +84,7 @@ struct PreparedFile
     FileOutcome outcome;
     /// The result written in full beside its file, neither flushed nor in place yet; nothing
     /// when the task failed or wrote to standard output.
-    std::optional<engine::PendingSave> save;
+    std::optional<files::PendingSave> save;
     /// The file `save` replaces.
     std::string path;
     /// Folders above it to flush besides its own, for the folders made for it (with

@@ -1,6 +1,6 @@
 #include "groupcommit.h"
 
-#include "engine/atomicfile.h"
+#include "files/atomicfile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -154,7 +154,7 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
     for (GroupedSave &entry : saves) {
         if (entry.fault != 0)
             continue;
-        if (!entry.save->commit(engine::CommitSync{.data = false, .folder = false})) {
+        if (!entry.save->commit(files::CommitSync{.data = false, .folder = false})) {
             entry.fault = entry.save->fault();
             continue;
         }
@@ -163,7 +163,7 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
             folderFault.try_emplace(folder, 0);
     }
     for (auto &[folder, fault] : folderFault)
-        fault = engine::syncFolder(folder);
+        fault = files::syncFolder(folder);
     for (GroupedSave &entry : saves) {
         if (entry.fault != 0)
             continue;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace files {
 class PendingSave;
 }
 
@@ -13,7 +13,7 @@ namespace cli {
 /// A save written in full and waiting to be put in place with others.
 struct GroupedSave
 {
-    engine::PendingSave *save = nullptr;
+    files::PendingSave *save = nullptr;
     /// Folders to flush besides the save's own: the parents of folders made for the file.
     std::vector<std::string> newEntriesIn;
     /// The path of the file the save replaces.

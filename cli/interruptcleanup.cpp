@@ -1,10 +1,10 @@
 #include "interruptcleanup.h"
 
 #include "clirun.h"
-#include "engine/filebytes.h"
-#include "engine/interruptdeferral.h"
-#include "engine/temporaryfiles.h"
 #include "errortext.h"
+#include "files/filebytes.h"
+#include "files/interruptdeferral.h"
+#include "files/temporaryfiles.h"
 
 #include <atomic>
 #include <csignal>
@@ -62,7 +62,7 @@ void endProgram(int signal)
         for (;;)
             pause();
     }
-    engine::removeTemporaryFiles();
+    files::removeTemporaryFiles();
     if (signal == SIGBUS) {
         reportCutShort(g_cutShortInput.load());
         _exit(kSomeFailed);
@@ -75,7 +75,7 @@ void endProgram(int signal)
 void onBusError(int signal, siginfo_t *info, void *)
 {
     // si_addr is the fault's address only for a fault (a code above 0), not for a signal sent.
-    const char *input = info->si_code > 0 ? engine::mappedFileAt(info->si_addr) : nullptr;
+    const char *input = info->si_code > 0 ? files::mappedFileAt(info->si_addr) : nullptr;
     if (input == nullptr) {
         // Not an input's bytes: left to the system, as if never handled. A fault comes again
         // as the read is tried again; a signal sent is raised again, to be taken once this
@@ -88,11 +88,11 @@ void onBusError(int signal, siginfo_t *info, void *)
     // The first input cut short is the one reported.
     const char *none = nullptr;
     g_cutShortInput.compare_exchange_strong(none, input);
-    if (engine::deferInterrupt(signal)) {
+    if (files::deferInterrupt(signal)) {
         // Rewrites in place put their files' old content back first, and this thread may be
         // the one to end one of them: the lost bytes read as zeros meanwhile, so that it goes
         // on to its next write, which the waiting interrupt stops.
-        if (engine::zeroFillMappedFrom(info->si_addr))
+        if (files::zeroFillMappedFrom(info->si_addr))
             return;
         for (;;)
             pause();
@@ -102,7 +102,7 @@ void onBusError(int signal, siginfo_t *info, void *)
 
 void onInterrupt(int signal)
 {
-    if (!engine::deferInterrupt(signal))
+    if (!files::deferInterrupt(signal))
         endProgram(signal);
 }
 
@@ -110,7 +110,7 @@ void onInterrupt(int signal)
 
 void removeTemporaryFilesOnInterrupt()
 {
-    engine::setInterruptAction(endProgram);
+    files::setInterruptAction(endProgram);
     struct sigaction action
     {
     };

@@ -3,7 +3,7 @@
 namespace cli {
 
 /// On SIGINT, SIGTERM and SIGHUP the program deletes the temporary files of the saves under
-/// way (engine::removeTemporaryFiles) and exits with status 128 + the signal's number. A
+/// way (files::removeTemporaryFiles) and exits with status 128 + the signal's number. A
 /// rewrite in place under way first stops and puts the file's old content back.
 /// A SIGBUS raised by reading a mapped input that another process cut short ends the program
 /// the same way, with "Cannot read file <path>: it was cut short while being read" on standard

@@ -1,6 +1,6 @@
 #include "programlocations.h"
 
-#include "engine/pathtext.h"
+#include "files/pathtext.h"
 #include "settingsstore.h"
 
 #include <cerrno>
@@ -86,7 +86,7 @@ bool makeFolders(const std::string &folder)
     std::string path = folder;
     while (path.size() > 1 && path.ends_with('/'))
         path.pop_back();
-    const std::string_view parent = engine::folderOfPath(path);
+    const std::string_view parent = files::folderOfPath(path);
     if (parent.size() > 1 && !makeFolders(std::string(parent)))
         return false;
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
@@ -122,7 +122,7 @@ LocationFacts LocationFacts::ofThisProcess()
 
 ProgramLocations locateProgramFiles(std::string_view executablePath, const LocationFacts &facts)
 {
-    const std::string programFolder = std::string(engine::folderOfPath(executablePath));
+    const std::string programFolder = std::string(files::folderOfPath(executablePath));
     const std::string besideProgram = programFolder + std::string(kSettingsFileName);
     const std::string folder = programFolder.empty() ? "./" : programFolder;
     const bool portable =
@@ -154,7 +154,7 @@ bool prepareFolders(const ProgramLocations &locations)
     if (locations.portable)
         return true;
     const bool settingsReady =
-        makeFolders(std::string(engine::folderOfPath(locations.settingsPath)));
+        makeFolders(std::string(files::folderOfPath(locations.settingsPath)));
     const bool workReady = makeFolders(locations.workFolder) && makePrivate(locations.workFolder);
     return settingsReady && workReady;
 }

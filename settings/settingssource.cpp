@@ -1,6 +1,7 @@
 #include "settingssource.h"
 
-#include "engine/atomicfile.h"
+#include "files/atomicfile.h"
+#include "files/readablefile.h"
 #include "inifile.h"
 #include "settingskeys.h"
 
@@ -84,7 +85,7 @@ bool SettingsSource::readFlag(std::string_view key, bool defaultValue) const
 
 SettingsSnapshot SettingsSnapshot::ofFile(const std::string &path)
 {
-    return SettingsSnapshot(engine::readWholeFile(path));
+    return SettingsSnapshot(files::readWholeFile(path));
 }
 
 std::optional<std::string> SettingsSnapshot::storedValue(std::string_view key) const

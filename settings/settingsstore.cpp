@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
-#include "engine/atomicfile.h"
+#include "files/atomicfile.h"
+#include "files/readablefile.h"
 #include "inifile.h"
 #include "settingskeys.h"
 
@@ -27,7 +28,7 @@ SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {}
 
 std::optional<std::string> SettingsStore::storedValue(std::string_view key) const
 {
-    const std::optional<std::string> content = engine::readWholeFile(m_path);
+    const std::optional<std::string> content = files::readWholeFile(m_path);
     if (!content)
         return std::nullopt;
     const std::optional<std::string_view> value = findIniValue(*content, kSection, key);
@@ -42,13 +43,13 @@ void SettingsStore::writeText(std::string_view key, std::string_view value)
         throw SettingsError(m_path);
 
     std::string current;
-    if (auto content = engine::readWholeFile(m_path))
+    if (auto content = files::readWholeFile(m_path))
         current = std::move(*content);
     else if (somethingExistsAt(m_path))
         throw SettingsError(m_path); // there but unreadable: rewriting it would lose its content
 
-    if (!engine::writeFileAtomically(m_path, withIniValue(current, kSection, key, value), nullptr,
-                                     engine::ReadOnlyFolder::Refuse))
+    if (!files::writeFileAtomically(m_path, withIniValue(current, kSection, key, value), nullptr,
+                                    files::ReadOnlyFolder::Refuse))
         throw SettingsError(m_path);
 }
 

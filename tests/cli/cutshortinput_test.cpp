@@ -1,8 +1,8 @@
 // A mapped input that another process cuts short while the program reads it.
 #include "cli/filesink.h"
 #include "cli/interruptcleanup.h"
-#include "engine/filebytes.h"
-#include "engine/interruptdeferral.h"
+#include "files/filebytes.h"
+#include "files/interruptdeferral.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +23,13 @@ TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
     testsupport::ScratchFolder folder;
     const std::string input = folder.file("in.htm");
     const std::string output = folder.file("out.htm");
-    const std::string large(engine::kMapFromBytes + 4096, 'x');
+    const std::string large(files::kMapFromBytes + 4096, 'x');
     testsupport::putFile(input, large);
     testsupport::putFile(output, "old");
 
     const auto readWhileCutShort = [&] {
         cli::removeTemporaryFilesOnInterrupt();
-        std::optional<engine::FileBytes> bytes = engine::readFileBytes(input);
+        std::optional<files::FileBytes> bytes = files::readFileBytes(input);
         if (!bytes || !bytes->isMapped())
             std::_Exit(3);
         cli::FileSink sink(output); // a save under way, its temporary file made
@@ -60,20 +60,20 @@ TEST(CutShortInput, WhileARewriteInPlaceIsUnderWayTheReadGoesOnUntilItEnds)
     // This thread holds the rewrite: were the handler to park it, the program would never end.
     testsupport::ScratchFolder folder;
     const std::string input = folder.file("in.htm");
-    testsupport::putFile(input, std::string(engine::kMapFromBytes + 4096, 'x'));
+    testsupport::putFile(input, std::string(files::kMapFromBytes + 4096, 'x'));
 
     const auto readWhileCutShort = [&] {
         cli::removeTemporaryFilesOnInterrupt();
-        std::optional<engine::FileBytes> bytes = engine::readFileBytes(input);
-        if (!bytes || !bytes->isMapped() || !engine::beginRewrite())
+        std::optional<files::FileBytes> bytes = files::readFileBytes(input);
+        if (!bytes || !bytes->isMapped() || !files::beginRewrite())
             std::_Exit(3);
         if (truncate(input.c_str(), 10) != 0)
             std::_Exit(4);
         const std::string_view view = bytes->view();
         volatile char last = view[view.size() - 1]; // past the new end: gone
-        if (last != '\0' || !engine::interruptPending())
+        if (last != '\0' || !files::interruptPending())
             std::_Exit(5);
-        engine::endRewrite(); // the last rewrite to end ends the program
+        files::endRewrite(); // the last rewrite to end ends the program
         std::_Exit(6);
     };
     EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),

@@ -1,10 +1,10 @@
 #include "cli/filetask.h"
 
-#include "engine/documentfile.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/optionset.h"
 #include "engine/runtexts.h"
+#include "files/documentfile.h"
 
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
@@ -60,9 +60,9 @@ DesktopResult desktopRun(const std::string &path, const std::string &savePath,
                          const engine::OptionSet &options)
 {
     engine::MemoryDocument document;
-    engine::loadDocument(document, path);
+    files::loadDocument(document, path);
     const engine::RunResult result = engine::optimizationRun(document, options);
-    engine::saveDocument(document, savePath);
+    files::saveDocument(document, savePath);
     return {testsupport::fileBytes(savePath), engine::summaryText(result)};
 }
 

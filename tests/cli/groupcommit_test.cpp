@@ -1,6 +1,6 @@
 #include "cli/groupcommit.h"
 
-#include "engine/atomicfile.h"
+#include "files/atomicfile.h"
 
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
@@ -40,14 +40,14 @@ TEST(CommitTogether, putsEveryGoodSaveInPlaceAndLeavesAFailedOnesFileWhole)
         // A file with two links is rewritten in place rather than replaced.
         std::filesystem::create_hard_link(folder.file("linked.htm"), folder.file("other-link.htm"));
 
-        std::vector<engine::PendingSave> pending;
+        std::vector<files::PendingSave> pending;
         {
             // The big one fails while written, as on a full disk.
             const testsupport::RefusedFileWrites limit(1000);
             for (const std::string &name : names) {
                 const std::string bytes =
                     name == "big.htm" ? std::string(5000, 'x') : "new " + name;
-                pending.push_back(engine::prepareSave(folder.file(name), bytes));
+                pending.push_back(files::prepareSave(folder.file(name), bytes));
             }
         }
         EXPECT_EQ(pending[1].fault(), EFBIG);
@@ -57,7 +57,7 @@ TEST(CommitTogether, putsEveryGoodSaveInPlaceAndLeavesAFailedOnesFileWhole)
         std::filesystem::create_directories(folder.path() / "gone.htm" / "inside");
 
         std::vector<cli::GroupedSave> saves;
-        for (engine::PendingSave &save : pending)
+        for (files::PendingSave &save : pending)
             saves.emplace_back().save = &save;
         cli::commitTogether(saves, 3);
 
@@ -83,7 +83,7 @@ TEST(CommitTogether, aFolderThatCannotBeFlushedFailsItsFiles)
 {
     testsupport::ScratchFolder folder;
     putFile(folder.file("page.htm"), "old");
-    engine::PendingSave save = engine::prepareSave(folder.file("page.htm"), "new");
+    files::PendingSave save = files::prepareSave(folder.file("page.htm"), "new");
     std::vector<cli::GroupedSave> saves(1);
     saves[0].save = &save;
     saves[0].newEntriesIn = {folder.file("page.htm") + "/missing/"};

@@ -1,9 +1,9 @@
 // The editor as the document: the same semantics as the core's in-memory document, the bytes
 // kept through the editor, the caret, the change notification and the editor's own undo.
 #include "app/editordocument.h"
-#include "engine/documentfile.h"
 #include "engine/memorydocument.h"
 #include "engine/textblocks.h"
+#include "files/documentfile.h"
 #include "platform/cp1251codec.h"
 #include "tests/support/scratchfolder.h"
 
@@ -210,7 +210,7 @@ TEST(EditorDocument, EveryByteSurvivesLoadDisplayAndSave)
     const std::string out = folder.file("out");
     testsupport::putFile(in, bytes);
     Editor editor;
-    engine::loadDocument(editor.document, in);
+    files::loadDocument(editor.document, in);
 
     // Shown as the Windows-1251 characters: "Я" for 0xDF, the no-break space for 0xA0, and
     // the code page's one undefined byte, 0x98, as U+0098.
@@ -221,7 +221,7 @@ TEST(EditorDocument, EveryByteSurvivesLoadDisplayAndSave)
     EXPECT_EQ(shown.at(0xA0 - 2), QChar(0xA0));
     EXPECT_EQ(shown.at(0x98 - 2), QChar(0x98));
 
-    engine::saveDocument(editor.document, out);
+    files::saveDocument(editor.document, out);
     QFile saved(QString::fromStdString(out));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().toStdString(), bytes);

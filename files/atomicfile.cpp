@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -221,20 +221,4 @@ bool writeFileAtomically(const std::string &path, std::string_view bytes, int *f
     return committed;
 }
 
-std::optional<std::string> readWholeFile(const std::string &path, int *fault)
-{
-    int ignored = 0;
-    int &reason = fault != nullptr ? *fault : ignored;
-    struct stat info
-    {
-    };
-    const int fd = openRegularFile(path, info, reason);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> content =
-        readToEnd(fd, static_cast<std::size_t>(info.st_size), reason);
-    ::close(fd);
-    return content;
-}
-
-} // namespace engine
+} // namespace files

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+namespace files {
 
 /// A document file that could not be read or written. what() is the user-facing message,
 /// "Cannot open file <path>" or "Cannot create file <path>".
@@ -26,4 +26,4 @@ private:
     std::string m_path;
 };
 
-} // namespace engine
+} // namespace files

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace files {
 
 struct SaveTarget;
 
@@ -52,4 +52,4 @@ int writeFully(int fd, std::string_view bytes, off_t offset = -1);
 /// opened, without flushing the disk (sync_file_range); fdatasync where that is not supported.
 int confirmWritten(int fd);
 
-} // namespace engine
+} // namespace files

@@ -3,8 +3,12 @@
 #include <string>
 
 namespace engine {
-
 class DocumentLines;
+}
+
+namespace files {
+
+using engine::DocumentLines;
 
 /// The file's bytes. Throws FileError "Cannot open file" when the file cannot be read.
 std::string readDocumentFile(const std::string &path);
@@ -17,4 +21,4 @@ void loadDocument(DocumentLines &document, const std::string &path);
 /// with one), replacing the file atomically. Throws FileError "Cannot create file".
 void saveDocument(const DocumentLines &document, const std::string &path);
 
-} // namespace engine
+} // namespace files

@@ -1,5 +1,5 @@
 // The registry of temporary files that an interrupt deletes.
-#include "engine/temporaryfiles.h"
+#include "files/temporaryfiles.h"
 
 #include "tests/support/scratchfolder.h"
 
@@ -25,27 +25,27 @@ bool leavesOnlyTheForgotten(const std::filesystem::path &folder, std::size_t cou
     for (std::size_t i = 0; i < count; ++i) {
         std::string path;
         int registration = -1;
-        const int fd = engine::createTemporaryFile(prefix, "page.htm", "", path, registration);
+        const int fd = files::createTemporaryFile(prefix, "page.htm", "", path, registration);
         if (fd < 0 || registration < 0)
             return false;
         ::close(fd);
         if (i % 100 == 0) {
-            engine::forgetTemporaryFile(registration);
+            files::forgetTemporaryFile(registration);
             kept.insert(path.substr(prefix.size()));
         }
     }
-    engine::removeTemporaryFiles();
+    files::removeTemporaryFiles();
     std::string path;
     int registration = -1;
     const bool noneAfter =
-        engine::createTemporaryFile(prefix, "late.htm", "", path, registration) < 0;
+        files::createTemporaryFile(prefix, "late.htm", "", path, registration) < 0;
     return noneAfter && testsupport::folderListing(folder) == kept;
 }
 
 TEST(TemporaryFiles, anInterruptDeletesEveryRegisteredFileOfALargeBatchAndKeepsTheForgotten)
 {
     // As many as the waves of a large batch hold at once.
-    const std::size_t count = engine::temporaryFileCapacity() - 16;
+    const std::size_t count = files::temporaryFileCapacity() - 16;
     ASSERT_GE(count, 2000u);
     testsupport::ScratchFolder folder;
     GTEST_FLAG_SET(death_test_style, "threadsafe");

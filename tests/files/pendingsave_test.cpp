@@ -1,6 +1,6 @@
 // The two-phase save: prepare, then commit or abort; and the one-call and streaming forms on it.
-#include "engine/atomicfile.h"
-#include "engine/filefault.h"
+#include "files/atomicfile.h"
+#include "files/filefault.h"
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-using namespace engine;
+using namespace files;
 using testsupport::fileBytes;
 using testsupport::folderListing;
 using testsupport::putFile;

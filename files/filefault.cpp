@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace engine {
+namespace files {
 
 std::string faultReason(int fault)
 {
@@ -11,4 +11,4 @@ std::string faultReason(int fault)
     return std::strerror(fault);
 }
 
-} // namespace engine
+} // namespace files

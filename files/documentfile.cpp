@@ -1,11 +1,13 @@
 #include "documentfile.h"
 
 #include "atomicfile.h"
-#include "documentlines.h"
 #include "fileerror.h"
-#include "textblocks.h"
+#include "readablefile.h"
 
-namespace engine {
+#include "engine/documentlines.h"
+#include "engine/textblocks.h"
+
+namespace files {
 
 std::string readDocumentFile(const std::string &path)
 {
@@ -17,7 +19,7 @@ std::string readDocumentFile(const std::string &path)
 
 void loadDocument(DocumentLines &document, const std::string &path)
 {
-    document.setBlocks(splitIntoBlocks(readDocumentFile(path)));
+    document.setBlocks(engine::splitIntoBlocks(readDocumentFile(path)));
 }
 
 void saveDocument(const DocumentLines &document, const std::string &path)
@@ -26,4 +28,4 @@ void saveDocument(const DocumentLines &document, const std::string &path)
         throw FileError(FileError::Kind::Create, path);
 }
 
-} // namespace engine
+} // namespace files

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     return std::make_unique<RenameSave>(target, fd, std::move(temporary), registration, mode);
 }
 
-} // namespace engine
+} // namespace files

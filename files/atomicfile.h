@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace files {
 
 /// What a save may do when the file's folder admits no new names (a read-only folder holding
 /// a writable file). A document is then rewritten in place; the settings file is refused.
@@ -106,9 +106,4 @@ int syncFolder(const std::string &folder);
 bool writeFileAtomically(const std::string &path, std::string_view bytes, int *fault = nullptr,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
 
-/// The whole content of a regular file, or nothing when it cannot be opened or read (a
-/// missing file, a path under a regular file), with the fault in `*fault` when given. A
-/// folder, FIFO, device or socket is refused at once without being read or waited on.
-std::optional<std::string> readWholeFile(const std::string &path, int *fault = nullptr);
-
-} // namespace engine
+} // namespace files

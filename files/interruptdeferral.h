@@ -1,6 +1,6 @@
 #pragma once
 
-namespace engine {
+namespace files {
 
 // An interrupt must not cut a rewrite in place short: the file would be left half new, and in
 // a read-only folder nothing else holds its old text. A program that ends on SIGINT and the
@@ -26,4 +26,4 @@ bool interruptPending() noexcept;
 /// Ends a rewrite begun by beginRewrite(); the last to end runs a waiting interrupt's action.
 void endRewrite() noexcept;
 
-} // namespace engine
+} // namespace files

@@ -3,7 +3,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace engine {
+namespace files {
 
 /// The file a save writes, found from the path the user gave.
 struct SaveTarget
@@ -36,4 +36,4 @@ int findSaveTarget(const std::string &path, SaveTarget &target);
 /// not write it.
 bool isWriteProtected(const std::string &path);
 
-} // namespace engine
+} // namespace files

@@ -7,7 +7,7 @@
 #include <climits>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -96,4 +96,4 @@ int findSaveTarget(const std::string &path, SaveTarget &target)
     return 0;
 }
 
-} // namespace engine
+} // namespace files

@@ -1,8 +1,9 @@
 // A save keeps what makes the file the same file: its owner, group, mode, inode and links,
 // and follows only the links it may trust. The owner cases need root (CI and sessions run as
 // root) and are skipped for other users.
-#include "engine/atomicfile.h"
-#include "engine/filefault.h"
+#include "files/atomicfile.h"
+#include "files/filefault.h"
+#include "files/readablefile.h"
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/socketfile.h"
@@ -16,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace engine;
+using namespace files;
 using testsupport::fileBytes;
 using testsupport::folderListing;
 using testsupport::putFile;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace files {
 
 /// The bytes of an input file held for one run. A large regular file is mapped into memory
 /// instead of being copied: the run reads the system's own cached pages.
@@ -59,4 +59,4 @@ inline constexpr std::size_t kMapFromBytes = 1 << 20;
 /// refusals, mapped when the file holds at least kMapFromBytes.
 std::optional<FileBytes> readFileBytes(const std::string &path, int *fault = nullptr);
 
-} // namespace engine
+} // namespace files

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -231,4 +231,4 @@ std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bo
     return save;
 }
 
-} // namespace engine
+} // namespace files

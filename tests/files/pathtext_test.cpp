@@ -1,4 +1,4 @@
-#include "engine/pathtext.h"
+#include "files/pathtext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,5 +16,5 @@ TEST(PathText, TheFolderEndsWithItsLastSlash)
         {"a//b", "a//"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(engine::folderOfPath(c.path), c.folder) << c.path;
+        EXPECT_EQ(files::folderOfPath(c.path), c.folder) << c.path;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace files {
 
 /// A new file beside `folder`'s file `name`: ".NAME.XXXXXX" followed by `suffix`, with NAME cut
 /// (at a UTF-8 character boundary) so that the whole name stays within the folder's name
@@ -29,4 +29,4 @@ std::size_t temporaryFileCapacity();
 /// signal handlers.
 void removeTemporaryFiles() noexcept;
 
-} // namespace engine
+} // namespace files

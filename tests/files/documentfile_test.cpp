@@ -1,8 +1,8 @@
-#include "engine/atomicfile.h"
-#include "engine/documentfile.h"
-#include "engine/fileerror.h"
 #include "engine/memorydocument.h"
 #include "engine/textblocks.h"
+#include "files/atomicfile.h"
+#include "files/documentfile.h"
+#include "files/fileerror.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 using namespace engine;
+using namespace files;
 using testsupport::ScratchFolder;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -51,4 +51,4 @@ void endRewrite() noexcept
         action(signal);
 }
 
-} // namespace engine
+} // namespace files

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
     return FileBytes(std::move(*read));
 }
 
-} // namespace engine
+} // namespace files

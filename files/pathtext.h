@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace engine {
+namespace files {
 
 /// The folder part of a path, up to and including its last "/"; empty when it has none.
 constexpr std::string_view folderOfPath(std::string_view path)
@@ -11,4 +11,4 @@ constexpr std::string_view folderOfPath(std::string_view path)
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-} // namespace engine
+} // namespace files

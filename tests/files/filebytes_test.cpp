@@ -1,4 +1,4 @@
-#include "engine/filebytes.h"
+#include "files/filebytes.h"
 
 #include "tests/support/scratchfolder.h"
 
@@ -13,7 +13,7 @@ TEST(FileBytes, smallFilesAreReadAndLargeOnesMappedWithTheSameBytes)
 {
     testsupport::ScratchFolder folder;
     std::string large;
-    for (int i = 0; large.size() < engine::kMapFromBytes; ++i)
+    for (int i = 0; large.size() < files::kMapFromBytes; ++i)
         large += "<p>" + std::to_string(i) + "\xE0\r\n";
     const struct
     {
@@ -23,13 +23,13 @@ TEST(FileBytes, smallFilesAreReadAndLargeOnesMappedWithTheSameBytes)
     for (const auto &c : cases) {
         const std::string path = folder.file("page.htm");
         testsupport::putFile(path, c.bytes);
-        std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+        std::optional<files::FileBytes> read = files::readFileBytes(path);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->isMapped(), c.mapped);
         EXPECT_TRUE(read->view() == c.bytes);
 
         // Detached bytes stay as they were when the file changes.
-        engine::FileBytes moved = std::move(*read);
+        files::FileBytes moved = std::move(*read);
         moved.detach();
         testsupport::putFile(path, "changed");
         EXPECT_FALSE(moved.isMapped());
@@ -47,7 +47,7 @@ TEST(FileBytes, refusesWhatReadWholeFileRefusesWithoutBlocking)
     for (const std::string &path :
          {fifo, folder.path().string(), underFile, folder.file("missing")}) {
         int fault = 0;
-        EXPECT_FALSE(engine::readFileBytes(path, &fault).has_value()) << path;
+        EXPECT_FALSE(files::readFileBytes(path, &fault).has_value()) << path;
         EXPECT_NE(fault, 0) << path;
     }
 }
@@ -56,42 +56,41 @@ TEST(FileBytes, aMappedFileIsKnownByItsBytesAddressesWhileMapped)
 {
     testsupport::ScratchFolder folder;
     const std::string path = folder.file("large.htm");
-    testsupport::putFile(path, std::string(engine::kMapFromBytes, 'x'));
-    std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+    testsupport::putFile(path, std::string(files::kMapFromBytes, 'x'));
+    std::optional<files::FileBytes> read = files::readFileBytes(path);
     ASSERT_TRUE(read.has_value() && read->isMapped());
-    engine::FileBytes bytes = std::move(*read); // moved, still known
+    files::FileBytes bytes = std::move(*read); // moved, still known
     const std::string_view view = bytes.view();
-    ASSERT_NE(engine::mappedFileAt(view.data()), nullptr);
-    EXPECT_EQ(std::string(engine::mappedFileAt(view.data())), path);
-    EXPECT_EQ(engine::mappedFileAt(view.data() + view.size() - 1),
-              engine::mappedFileAt(view.data()));
-    EXPECT_EQ(engine::mappedFileAt(view.data() + view.size()), nullptr);
-    EXPECT_EQ(engine::mappedFileAt(view.data() - 1), nullptr);
+    ASSERT_NE(files::mappedFileAt(view.data()), nullptr);
+    EXPECT_EQ(std::string(files::mappedFileAt(view.data())), path);
+    EXPECT_EQ(files::mappedFileAt(view.data() + view.size() - 1), files::mappedFileAt(view.data()));
+    EXPECT_EQ(files::mappedFileAt(view.data() + view.size()), nullptr);
+    EXPECT_EQ(files::mappedFileAt(view.data() - 1), nullptr);
     bytes.detach();
-    EXPECT_EQ(engine::mappedFileAt(view.data()), nullptr);
+    EXPECT_EQ(files::mappedFileAt(view.data()), nullptr);
 }
 
 TEST(FileBytes, withEveryMappingSlotTakenAFileIsReadNotMapped)
 {
     testsupport::ScratchFolder folder;
     const std::string path = folder.file("large.htm");
-    testsupport::putFile(path, std::string(engine::kMapFromBytes, 'y'));
-    std::vector<engine::FileBytes> held;
+    testsupport::putFile(path, std::string(files::kMapFromBytes, 'y'));
+    std::vector<files::FileBytes> held;
     for (;;) {
-        std::optional<engine::FileBytes> read = engine::readFileBytes(path);
+        std::optional<files::FileBytes> read = files::readFileBytes(path);
         ASSERT_TRUE(read.has_value());
         if (!read->isMapped()) {
-            EXPECT_TRUE(read->view() == std::string(engine::kMapFromBytes, 'y'));
+            EXPECT_TRUE(read->view() == std::string(files::kMapFromBytes, 'y'));
             break;
         }
-        EXPECT_NE(engine::mappedFileAt(read->view().data()), nullptr)
+        EXPECT_NE(files::mappedFileAt(read->view().data()), nullptr)
             << "every mapping can be found by a fault's address";
         held.push_back(std::move(*read));
         ASSERT_LT(held.size(), 10000u) << "the mappings are never refused";
     }
     EXPECT_FALSE(held.empty());
     held.pop_back(); // one slot given back: large files are mapped again
-    EXPECT_TRUE(engine::readFileBytes(path)->isMapped());
+    EXPECT_TRUE(files::readFileBytes(path)->isMapped());
 }
 
 } // namespace

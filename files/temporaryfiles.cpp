@@ -10,7 +10,7 @@
 #include <random>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -178,4 +178,4 @@ void removeTemporaryFiles() noexcept
     }
 }
 
-} // namespace engine
+} // namespace files

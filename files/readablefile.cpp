@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace engine {
+namespace files {
 
 namespace {
 
@@ -81,4 +81,20 @@ std::optional<std::string> readToEnd(int fd, std::size_t expected, int &reason)
     return content;
 }
 
-} // namespace engine
+std::optional<std::string> readWholeFile(const std::string &path, int *fault)
+{
+    int ignored = 0;
+    int &reason = fault != nullptr ? *fault : ignored;
+    struct stat info
+    {
+    };
+    const int fd = openRegularFile(path, info, reason);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> content =
+        readToEnd(fd, static_cast<std::size_t>(info.st_size), reason);
+    ::close(fd);
+    return content;
+}
+
+} // namespace files

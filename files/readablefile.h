@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace engine {
+namespace files {
 
 /// Opens the regular file at `path` for reading and fills `info` from the open file; -1 with
 /// the fault in `reason` when it cannot be opened. A folder, FIFO, device or socket is refused
@@ -16,4 +16,9 @@ int openRegularFile(const std::string &path, struct stat &info, int &reason);
 /// likely (its size when opened); nothing with the fault in `reason` when a read fails.
 std::optional<std::string> readToEnd(int fd, std::size_t expected, int &reason);
 
-} // namespace engine
+/// The whole content of a regular file, or nothing when it cannot be opened or read (a
+/// missing file, a path under a regular file), with the fault in `*fault` when given. A
+/// folder, FIFO, device or socket is refused at once without being read or waited on.
+std::optional<std::string> readWholeFile(const std::string &path, int *fault = nullptr);
+
+} // namespace files
