@@ -5,7 +5,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
           minify # the batch benchmark compares with it; one small package
-          clang libclang-rt-dev) # clang and libFuzzer: the fuzz preset
+          clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
+          clang-format) # the formatting guard of CI
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
