@@ -34,7 +34,8 @@ int main(int argc, char **argv)
     app::MainWindow mainForm(prompts, shell, locations);
     prompts.setParent(&mainForm);
     optionsdialog::OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
-    mainForm.setOptions(optionsBox, [&optionsBox] { optionsBox.exec(); });
+    mainForm.setOptions([&optionsBox] { return optionsBox.options(); },
+                        [&optionsBox] { optionsBox.exec(); });
 
     mainForm.show();
     if (!files.isEmpty())

@@ -129,9 +129,10 @@ void MainWindow::renderState()
     ui.StatusText->setText(m_state.statusText());
 }
 
-void MainWindow::setOptions(const engine::OptionSet &options, std::function<void()> optionsCommand)
+void MainWindow::setOptions(std::function<engine::Options()> currentOptions,
+                            std::function<void()> optionsCommand)
 {
-    m_options = &options;
+    m_currentOptions = std::move(currentOptions);
     m_optionsCommand = std::move(optionsCommand);
 }
 
@@ -229,8 +230,8 @@ bool MainWindow::runOptimization()
     }
     m_state.setUndoAvailable(true);
     // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
-    const engine::PlainOptionSet options =
-        engine::optionsForEncoding(*m_options, m_document.encoding());
+    const engine::Options options =
+        engine::optionsForEncoding(m_currentOptions(), m_document.encoding());
     try {
         const engine::RunResult result =
             engine::optimizationRun(m_document, options, [this](int lineCount, int index) {

@@ -3,7 +3,7 @@
 #include "documentstate.h"
 #include "documentwindow.h"
 #include "editordocument.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "filecommands.h"
 #include "mainwindowui.h"
 #include "paintpump.h"
@@ -50,9 +50,11 @@ public:
     /// the window; after an accepted close nothing of the window writes to it.
     settings::SettingsStore &settingsStore() { return m_store; }
 
-    /// The live options that every run reads, and the command that shows them (showOptions),
-    /// normally the options dialog. Until then runs use all switches off and one empty row.
-    void setOptions(const engine::OptionSet &options, std::function<void()> optionsCommand);
+    /// Where each run gets its options when it starts, and the command that shows them
+    /// (showOptions): normally the options dialog's options() and exec(). Until then runs use
+    /// all switches off and one empty row.
+    void setOptions(std::function<engine::Options()> currentOptions,
+                    std::function<void()> optionsCommand);
 
     /// Full path of the document's file, "Untitled" while it belongs to none.
     QString currentFileName() const { return m_state.fileName(); }
@@ -118,8 +120,7 @@ private:
     PaintPump m_paintPump;
     int m_longOperations = 0;
 
-    engine::PlainOptionSet m_defaultOptions;
-    const engine::OptionSet *m_options = &m_defaultOptions;
+    std::function<engine::Options()> m_currentOptions = [] { return engine::Options{}; };
     std::function<void()> m_optionsCommand;
     QFont m_fontDialogFont;
 };

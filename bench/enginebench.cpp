@@ -9,7 +9,7 @@
 
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "engine/textblocks.h"
 #include "files/atomicfile.h"
 
@@ -37,9 +37,9 @@ constexpr std::size_t kDenseLineTags = 100'000;
 constexpr int kRepeats = 7;
 constexpr std::size_t kCellCount = 160'000;
 
-engine::PlainOptionSet everySwitchOn(bool live)
+engine::Options everySwitchOn(bool live)
 {
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.switches.fill(true);
     options.set(engine::Switch::Scroll, live);
     return options;
@@ -63,8 +63,8 @@ void floorPass(const std::string &input, const std::string &output)
     bench::writePlain(output, engine::joinBlocks(engine::splitIntoBlocks(bytes)));
 }
 
-void enginePass(const std::string &input, const std::string &output,
-                const engine::OptionSet &options, const engine::RunTuning &tuning)
+void enginePass(const std::string &input, const std::string &output, const engine::Options &options,
+                const engine::RunTuning &tuning)
 {
     engine::MemoryDocument document(engine::splitIntoBlocks(bench::readOrThrow(input)));
     engine::optimizationRun(document, options, {}, tuning);
@@ -72,7 +72,7 @@ void enginePass(const std::string &input, const std::string &output,
 }
 
 // One run over a fresh document holding `blocks`; only the run is timed.
-double runOnlySeconds(const std::vector<std::string> &blocks, const engine::OptionSet &options)
+double runOnlySeconds(const std::vector<std::string> &blocks, const engine::Options &options)
 {
     engine::MemoryDocument document(blocks);
     return secondsOf([&] { engine::optimizationRun(document, options); });
@@ -133,9 +133,9 @@ int main()
                     static_cast<double>(corpus.size()) / 1e6, corpusBlocks.size(),
                     static_cast<double>(dense.size()) / 1e6, kDenseLineTags, kRepeats);
 
-        const engine::PlainOptionSet workingCopy = everySwitchOn(false);
-        const engine::PlainOptionSet live = everySwitchOn(true);
-        engine::PlainOptionSet withTable = workingCopy;
+        const engine::Options workingCopy = everySwitchOn(false);
+        const engine::Options live = everySwitchOn(true);
+        engine::Options withTable = workingCopy;
         withTable.rows = {
             {"x", "windows-1251", "cp1251"}, {"x", "<br>", "<br >"}, {"x", " class=\"cell\"", ""}};
 
@@ -143,7 +143,7 @@ int main()
         // shows the engine's own speed, which is what the dense line is compared with.
         const engine::RunTuning allThreads;
         const engine::RunTuning oneThread{allThreads.parallelFromBytes, 1};
-        const auto filePass = [&](const std::string &input, const engine::OptionSet &options,
+        const auto filePass = [&](const std::string &input, const engine::Options &options,
                                   const engine::RunTuning &tuning = {}) {
             return [&outputPath, input, &chosen = options, tuning] {
                 return secondsOf([&] { enginePass(input, outputPath, chosen, tuning); });
@@ -160,8 +160,8 @@ int main()
         };
         const std::vector<std::string> halfCells = cells(kCellCount / 2);
         const std::vector<std::string> allCells = cells(kCellCount);
-        const engine::PlainOptionSet cellRow = [] {
-            engine::PlainOptionSet options;
+        const engine::Options cellRow = [] {
+            engine::Options options;
             options.rows = {{"x", "td", "th"}};
             return options;
         }();

@@ -1,7 +1,7 @@
 // The main window's optimization run on a large document, through the real window on the
 // offscreen platform: working-copy mode and live mode (every change made in the editor).
 #include "app/mainwindow.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
 #include "settings/programlocations.h"
@@ -61,10 +61,10 @@ void runInWindow(benchmark::State &state, bool live)
     const std::string place = folder.path().string() + '/';
     MainWindow window(prompts, shell,
                       settings::ProgramLocations{true, place + "quorvel.ini", place, place});
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.switches.fill(true);
     options.set(engine::Switch::Scroll, live);
-    window.setOptions(options, {});
+    window.setOptions([options] { return options; }, {});
     window.show();
 
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));

@@ -56,7 +56,7 @@ constexpr unsigned kSyncThreads = 16;
 class ParallelBatch
 {
 public:
-    ParallelBatch(const std::vector<FileTask> &tasks, const engine::OptionSet &options,
+    ParallelBatch(const std::vector<FileTask> &tasks, const engine::Options &options,
                   StandardStreams streams)
         : m_tasks(tasks), m_options(options), m_streams(streams), m_groups(groupBySameFile(tasks)),
           m_outcomes(tasks.size())
@@ -173,7 +173,7 @@ private:
     }
 
     const std::vector<FileTask> &m_tasks;
-    const engine::OptionSet &m_options;
+    const engine::Options &m_options;
     StandardStreams m_streams;
     const std::vector<std::vector<std::size_t>> m_groups;
     std::atomic<std::size_t> m_nextGroup{0};
@@ -186,7 +186,7 @@ private:
 
 } // namespace
 
-bool runBatch(const std::vector<FileTask> &tasks, const engine::OptionSet &options, int jobs,
+bool runBatch(const std::vector<FileTask> &tasks, const engine::Options &options, int jobs,
               StandardStreams streams, const OutcomeReport &report)
 {
     if (tasks.size() > 1)

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace engine {
-class OptionSet;
+struct Options;
 }
 
 namespace cli {
@@ -22,7 +22,7 @@ using OutcomeReport = std::function<void(std::size_t index, const FileOutcome &o
 /// order, each committed before the next reads the file, so every file ends as it would after
 /// running the tasks one by one. `report` is called on the calling thread, in task order, as
 /// soon as a task and all before it are done, so the reports are the same whatever `jobs` is.
-bool runBatch(const std::vector<FileTask> &tasks, const engine::OptionSet &options, int jobs,
+bool runBatch(const std::vector<FileTask> &tasks, const engine::Options &options, int jobs,
               StandardStreams streams, const OutcomeReport &report);
 
 } // namespace cli

@@ -54,7 +54,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         err << errorLine(fileFailureText(files::FileError::Kind::Open, settingsPath, fault));
         return kSomeFailed;
     }
-    const engine::PlainOptionSet options =
+    const engine::Options options =
         loadRunOptions(settings::SettingsSnapshot(std::move(settingsText)), commandLine.overrides);
 
     std::vector<std::string> listed;

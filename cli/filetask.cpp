@@ -75,7 +75,7 @@ std::string createFailure(const std::string &path, int fault)
 // The run's output streamed to the task's destination: standard output, or a save of the file
 // that `prepared` then holds. Throws when the file cannot be written; returns the failure's
 // message for the other failures, empty on success.
-std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine::OptionSet &options,
+std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine::Options &options,
                     std::ostream &standardOutput, engine::FlatRunResult &lengths,
                     PreparedFile &prepared)
 {
@@ -106,9 +106,9 @@ std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine:
 
 // The options for a run on `bytes` read as `encoding` asks: `options` themselves for a
 // Windows-1251 document, else their copy in `converted` with the table's texts in UTF-8.
-const engine::OptionSet &optionsFor(std::string_view bytes, const engine::OptionSet &options,
-                                    engine::EncodingRequest encoding,
-                                    std::optional<engine::PlainOptionSet> &converted)
+const engine::Options &optionsFor(std::string_view bytes, const engine::Options &options,
+                                  engine::EncodingRequest encoding,
+                                  std::optional<engine::Options> &converted)
 {
     const engine::TextEncoding chosen = engine::chooseEncoding(bytes, encoding);
     if (chosen == engine::TextEncoding::Windows1251)
@@ -137,10 +137,10 @@ std::optional<std::string> readWholeStream(std::istream &in)
     return bytes;
 }
 
-OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options,
+OptimizedText optimizeText(std::string_view bytes, const engine::Options &options,
                            engine::EncodingRequest encoding)
 {
-    std::optional<engine::PlainOptionSet> converted;
+    std::optional<engine::Options> converted;
     engine::StringSink sink;
     const engine::FlatRunResult lengths =
         engine::flatOptimizationRun(bytes, optionsFor(bytes, options, encoding, converted), sink);
@@ -151,7 +151,7 @@ OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &opti
     return result;
 }
 
-PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
+PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams)
 {
     PreparedFile prepared;
@@ -165,8 +165,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
                             : fileFailureText(files::FileError::Kind::Open, task.input, fault));
             return prepared;
         }
-        std::optional<engine::PlainOptionSet> converted;
-        const engine::OptionSet &fileOptions =
+        std::optional<engine::Options> converted;
+        const engine::Options &fileOptions =
             optionsFor(bytes->view(), options, task.encoding, converted);
         engine::FlatRunResult lengths;
         std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths, prepared);
@@ -209,7 +209,7 @@ FileOutcome commitAlone(PreparedFile &prepared)
     return committedOutcome(prepared, one.front().fault);
 }
 
-FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
+FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams)
 {
     PreparedFile prepared = prepareFile(task, options, streams);

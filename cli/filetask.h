@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace engine {
-class OptionSet;
+struct Options;
 }
 
 namespace cli {
@@ -67,14 +67,14 @@ struct OptimizedText
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
 };
-OptimizedText optimizeText(std::string_view bytes, const engine::OptionSet &options,
+OptimizedText optimizeText(std::string_view bytes, const engine::Options &options,
                            engine::EncodingRequest encoding = engine::EncodingRequest::Auto);
 
 /// Reads the task's input, runs the optimization and writes the result to the task's
 /// destination, a file replaced atomically. A failure at any step leaves every file as it was
 /// and is reported in the outcome, never thrown. The standard streams are used only by a task
 /// that names "-".
-FileOutcome processFile(const FileTask &task, const engine::OptionSet &options,
+FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams);
 
 /// A task run up to the moment its result takes the file's place.
@@ -94,7 +94,7 @@ struct PreparedFile
 
 /// processFile up to its last step: the result is written beside its file, but is neither
 /// flushed nor put in place, so that a batch can commit many files together (commitTogether).
-PreparedFile prepareFile(const FileTask &task, const engine::OptionSet &options,
+PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams);
 
 /// The outcome of a prepared file once its save was committed with `fault` (0: in place and on

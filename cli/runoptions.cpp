@@ -11,10 +11,10 @@ std::string defaultSettingsPath()
     return settings::locateProgramFiles().settingsPath;
 }
 
-engine::PlainOptionSet loadRunOptions(const settings::SettingsSource &store,
-                                      const std::vector<SwitchOverride> &overrides)
+engine::Options loadRunOptions(const settings::SettingsSource &store,
+                               const std::vector<SwitchOverride> &overrides)
 {
-    engine::PlainOptionSet options = settings::loadStoredOptions(store);
+    engine::Options options = settings::loadStoredOptions(store);
     for (const SwitchOverride &override : overrides)
         settings::applySwitch(options, override.which, override.on);
     return options;

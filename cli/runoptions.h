@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commandline.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ std::string defaultSettingsPath();
 /// The options of a run as the desktop program has them after start-up
 /// (settings::loadStoredOptions), then `overrides` applied in order through
 /// settings::applySwitch. Only reads.
-engine::PlainOptionSet loadRunOptions(const settings::SettingsSource &store,
-                                      const std::vector<SwitchOverride> &overrides);
+engine::Options loadRunOptions(const settings::SettingsSource &store,
+                               const std::vector<SwitchOverride> &overrides);
 
 } // namespace cli

@@ -399,7 +399,7 @@ private:
 // Live mode puts each line into the document as it is worked out; a line that a row gave a
 // CR LF becomes several there, and the run's later lines land by index among them. Rare
 // enough to be run on a document as it is worded.
-FlatRunResult liveRunWithBreaks(std::string_view bytes, const OptionSet &options, OutputSink &sink,
+FlatRunResult liveRunWithBreaks(std::string_view bytes, const Options &options, OutputSink &sink,
                                 const FlatRunTuning &tuning)
 {
     MemoryDocument document = MemoryDocument::fromText(bytes);
@@ -416,8 +416,8 @@ FlatRunResult liveRunWithBreaks(std::string_view bytes, const OptionSet &options
 
 } // namespace
 
-FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &options,
-                                  OutputSink &sink, const FlatRunTuning &tuning)
+FlatRunResult flatOptimizationRun(std::string_view bytes, const Options &options, OutputSink &sink,
+                                  const FlatRunTuning &tuning)
 {
     const RunRules rules(options);
     // Lines hold no break unless a table row puts one in; only then do the breaks in what was

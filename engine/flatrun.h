@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class OptionSet;
+struct Options;
 class OutputSink;
 class WorkPool;
 
@@ -40,7 +40,7 @@ struct FlatRunResult
 /// loading those bytes into a document and running optimizationRun() on it with `options`,
 /// in either mode. The output is streamed as it is worked out; only the lines that a tag
 /// continued further down may still change are held back.
-FlatRunResult flatOptimizationRun(std::string_view bytes, const OptionSet &options,
-                                  OutputSink &sink, const FlatRunTuning &tuning = {});
+FlatRunResult flatOptimizationRun(std::string_view bytes, const Options &options, OutputSink &sink,
+                                  const FlatRunTuning &tuning = {});
 
 } // namespace engine

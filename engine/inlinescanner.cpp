@@ -1,7 +1,7 @@
 #include "inlinescanner.h"
 
 #include "linecursor.h"
-#include "optionset.h"
+#include "options.h"
 #include "rules.h"
 #include "runrules.h"
 #include "scanstate.h"
@@ -208,7 +208,7 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
     return line.size() + 1 - start;
 }
 
-void scanLine(std::string &line, ScanState &state, const OptionSet &options)
+void scanLine(std::string &line, ScanState &state, const Options &options)
 {
     scanLine(line, state, RunRules(options));
 }

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class OptionSet;
+struct Options;
 struct RunRules;
 struct ScanState;
 
@@ -19,7 +19,7 @@ struct ScanState;
 void scanLine(std::string &line, ScanState &state, const RunRules &rules);
 
 /// The same, reading the switches when called.
-void scanLine(std::string &line, ScanState &state, const OptionSet &options);
+void scanLine(std::string &line, ScanState &state, const Options &options);
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the
 /// first '>' after `start` (the character at `start` is not examined), or through the line's

@@ -5,7 +5,7 @@
 #include "inlinescanner.h"
 #include "lineforecast.h"
 #include "lineoptimizer.h"
-#include "optionset.h"
+#include "options.h"
 #include "runrules.h"
 #include "scanstate.h"
 #include "tagpasses.h"
@@ -115,7 +115,7 @@ private:
 class Run
 {
 public:
-    Run(DocumentLines &document, const OptionSet &options, const RunProgress &progress)
+    Run(DocumentLines &document, const Options &options, const RunProgress &progress)
         : Run(document, options, progress, document.blocks())
     {}
 
@@ -155,7 +155,7 @@ public:
     }
 
 private:
-    Run(DocumentLines &document, const OptionSet &options, const RunProgress &progress,
+    Run(DocumentLines &document, const Options &options, const RunProgress &progress,
         std::vector<std::string> blocks)
         : m_document(document), m_rules(options), m_progress(progress),
           m_live(m_rules.isOn(Switch::Scroll)), m_removeBlank(m_rules.isOn(Switch::ES)),
@@ -266,7 +266,7 @@ private:
 
 } // namespace
 
-RunResult optimizationRun(DocumentLines &document, const OptionSet &options,
+RunResult optimizationRun(DocumentLines &document, const Options &options,
                           const RunProgress &progress, const RunTuning &tuning)
 {
     Run run(document, options, progress);

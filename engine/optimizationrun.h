@@ -8,7 +8,7 @@
 namespace engine {
 
 class DocumentLines;
-class OptionSet;
+struct Options;
 
 /// How a run spreads its work. Documents of `parallelFromBytes` bytes or more have their
 /// lines worked out ahead on `threads` threads (0: one per processor), with the same result.
@@ -43,10 +43,10 @@ struct RunResult
 /// the end (working-copy mode); with it on every change is made in the document as it happens
 /// (live mode).
 ///
-/// The options are read once, when the run starts: nothing can change them while it runs.
+/// `options` are worked into the run's rules once, when it starts.
 /// Whoever hosts the run does its errands around the call: the desktop program writes the
 /// undo snapshot before it and shows the summary after it.
-RunResult optimizationRun(DocumentLines &document, const OptionSet &options,
+RunResult optimizationRun(DocumentLines &document, const Options &options,
                           const RunProgress &progress = {}, const RunTuning &tuning = {});
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionset.h"
+#include "options.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionset.h"
+#include "options.h"
 
 #include <cstddef>
 #include <string>
@@ -10,7 +10,7 @@ namespace engine {
 
 /// The options of one run worked out once, in the form the line rules use: which built-in
 /// passes are on, the table rows that take part with their find texts in search form, and the
-/// scanner's switches. Lines are then rewritten without asking the option set again.
+/// scanner's switches.
 struct RunRules
 {
     struct Row
@@ -20,7 +20,7 @@ struct RunRules
         std::size_t tableIndex;  ///< among the table's rows, those left out included
     };
 
-    explicit RunRules(const OptionSet &options);
+    explicit RunRules(const Options &options);
 
     bool isOn(Switch s) const { return switches[static_cast<std::size_t>(s)]; }
 

@@ -4,16 +4,15 @@
 
 namespace engine {
 
-PlainOptionSet optionsForEncoding(const OptionSet &options, TextEncoding encoding)
+Options optionsForEncoding(Options options, TextEncoding encoding)
 {
-    PlainOptionSet result = snapshotOf(options);
     if (encoding == TextEncoding::Windows1251)
-        return result;
-    for (ReplacementRow &row : result.rows) {
+        return options;
+    for (ReplacementRow &row : options.rows) {
         row.find = windows1251ToUtf8(row.find);
         row.replacement = windows1251ToUtf8(row.replacement);
     }
-    return result;
+    return options;
 }
 
 } // namespace engine

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "optionset.h"
+#include "options.h"
 #include "textencoding.h"
 
 namespace engine {
 
-/// The options for a run on a document in `encoding`, as they are now: the switches, and the
+/// The options for a run on a document in `encoding`: the switches, and the
 /// replacement table's find and replacement texts, held as Windows-1251, turned into that
 /// encoding (the same characters in UTF-8 for a UTF-8 document, so a Cyrillic row finds and
 /// writes UTF-8 text). ASCII texts and every text for a Windows-1251 document stay byte for
 /// byte; the marks stay as they are, since only their blankness counts.
-PlainOptionSet optionsForEncoding(const OptionSet &options, TextEncoding encoding);
+Options optionsForEncoding(Options options, TextEncoding encoding);
 
 } // namespace engine

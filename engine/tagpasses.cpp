@@ -2,7 +2,7 @@
 
 #include "bytetext.h"
 #include "occurrencepass.h"
-#include "optionset.h"
+#include "options.h"
 #include "rules.h"
 #include "runrules.h"
 
@@ -162,7 +162,7 @@ bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
     return true;
 }
 
-void applyTagPasses(std::string &line, const OptionSet &options)
+void applyTagPasses(std::string &line, const Options &options)
 {
     LineRoom room;
     applyTagPasses(line, RunRules(options), room);

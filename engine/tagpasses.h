@@ -6,7 +6,7 @@
 
 namespace engine {
 
-class OptionSet;
+struct Options;
 struct RunRules;
 
 /// How long the replacement table may make a line, and what its rows made of it.
@@ -26,7 +26,7 @@ struct LineRoom
 /// table row by row, the left trim, the deletion of closing p, li and font tags and the
 /// &nbsp; substitution, each under its switch and in that order, reading the switches and the
 /// table when called.
-void applyTagPasses(std::string &line, const OptionSet &options);
+void applyTagPasses(std::string &line, const Options &options);
 
 /// The same within `room`. When a row would make the line too long it stops there and false
 /// comes back; the line then holds unfinished work.

@@ -140,14 +140,13 @@ bool OptionsDialog::isOn(Switch s) const
     return m_switches[indexOf(s)]->isChecked();
 }
 
-std::size_t OptionsDialog::replacementRowCount() const
+engine::Options OptionsDialog::options() const
 {
-    return m_table->rows().size();
-}
-
-engine::ReplacementRow OptionsDialog::replacementRow(std::size_t index) const
-{
-    return m_table->rows().at(index);
+    engine::Options options;
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
+        options.switches[i] = m_switches[i]->isChecked();
+    options.rows = m_table->rows();
+    return options;
 }
 
 QCheckBox *OptionsDialog::switchBox(Switch s) const
@@ -330,7 +329,7 @@ void OptionsDialog::readSettings()
     handle([this] {
         // A switch restored as on writes its value back through its handler, its companion's
         // too.
-        const engine::PlainOptionSet stored = settings::loadStoredOptions(m_store);
+        const engine::Options stored = settings::loadStoredOptions(m_store);
         for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
             const auto s = static_cast<Switch>(i);
             setSwitchFromHandler(s, stored.isOn(s));

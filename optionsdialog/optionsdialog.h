@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include <QDialog>
 
@@ -29,14 +29,13 @@ namespace optionsdialog {
 class ReplaceGridView;
 class ReplacementTableModel;
 
-/// The options dialog: the fifteen rule switches and the replacement table, which are the live
-/// option set of every run (a run reads the check boxes and the grid's cells as they are when
-/// it reads them, shown or hidden, saved or not; nothing copies them in between). Each switch
+/// The options dialog: the fifteen rule switches and the replacement table. Each run starts
+/// with options() as they are at that moment, shown or hidden, saved or not. Each switch
 /// stores its key at every change of its state; the table is stored by the Save-table button and by
 /// OK. Created hidden once at start-up, shown modally by the Options command, hidden by OK or the
 /// close box; Escape does not close it. Errors of settings writes are reported through `prompts`'
 /// error box and end the handler at the failing step.
-class OptionsDialog : public QDialog, public engine::OptionSet
+class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
@@ -47,12 +46,11 @@ public:
                   QWidget *parent = nullptr);
     ~OptionsDialog() override;
 
+    /// The options as they stand: the check states of the switches and the grid's data rows
+    /// (at least one) as typed, as Windows-1251 bytes.
+    engine::Options options() const;
     /// The check state of the switch's check box.
-    bool isOn(engine::Switch s) const override;
-    /// The number of data rows of the grid, at least one.
-    std::size_t replacementRowCount() const override;
-    /// The cells of one data row as typed, as Windows-1251 bytes.
-    engine::ReplacementRow replacementRow(std::size_t index) const override;
+    bool isOn(engine::Switch s) const;
 
     /// The check box of a switch (named after its settings key).
     QCheckBox *switchBox(engine::Switch s) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include <string>
 #include <string_view>

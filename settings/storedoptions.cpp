@@ -13,16 +13,16 @@ std::optional<engine::Switch> companionOf(engine::Switch s)
     return std::nullopt;
 }
 
-void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on)
+void applySwitch(engine::Options &options, engine::Switch which, bool on)
 {
     options.set(which, on);
     if (const std::optional<engine::Switch> companion = companionOf(which); on && companion)
         options.set(*companion, true);
 }
 
-engine::PlainOptionSet loadStoredOptions(const SettingsSource &store)
+engine::Options loadStoredOptions(const SettingsSource &store)
 {
-    engine::PlainOptionSet options;
+    engine::Options options;
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
         if (store.readFlag(kSwitchKeys[i], false))
             applySwitch(options, static_cast<engine::Switch>(i), true);

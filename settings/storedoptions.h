@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include <optional>
 
@@ -12,11 +12,11 @@ class SettingsSource;
 std::optional<engine::Switch> companionOf(engine::Switch s);
 
 /// Sets one switch the way its check box does: turning it on turns its companion on too.
-void applySwitch(engine::PlainOptionSet &options, engine::Switch which, bool on);
+void applySwitch(engine::Options &options, engine::Switch which, bool on);
 
 /// The options of a run as the desktop program has them after start-up: the fifteen switches
 /// read in order (a missing file or key reads as off), each one read as on applied through
 /// applySwitch, then the replacement table. Only reads.
-engine::PlainOptionSet loadStoredOptions(const SettingsSource &store);
+engine::Options loadStoredOptions(const SettingsSource &store);
 
 } // namespace settings

@@ -1,6 +1,6 @@
 #include "cli/batch.h"
 
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
@@ -47,7 +47,7 @@ struct BatchResult
 };
 
 // The reports name files in `folder` as "<folder>/..." so that runs in different folders compare.
-BatchResult runOver(const std::vector<std::string> &inputs, const engine::OptionSet &options,
+BatchResult runOver(const std::vector<std::string> &inputs, const engine::Options &options,
                     int jobs, const std::string &folder = {})
 {
     std::vector<FileTask> tasks;
@@ -69,9 +69,9 @@ BatchResult runOver(const std::vector<std::string> &inputs, const engine::Option
 
 // Rows that feed each other: a second run over "a" gives "c" where the first gave "b", so a
 // file processed twice shows whether the second run saw the first one's result.
-engine::PlainOptionSet chainedRows()
+engine::Options chainedRows()
 {
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.rows = {{"x", "b", "c"}, {"x", "a", "b"}};
     options.set(engine::Switch::P, true);
     return options;

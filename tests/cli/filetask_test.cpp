@@ -2,7 +2,7 @@
 
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "engine/runtexts.h"
 #include "files/documentfile.h"
 
@@ -23,9 +23,9 @@ using cli::FileOutcome;
 using cli::FileTask;
 using engine::Switch;
 
-engine::PlainOptionSet everySwitchBut(Switch off)
+engine::Options everySwitchBut(Switch off)
 {
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.switches.fill(true);
     options.set(off, false);
     options.rows = {{"x", "Quorvel", "Q"}, {"x", "<hr>", ""}, {"", "never", "used"}};
@@ -57,7 +57,7 @@ struct DesktopResult
     std::string summary;
 };
 DesktopResult desktopRun(const std::string &path, const std::string &savePath,
-                         const engine::OptionSet &options)
+                         const engine::Options &options)
 {
     engine::MemoryDocument document;
     files::loadDocument(document, path);
@@ -91,7 +91,7 @@ TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
     testsupport::ScratchFolder folder;
     for (const auto &m : modes) {
         // Every switch on but chkScroll (working-copy mode), or but chkP (live mode).
-        const engine::PlainOptionSet options = everySwitchBut(m.off);
+        const engine::Options options = everySwitchBut(m.off);
         SCOPED_TRACE(m.mode);
         const std::string page = folder.file("page.htm");
         testsupport::putFile(page, kPage);
@@ -137,7 +137,7 @@ TEST(ProcessFile, keepsEveryByteAndLongLines)
          longResult + "\r\n" + longResult + "\r\n"},
     };
     testsupport::ScratchFolder folder;
-    const engine::PlainOptionSet noSwitches;
+    const engine::Options noSwitches;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.intent);
         const std::string path = folder.file("bytes.htm");
@@ -173,7 +173,7 @@ TEST(ProcessFile, streamsALargeFileAndTakesBackLinesThatJoinsReach)
     for (int i = 0; i < 400000; ++i)
         page += "x>b<p\r\n";
     page += "x>end";
-    engine::PlainOptionSet options = everySwitchBut(Switch::Scroll);
+    engine::Options options = everySwitchBut(Switch::Scroll);
     options.rows = {{"x", "ab", ""}};
 
     testsupport::ScratchFolder folder;
@@ -195,7 +195,7 @@ TEST(ProcessFile, aLargeFileRewrittenInPlaceIsReadWholeFirst)
     std::string page;
     for (int i = 0; i < 400000; ++i)
         page += "ab\r\n";
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.rows = {{"x", "a", "aaaa"}};
 
     testsupport::ScratchFolder folder;
@@ -226,7 +226,7 @@ TEST(ProcessFile, aWriteFailingPartWayLeavesTheFileWhole)
         const testsupport::RefusedFileWrites limit(page.size() / 2);
         std::istringstream in;
         std::ostringstream out;
-        outcome = cli::processFile(inPlace(path), engine::PlainOptionSet(), {in, out});
+        outcome = cli::processFile(inPlace(path), engine::Options(), {in, out});
     }
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.message, "Cannot create file " + path + ": File too large");
@@ -303,7 +303,7 @@ TEST(ProcessFile, refusedStandardStreamsAreFailures)
     FileTask piped;
     piped.input = "-";
     piped.destination = FileTask::Destination::StandardOutput;
-    const engine::PlainOptionSet options;
+    const engine::Options options;
 
     std::istringstream in("abc");
     std::ostringstream closedOut;

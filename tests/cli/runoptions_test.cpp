@@ -16,7 +16,7 @@ using engine::Switch;
 using settings::kSwitchKeys;
 
 // The switches that are on, by their keys, for readable failure messages.
-std::string onSwitches(const engine::PlainOptionSet &options)
+std::string onSwitches(const engine::Options &options)
 {
     std::string names;
     for (std::size_t i = 0; i < kSwitchCount; ++i) {
@@ -29,8 +29,8 @@ std::string onSwitches(const engine::PlainOptionSet &options)
 class RunOptionsTest : public ::testing::Test
 {
 protected:
-    engine::PlainOptionSet loadFrom(const std::string &content,
-                                    const std::vector<cli::SwitchOverride> &overrides = {})
+    engine::Options loadFrom(const std::string &content,
+                             const std::vector<cli::SwitchOverride> &overrides = {})
     {
         testsupport::putFile(m_path, content);
         return cli::loadRunOptions(settings::SettingsStore(m_path), overrides);
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(RunOptionsTest, missingFileGivesTheDefaultsAndStaysMissing)
 {
-    const engine::PlainOptionSet options = cli::loadRunOptions(settings::SettingsStore(m_path), {});
+    const engine::Options options = cli::loadRunOptions(settings::SettingsStore(m_path), {});
     EXPECT_EQ(onSwitches(options), "");
     EXPECT_EQ(options.rows, std::vector<ReplacementRow>{ReplacementRow{}});
     EXPECT_FALSE(std::filesystem::exists(m_path));

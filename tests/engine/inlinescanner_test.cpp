@@ -229,7 +229,7 @@ class ScanLineTable : public ::testing::TestWithParam<ScanCase>
 TEST_P(ScanLineTable, RewritesAsTheRulesSay)
 {
     const ScanCase &c = GetParam();
-    const PlainOptionSet options = optionsWith(c.on);
+    const Options options = optionsWith(c.on);
     ScanState state = c.before;
     std::string line = c.input;
     scanLine(line, state, options);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLineTable, ::testing::ValuesIn(kCases));
 
 TEST(ScanState, ScriptAndStyleFlagsCarryAcrossLines)
 {
-    const PlainOptionSet options = optionsWith({Switch::Ja, Switch::Comment});
+    const Options options = optionsWith({Switch::Ja, Switch::Comment});
     ScanState state;
     std::string open = "<script language=JavaScript>";
     scanLine(open, state, options);

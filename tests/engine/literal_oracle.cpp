@@ -38,12 +38,12 @@ void replaceEvery(std::string &line, std::string_view find, std::string_view rep
     replaceEvery(line, find, replacement, engine::passWorkBudget(line.size(), find, replacement));
 }
 
-void applyTagPasses(std::string &line, const engine::OptionSet &options)
+void applyTagPasses(std::string &line, const engine::Options &options)
 {
     applyTagPasses(line, options, std::numeric_limits<std::size_t>::max());
 }
 
-std::size_t applyTagPasses(std::string &line, const engine::OptionSet &options,
+std::size_t applyTagPasses(std::string &line, const engine::Options &options,
                            std::size_t maxLineSize)
 {
     auto pass = [&](Switch flag, std::string_view find, std::string_view replacement) {
@@ -56,8 +56,8 @@ std::size_t applyTagPasses(std::string &line, const engine::OptionSet &options,
     pass(Switch::EMtoI, "</em>", "</i>");
     pass(Switch::BQtoUL, "<blockquote>", "<ul>");
     pass(Switch::BQtoUL, "</blockquote>", "</ul>");
-    for (std::size_t i = 0; i < options.replacementRowCount(); ++i) {
-        const engine::ReplacementRow row = options.replacementRow(i);
+    for (std::size_t i = 0; i < options.rows.size(); ++i) {
+        const engine::ReplacementRow &row = options.rows[i];
         if (engine::isBlank(row.mark) || engine::isBlank(row.find))
             continue;
         const std::string replacement = engine::isBlank(row.replacement) ? "" : row.replacement;
@@ -168,7 +168,7 @@ std::size_t findAttributeEnd(const std::string &line, long start)
     return length - start + 1;
 }
 
-void scanLine(std::string &line, engine::ScanState &state, const engine::OptionSet &options)
+void scanLine(std::string &line, engine::ScanState &state, const engine::Options &options)
 {
     Walk w{line, state};
     long p = 1;
@@ -297,7 +297,7 @@ void TextDocument::setBlocks(std::vector<std::string> blocks)
 
 // --- the run ---
 
-RunResult run(engine::DocumentLines &document, const engine::OptionSet &options)
+RunResult run(engine::DocumentLines &document, const engine::Options &options)
 {
     RunResult result;
     const bool live = options.isOn(Switch::Scroll);

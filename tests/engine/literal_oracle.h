@@ -5,7 +5,7 @@
 // edits one CR LF text. The fast engine must agree with them on every input.
 
 #include "engine/documentlines.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "engine/scanstate.h"
 
 #include <cstddef>
@@ -31,16 +31,16 @@ void replaceEvery(std::string &line, std::string_view find, std::string_view rep
 
 inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 
-void applyTagPasses(std::string &line, const engine::OptionSet &options);
+void applyTagPasses(std::string &line, const engine::Options &options);
 
 /// The same with no table row allowed to make the line longer than `maxLineSize`: returns the
 /// index of the row that would have (the line then holds unfinished work), or kNoRow.
-std::size_t applyTagPasses(std::string &line, const engine::OptionSet &options,
+std::size_t applyTagPasses(std::string &line, const engine::Options &options,
                            std::size_t maxLineSize);
 
 std::size_t findTagEnd(const std::string &line, long start, engine::ScanState &state);
 std::size_t findAttributeEnd(const std::string &line, long start);
-void scanLine(std::string &line, engine::ScanState &state, const engine::OptionSet &options);
+void scanLine(std::string &line, engine::ScanState &state, const engine::Options &options);
 
 /// The document as one text with CR LF breaks, every operation defined on that text.
 class TextDocument : public engine::DocumentLines
@@ -74,6 +74,6 @@ struct RunResult
 /// The run exactly as worded: a working copy held as a list whose lines are erased in place.
 /// Throws engine::TextTooLargeError when a table row would make the lines' bytes exceed
 /// engine::textSizeLimit() of what they were.
-RunResult run(engine::DocumentLines &document, const engine::OptionSet &options);
+RunResult run(engine::DocumentLines &document, const engine::Options &options);
 
 } // namespace oracle

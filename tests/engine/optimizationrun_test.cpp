@@ -21,7 +21,7 @@ struct Outcome
     ProgressRecorder progress;
 };
 
-Outcome runOn(const std::string &text, PlainOptionSet options, bool live = false)
+Outcome runOn(const std::string &text, Options options, bool live = false)
 {
     options.set(Switch::Scroll, live);
     Outcome outcome;
@@ -176,8 +176,8 @@ TEST(OptimizationRun, ModesDifferOnlyWhereALastLineWithoutBreakEmpties)
 
     const std::string page =
         "<html>\r\n  <P align=\"left\">Hi&nbsp;there</p>\r\n\r\n<!-- c\r\n-->x";
-    const PlainOptionSet all = optionsWith({Switch::P, Switch::Pe, Switch::NBSP, Switch::Quot,
-                                            Switch::Comment, Switch::BS, Switch::ES});
+    const Options all = optionsWith({Switch::P, Switch::Pe, Switch::NBSP, Switch::Quot,
+                                     Switch::Comment, Switch::BS, Switch::ES});
     EXPECT_EQ(runOn(page, all, true).text, runOn(page, all, false).text);
     // The comment closing on the last line joins its rest to the line above the comment.
     EXPECT_EQ(runOn(page, all, false).text, "<html>\r\nHi therex\r\n");

@@ -120,9 +120,9 @@ public:
         return text;
     }
 
-    PlainOptionSet options()
+    Options options()
     {
-        PlainOptionSet options;
+        Options options;
         for (bool &on : options.switches)
             on = pick(2) == 0;
         options.rows.clear();
@@ -190,7 +190,7 @@ struct FlatOutcome
 
 // The flat run of `text`, handed over in pieces of `pieceBytes`; with a pool, worked out ahead
 // in chunks of `chunkBytes`.
-FlatOutcome flatRun(std::string_view text, const OptionSet &options, WorkPool *pool,
+FlatOutcome flatRun(std::string_view text, const Options &options, WorkPool *pool,
                     std::size_t chunkBytes, std::size_t pieceBytes, bool refuseTakeBack = false)
 {
     static WorkPool noHelpers(0);
@@ -216,7 +216,7 @@ FlatOutcome flatRun(std::string_view text, const OptionSet &options, WorkPool *p
 struct BinaryCase
 {
     std::string text;
-    PlainOptionSet options;
+    Options options;
 };
 
 /// Up to 200 bytes of every value, about a quarter of them from `marks`; each switch on two
@@ -241,7 +241,7 @@ TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
     Generator generate(7);
     for (int round = 0; round < 30000; ++round) {
         const std::string input = generate.line();
-        const PlainOptionSet options = generate.options();
+        const Options options = generate.options();
         ScanState fastState = generate.state();
         ScanState literalState = fastState;
         std::string fast = input, literal = input;
@@ -258,7 +258,7 @@ TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
     Generator generate(11);
     for (int round = 0; round < 30000; ++round) {
         const std::string input = generate.line();
-        const PlainOptionSet options = generate.options();
+        const Options options = generate.options();
         std::string fast = input, literal = input;
         applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
@@ -300,7 +300,7 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
     Generator generate(17);
     for (int round = 0; round < 6000; ++round) {
         const std::string text = generate.document();
-        const PlainOptionSet options = generate.options();
+        const Options options = generate.options();
 
         MemoryDocument fast = MemoryDocument::fromText(text);
         ProgressRecorder host;
@@ -352,7 +352,7 @@ TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
     for (int i = 0; i < 6000; ++i)
         text += generate.line() + (i % 7 == 0 ? "\n" : "\r\n");
     for (int round = 0; round < 4; ++round) {
-        const PlainOptionSet options = generate.options();
+        const Options options = generate.options();
         MemoryDocument sequential = MemoryDocument::fromText(text);
         MemoryDocument parallel = MemoryDocument::fromText(text);
         ProgressRecorder sequentialHost, parallelHost;
@@ -375,7 +375,7 @@ TEST(OracleCompare, FlatRunAgreesOnGeneratedDocumentsInBothModes)
     WorkPool pool(3);
     for (int round = 0; round < 6000; ++round) {
         const std::string text = generate.document();
-        const PlainOptionSet options = generate.options();
+        const Options options = generate.options();
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         const oracle::RunResult expected = oracle::run(literal, options);
 
@@ -402,7 +402,7 @@ TEST(OracleCompare, LiveRunsWithRowsThatBreakLinesAgree)
         {"x", "a", "\r\n"}, {"x", "p", "q\r\n\r\nz"}, {"x", "b", "\r"}};
     for (int round = 0; round < 3000; ++round) {
         const std::string text = generate.document();
-        PlainOptionSet options = generate.options();
+        Options options = generate.options();
         options.set(Switch::Scroll, true);
         options.rows.insert(options.rows.begin() + generate.pick(options.rows.size() + 1),
                             breaking[generate.pick(std::size(breaking))]);
@@ -442,7 +442,7 @@ TEST(OracleCompare, FlatRunAgreesWithTheLineRunOnALongDocument)
     text += generate.line();
     WorkPool pool(4);
     for (int round = 0; round < 6; ++round) {
-        PlainOptionSet options = generate.options();
+        Options options = generate.options();
         options.set(Switch::Scroll, round % 2 == 1);
         MemoryDocument lines = MemoryDocument::fromText(text);
         const std::uint64_t before = lines.wholeTextLength();
@@ -468,8 +468,7 @@ TEST(OracleCompare, FlatRunTakesBackLinesThatAJoinReaches)
         text += "x>b<p\n";
     text += "x>tail";
     for (const bool live : {false, true}) {
-        PlainOptionSet options =
-            testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "ab", ""}});
+        Options options = testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "ab", ""}});
         options.set(Switch::Scroll, live);
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         const oracle::RunResult expected = oracle::run(literal, options);
@@ -499,7 +498,7 @@ TEST(OracleCompare, FlatRunTakesAChunkWorkedOutAheadOnlyFromWhereItAgrees)
     WorkPool pool(2);
     for (const std::string &rest : rests) {
         const std::string text = script + rest;
-        const PlainOptionSet options = testsupport::optionsWith({Switch::P, Switch::ES}, {});
+        const Options options = testsupport::optionsWith({Switch::P, Switch::ES}, {});
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         oracle::run(literal, options);
         for (int round = 0; round < 20; ++round) {
@@ -515,7 +514,7 @@ TEST(OracleCompare, FlatRunKeepsLinesThatARowBreaks)
     // A replacement holding a line break: the output's breaks no longer show where its
     // lines begin, so nothing is handed over before the end.
     const std::string text = "kaz\r\ny<p\r\nx>w<p\r\nx>q\r\nlast\r\n";
-    const PlainOptionSet options =
+    const Options options =
         testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "a", "\r\n-"}, {"x", "yw", ""}});
     MemoryDocument lines = MemoryDocument::fromText(text);
     optimizationRun(lines, options);

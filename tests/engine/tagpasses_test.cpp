@@ -96,7 +96,7 @@ class TagPassTable : public ::testing::TestWithParam<PassCase>
 TEST_P(TagPassTable, RewritesAsTheRulesSay)
 {
     const PassCase &c = GetParam();
-    const PlainOptionSet options = optionsWith(c.on, c.rows);
+    const Options options = optionsWith(c.on, c.rows);
     std::string line = c.input;
     applyTagPasses(line, options);
     EXPECT_EQ(line, c.expected) << c.name;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/optimizationrun.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 
 #include <initializer_list>
 #include <string>
@@ -10,10 +10,10 @@
 namespace testsupport {
 
 /// Options with exactly the given switches on and the given table rows.
-inline engine::PlainOptionSet optionsWith(std::initializer_list<engine::Switch> on,
-                                          std::vector<engine::ReplacementRow> rows = {{}})
+inline engine::Options optionsWith(std::initializer_list<engine::Switch> on,
+                                   std::vector<engine::ReplacementRow> rows = {{}})
 {
-    engine::PlainOptionSet options;
+    engine::Options options;
     for (engine::Switch s : on)
         options.set(s, true);
     options.rows = std::move(rows);

@@ -62,7 +62,7 @@ const char *nameOf(Path path)
     return "";
 }
 
-std::optional<Stop> stopOnPath(Path path, const std::string &text, const OptionSet &options,
+std::optional<Stop> stopOnPath(Path path, const std::string &text, const Options &options,
                                std::string *output = nullptr)
 {
     static WorkPool noHelpers(0);
@@ -94,10 +94,10 @@ TEST(TextLimit, AJoinedLineThatDoublesStopsWithTheLineAndRow)
         text += "x><p\n";
     ASSERT_EQ(text.size(), 134u);
     // A blank row before it: the row is counted among all of the table's rows.
-    const PlainOptionSet options = optionsWith({Switch::P}, {{"", "", ""}, {"x", "a", "aa"}});
+    const Options options = optionsWith({Switch::P}, {{"", "", ""}, {"x", "a", "aa"}});
     // The lines reach the limit within seconds: two paths, the live mode on one of them.
     for (const bool live : {false, true}) {
-        PlainOptionSet mode = options;
+        Options mode = options;
         mode.set(Switch::Scroll, live);
         for (const Path path : {Path::Lines, Path::Flat}) {
             if (live && path == Path::Lines)
@@ -117,7 +117,7 @@ TEST(TextLimit, ARowThatKeepsReformingItsTextStopsOnceTheLinesReachTheLimit)
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += "abab\r\n";
-    const PlainOptionSet options = optionsWith({}, {{"x", "ab", "bbaa"}});
+    const Options options = optionsWith({}, {{"x", "ab", "bbaa"}});
     for (const Path path : kPaths) {
         std::string output;
         EXPECT_EQ(stopOnPath(path, text, options, &output), (Stop{518, 1})) << nameOf(path);
@@ -131,7 +131,7 @@ TEST(TextLimit, GrowthWithinTheLimitIsNoError)
 {
     // Each "a" becomes 64 of them: 64 times the input, under the limit's 64 MB of slack.
     const std::string text = std::string(1000, 'a') + "\r\n<p>a</p>\r\n";
-    const PlainOptionSet options = optionsWith({}, {{"x", "a", std::string(64, 'a')}});
+    const Options options = optionsWith({}, {{"x", "a", std::string(64, 'a')}});
     oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
     oracle::run(literal, options);
     for (const Path path : kPaths) {
@@ -145,7 +145,7 @@ TEST(TextLimit, ASortingRowFinishesOnEveryPath)
 {
     // "ba" -> "ab" ends after 400 * 400 changes, far more than the line's length.
     const std::string text = std::string(400, 'b') + std::string(400, 'a') + "\r\n";
-    const PlainOptionSet options = optionsWith({}, {{"x", "ba", "ab"}});
+    const Options options = optionsWith({}, {{"x", "ba", "ab"}});
     const std::string expected = std::string(400, 'a') + std::string(400, 'b') + "\r\n";
     oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
     oracle::run(literal, options);

@@ -1,5 +1,5 @@
 #include "engine/flatrun.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "engine/outputsink.h"
 #include "engine/workpool.h"
 
@@ -79,7 +79,7 @@ TEST(WorkPool, GrowsNoFurtherThanItsSize)
 TEST(WorkPool, RunsOnADocumentOfOneChunkStartNoThread)
 {
     WorkPool pool(4);
-    engine::PlainOptionSet options;
+    engine::Options options;
     options.set(engine::Switch::BS, true);
     engine::FlatRunTuning tuning;
     tuning.pool = &pool;

@@ -45,9 +45,9 @@ bool operator==(const Outcome &a, const Outcome &b)
     return a.stop == b.stop && (a.stop || a.text == b.text);
 }
 
-PlainOptionSet optionsFrom(fuzz::FuzzInput &input)
+Options optionsFrom(fuzz::FuzzInput &input)
 {
-    PlainOptionSet options;
+    Options options;
     const unsigned bits = input.byte() | input.byte() << 8;
     for (std::size_t i = 0; i < kSwitchCount; ++i)
         options.switches[i] = (bits >> i) & 1;
@@ -64,7 +64,7 @@ PlainOptionSet optionsFrom(fuzz::FuzzInput &input)
     return options;
 }
 
-std::string flatText(std::string_view text, const OptionSet &options, WorkPool &pool,
+std::string flatText(std::string_view text, const Options &options, WorkPool &pool,
                      std::size_t chunkBytes, std::size_t pieceBytes, std::uint64_t sizeLimit)
 {
     FlatRunTuning tuning;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static WorkPool noHelpers(0);
     static WorkPool pool(2);
     fuzz::FuzzInput input(data, size);
-    const PlainOptionSet options = optionsFrom(input);
+    const Options options = optionsFrom(input);
     const std::size_t chunkBytes = 1 + input.byte() % 64;
     const std::size_t pieceBytes = 1 + input.byte() % 64;
     const std::string text(input.rest(2048));

@@ -95,14 +95,14 @@ void checkStoredOptionsRoundTrip(std::string_view content)
         ~Removal() { std::filesystem::remove(path); }
     } removal{path};
     settings::SettingsStore store(path);
-    const engine::PlainOptionSet loaded = settings::loadStoredOptions(store);
+    const engine::Options loaded = settings::loadStoredOptions(store);
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
         store.writeFlag(settings::kSwitchKeys[i], loaded.switches[i]);
     // A lone CR inside the stored table is data the file holds but a write cannot carry.
     if (holdsCr(loaded.rows))
         return;
     settings::saveReplacementTable(store, loaded.rows);
-    const engine::PlainOptionSet again = settings::loadStoredOptions(store);
+    const engine::Options again = settings::loadStoredOptions(store);
     check(again.switches == loaded.switches, "the switches load as they were stored");
     check(again.rows == loaded.rows, "the table loads as it was stored");
 }

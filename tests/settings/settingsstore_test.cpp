@@ -1,6 +1,6 @@
 #include "settings/settingsstore.h"
 
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "settings/settingskeys.h"
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"

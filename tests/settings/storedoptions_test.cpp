@@ -34,7 +34,7 @@ TEST(StoredOptions, OnlyChkPTurnsAnotherSwitchOn)
                   s == Switch::P ? std::optional(Switch::Pe) : std::nullopt)
             << settings::switchKey(s);
     }
-    engine::PlainOptionSet options;
+    engine::Options options;
     settings::applySwitch(options, Switch::P, true);
     EXPECT_TRUE(options.isOn(Switch::Pe));
     settings::applySwitch(options, Switch::P, false);
@@ -49,8 +49,7 @@ TEST(StoredOptions, LoadsTheSwitchesAndTheTableWithoutWriting)
     const std::string content =
         "[Quorvel]\r\nchkP=1\r\nchkPe=0\r\nchkJa=1\r\nTBreplace=x|a|b|||\r\n";
     testsupport::putFile(path, content);
-    const engine::PlainOptionSet options =
-        settings::loadStoredOptions(settings::SettingsStore(path));
+    const engine::Options options = settings::loadStoredOptions(settings::SettingsStore(path));
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
         const auto s = static_cast<Switch>(i);
         const bool expected = s == Switch::P || s == Switch::Pe || s == Switch::Ja;
@@ -59,7 +58,7 @@ TEST(StoredOptions, LoadsTheSwitchesAndTheTableWithoutWriting)
     EXPECT_EQ(options.rows, (std::vector<ReplacementRow>{{"x", "a", "b"}, {"", "", ""}}));
     EXPECT_EQ(testsupport::fileBytes(path), content);
 
-    const engine::PlainOptionSet missing =
+    const engine::Options missing =
         settings::loadStoredOptions(settings::SettingsStore(folder.file("none.ini")));
     EXPECT_EQ(missing.switches, (std::array<bool, engine::kSwitchCount>{}));
     EXPECT_EQ(missing.rows, std::vector<ReplacementRow>{ReplacementRow{}});
@@ -71,11 +70,10 @@ TEST(StoredOptions, ASnapshotGivesWhatTheFileHeldWhenItWasRead)
     const std::string path = folder.file("quorvel.ini");
     testsupport::putFile(path,
                          "\xEF\xBB\xBF[quorvel]\nCHKBS= 1\nchkES=0x1\nchkJa=x\nTBreplace=|a|b|\n");
-    const engine::PlainOptionSet fromFile =
-        settings::loadStoredOptions(settings::SettingsStore(path));
+    const engine::Options fromFile = settings::loadStoredOptions(settings::SettingsStore(path));
     const settings::SettingsSnapshot snapshot = settings::SettingsSnapshot::ofFile(path);
     testsupport::putFile(path, "[Quorvel]\r\nchkP=1\r\n"); // changed after the read
-    const engine::PlainOptionSet fromSnapshot = settings::loadStoredOptions(snapshot);
+    const engine::Options fromSnapshot = settings::loadStoredOptions(snapshot);
     EXPECT_EQ(fromSnapshot.switches, fromFile.switches);
     EXPECT_EQ(fromSnapshot.rows, fromFile.rows);
     EXPECT_TRUE(fromSnapshot.isOn(Switch::BS));

@@ -538,23 +538,17 @@ TEST_F(CloseTest, AnErrorWhileClosingKeepsTheWindowOpenSilently)
 // A close request that arrives while a run handles window-system events is refused.
 TEST_F(CloseTest, ACloseRequestDuringARunIsRefused)
 {
-    struct ClosingOptions : engine::PlainOptionSet
-    {
-        MainWindow *window = nullptr;
-        mutable bool closed = true;
-        bool isOn(engine::Switch s) const override
-        {
-            if (window != nullptr && s == engine::Switch::P)
-                closed = window->close();
-            return PlainOptionSet::isOn(s);
-        }
-    } closing;
     createWindow();
-    closing.window = window.get();
-    window->setOptions(closing, {});
+    bool closed = true;
+    window->setOptions(
+        [this, &closed] {
+            closed = window->close();
+            return engine::Options{};
+        },
+        {});
     setEditorBytes("line");
     trigger("menuGo");
-    EXPECT_FALSE(closing.closed);
+    EXPECT_FALSE(closed);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(prompts.records.empty());
 }

@@ -31,7 +31,7 @@ void MainWindowTest::createWindow(const QString &programFolder, const QString &s
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     window = std::make_unique<MainWindow>(prompts, shell, locations(programFolder, settingsPath));
-    window->setOptions(options, [this] { ++optionsShown; });
+    window->setOptions([this] { return options; }, [this] { ++optionsShown; });
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -170,7 +170,7 @@ std::string cp1251(const char8_t *utf8)
     return platform::encodeCp1251(QString::fromUtf8(reinterpret_cast<const char *>(utf8)));
 }
 
-std::string coreRun(const std::string &bytes, const engine::OptionSet &options)
+std::string coreRun(const std::string &bytes, const engine::Options &options)
 {
     engine::MemoryDocument document = engine::MemoryDocument::fromText(bytes);
     optimizationRun(document, options);

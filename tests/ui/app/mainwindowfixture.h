@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
-#include "engine/optionset.h"
+#include "engine/options.h"
 #include "settings/programlocations.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/ui/harness/qstringprinter.h"
@@ -77,7 +77,7 @@ protected:
     testsupport::ScratchFolder folder;
     testing_ui::ScriptedPrompts prompts;
     testing_ui::RecordingShell shell;
-    engine::PlainOptionSet options;
+    engine::Options options;
     int optionsShown = 0;
     std::unique_ptr<app::MainWindow> window;
 };
@@ -89,4 +89,4 @@ void writeFile(const QString &path, const std::string &bytes);
 /// UTF-8 text (Cyrillic included) as Windows-1251 bytes.
 std::string cp1251(const char8_t *utf8);
 /// What the core's in-memory run makes of `bytes` with `options`: the bytes a save writes.
-std::string coreRun(const std::string &bytes, const engine::OptionSet &options);
+std::string coreRun(const std::string &bytes, const engine::Options &options);

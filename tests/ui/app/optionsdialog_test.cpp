@@ -1,4 +1,5 @@
-// The main window with the real options dialog as its live options, as the program has them.
+// The main window with the real options dialog giving each run its options, as the program has
+// them.
 #include "mainwindowfixture.h"
 #include "modalwatcher.h"
 #include "optionsdialog/optionsdialog.h"
@@ -9,12 +10,12 @@
 
 using optionsdialog::OptionsDialog;
 
-TEST_F(MainWindowTest, TheOptionsDialogIsTheLiveOptionSetAndShowsModally)
+TEST_F(MainWindowTest, EachRunStartsWithTheOptionsDialogsOptionsAndTheDialogShowsModally)
 {
     writeSettings("[Quorvel]\r\nIniDir=/srv/\r\nchkP=1\r\nTBreplace=x|old|new|\r\n");
     createWindow();
     OptionsDialog box(window->settingsStore(), prompts, window.get());
-    window->setOptions(box, [&box] { box.exec(); });
+    window->setOptions([&box] { return box.options(); }, [&box] { box.exec(); });
     EXPECT_TRUE(box.isOn(engine::Switch::P));
     EXPECT_TRUE(box.isOn(engine::Switch::Pe)) << "chkP on turns chkPe on";
 

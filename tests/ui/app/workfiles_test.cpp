@@ -117,7 +117,7 @@ protected:
     {
         other = std::make_unique<MainWindow>(otherPrompts, shell,
                                              locations(programFolder(), settingsPath()));
-        other->setOptions(options, {});
+        other->setOptions([this] { return options; }, {});
         other->show();
     }
 

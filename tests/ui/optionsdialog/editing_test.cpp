@@ -32,7 +32,7 @@ TEST_F(GridEditingTest, eachKeystrokeIsInTheCellAtOnce)
         ASSERT_NE(cellEditor(), nullptr) << "the first key opens the editor";
         EXPECT_EQ(optionRows().at(1), QStringLiteral("x|") + sofar + QStringLiteral("|2"));
     }
-    EXPECT_EQ(box().replacementRow(1).find, "<\xdf> \xff");
+    EXPECT_EQ(box().options().rows.at(1).find, "<\xdf> \xff");
     EXPECT_EQ(gridRows().at(1), QStringLiteral("x|<Я> я|2"));
     EXPECT_FALSE(button("btnSaveTable")->isEnabled()) << "typing is no table change";
 }

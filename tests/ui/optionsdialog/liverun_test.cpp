@@ -1,5 +1,5 @@
-// The dialog as the option set of a run: the engine reads the check boxes and the cells as they
-// are at that moment, saved or not.
+// The dialog's options as a run starts with them: the check boxes and the cells as they are at
+// that moment, saved or not.
 #include "optionsdialogfixture.h"
 
 #include "engine/memorydocument.h"
@@ -16,7 +16,7 @@ namespace {
 using engine::Switch;
 
 /// The one line that a run with `options` makes of `line`.
-std::string runOver(const engine::OptionSet &options, std::string_view line)
+std::string runOver(const engine::Options &options, std::string_view line)
 {
     engine::MemoryDocument document = engine::MemoryDocument::fromText(line);
     engine::optimizationRun(document, options);
@@ -28,15 +28,15 @@ TEST_F(OptionsDialogTest, aRunReadsTheTableAsTypedBeforeAnySave)
 {
     putSettings({QStringLiteral("TBreplace=x|<center>|<div>|")});
     OptionsDialog &box = showBox();
-    EXPECT_EQ(runOver(box, "<center>a</center>"), "<div>a</center>");
+    EXPECT_EQ(runOver(box.options(), "<center>a</center>"), "<div>a</center>");
 
     grid()->setFocus();
     setCurrentCell(0, 2);
     testing_ui::typeText(QStringLiteral("<span>"));
-    EXPECT_EQ(runOver(box, "<center>a</center>"), "<span>a</center>");
+    EXPECT_EQ(runOver(box.options(), "<center>a</center>"), "<span>a</center>");
 
     box.close();
-    EXPECT_EQ(runOver(box, "<CENTER>b"), "<span>b") << "after the close box too";
+    EXPECT_EQ(runOver(box.options(), "<CENTER>b"), "<span>b") << "after the close box too";
     EXPECT_EQ(stored("TBreplace"), QStringLiteral("x|<center>|<div>|"));
 }
 
@@ -59,20 +59,20 @@ TEST_F(OptionsDialogTest, aRowTakesPartOnlyWithAMarkAndAFindText)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         putSettings({QStringLiteral("TBreplace=") + c.row});
-        EXPECT_EQ(runOver(createBox(), "abba"), c.result);
+        EXPECT_EQ(runOver(createBox().options(), "abba"), c.result);
     }
 }
 
 TEST_F(OptionsDialogTest, aRunReadsTheSwitchesAsTheyAreNow)
 {
     OptionsDialog &box = showBox();
-    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "  <strong>x</strong>");
+    EXPECT_EQ(runOver(box.options(), "  <strong>x</strong>"), "  <strong>x</strong>");
     click(box.switchBox(Switch::BS));
     click(box.switchBox(Switch::StoB));
     box.close();
-    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "<b>x</b>");
+    EXPECT_EQ(runOver(box.options(), "  <strong>x</strong>"), "<b>x</b>");
     box.switchBox(Switch::StoB)->setChecked(false);
-    EXPECT_EQ(runOver(box, "  <strong>x</strong>"), "<strong>x</strong>");
+    EXPECT_EQ(runOver(box.options(), "  <strong>x</strong>"), "<strong>x</strong>");
 }
 
 } // namespace

@@ -125,12 +125,11 @@ protected:
         return rows;
     }
 
-    /// What a run reads: every row of the option set, decoded, cells joined with "|".
+    /// What a run starts with: every row of the dialog's options, decoded, cells joined with "|".
     QStringList optionRows()
     {
         QStringList rows;
-        for (std::size_t i = 0; i < m_box->replacementRowCount(); ++i) {
-            const engine::ReplacementRow row = m_box->replacementRow(i);
+        for (const engine::ReplacementRow &row : m_box->options().rows) {
             rows << platform::decodeCp1251(row.mark) + QLatin1Char('|') +
                         platform::decodeCp1251(row.find) + QLatin1Char('|') +
                         platform::decodeCp1251(row.replacement);

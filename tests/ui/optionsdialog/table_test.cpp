@@ -56,8 +56,8 @@ TEST_F(OptionsDialogTest, cellBytesReachTheRunUnchanged)
 {
     putSettings({QStringLiteral("TBreplace=x|я|\xa0|")});
     OptionsDialog &box = createBox();
-    EXPECT_EQ(box.replacementRow(0).find, "\xff");
-    EXPECT_EQ(box.replacementRow(0).replacement, "\xa0");
+    EXPECT_EQ(box.options().rows.at(0).find, "\xff");
+    EXPECT_EQ(box.options().rows.at(0).replacement, "\xa0");
 }
 
 TEST_F(OptionsDialogTest, addAppendsAnEmptyRowAndKeepsTheCurrentRow)
