@@ -2,7 +2,6 @@
 
 #include "about/aboutdialog.h"
 #include "engine/optimizationrun.h"
-#include "engine/runtexts.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
 #include "filedrops.h"
@@ -14,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/textcodec.h"
 #include "platform/userprompts.h"
+#include "runstatus.h"
 #include "settings/programlocations.h"
 #include "settings/settingskeys.h"
 
@@ -237,11 +237,10 @@ bool MainWindow::runOptimization()
             engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
                 showRunProgress(lineCount, index);
             });
-        m_state.setStatusText(platform::decodeCp1251(engine::summaryText(result)));
+        m_state.setStatusText(summaryText(result));
         return true;
     } catch (const engine::TextTooLargeError &stop) {
-        m_state.setStatusText(platform::decodeCp1251(
-            engine::textTooLargeText(stop.line(), stop.row(), stop.limit())));
+        m_state.setStatusText(textTooLargeText(stop.line(), stop.row(), stop.limit()));
         return false;
     }
 }
@@ -252,7 +251,7 @@ void MainWindow::showRunProgress(int lineCount, int index)
     if (!isRepaintDue())
         return;
     m_document.revealChanges();
-    m_state.setStatusText(platform::decodeCp1251(engine::progressText(lineCount, index)));
+    m_state.setStatusText(progressText(lineCount, index));
     keepPainted();
 }
 

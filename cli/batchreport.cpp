@@ -1,6 +1,6 @@
 #include "batchreport.h"
 
-#include "engine/runtexts.h"
+#include "engine/compressionfigure.h"
 
 #include <cstdio>
 #include <ostream>

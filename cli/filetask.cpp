@@ -4,9 +4,9 @@
 #include "filesink.h"
 #include "groupcommit.h"
 
+#include "engine/compressionfigure.h"
 #include "engine/flatrun.h"
 #include "engine/outputsink.h"
-#include "engine/runtexts.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
 #include "files/atomicfile.h"

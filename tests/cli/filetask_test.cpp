@@ -1,9 +1,9 @@
 #include "cli/filetask.h"
 
+#include "engine/compressionfigure.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
 #include "engine/options.h"
-#include "engine/runtexts.h"
 #include "files/documentfile.h"
 
 #include "tests/support/refusedwrites.h"
@@ -54,7 +54,7 @@ const std::string kPage = "<HTML>\r\n"
 struct DesktopResult
 {
     std::string saved;
-    std::string summary;
+    std::int64_t compressionFigure = 0;
 };
 DesktopResult desktopRun(const std::string &path, const std::string &savePath,
                          const engine::Options &options)
@@ -63,7 +63,8 @@ DesktopResult desktopRun(const std::string &path, const std::string &savePath,
     files::loadDocument(document, path);
     const engine::RunResult result = engine::optimizationRun(document, options);
     files::saveDocument(document, savePath);
-    return {testsupport::fileBytes(savePath), engine::summaryText(result)};
+    return {testsupport::fileBytes(savePath),
+            engine::compressionFigure(result.lengthBefore, result.lengthAfter)};
 }
 
 TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
@@ -97,9 +98,7 @@ TEST(ProcessFile, writesWhatTheDesktopProgramSavesInBothModes)
         testsupport::putFile(page, kPage);
         const DesktopResult desktop = desktopRun(page, folder.file("desktop.htm"), options);
         EXPECT_EQ(desktop.saved, m.saved);
-        EXPECT_TRUE(desktop.summary.ends_with(
-            "  \xD1\xE6\xE0\xF2\xE8\xE5: " + std::to_string(m.figure) + "%"))
-            << desktop.summary;
+        EXPECT_EQ(desktop.compressionFigure, m.figure);
 
         std::istringstream in;
         std::ostringstream out;

@@ -3,7 +3,6 @@
 #include "engine/bytetext.h"
 #include "engine/occurrencepass.h"
 #include "engine/rules.h"
-#include "engine/runtexts.h"
 #include "engine/textblocks.h"
 #include "engine/textlimit.h"
 
@@ -317,8 +316,7 @@ RunResult run(engine::DocumentLines &document, const engine::Options &options)
             document.remove(static_cast<int>(i));
     };
     while (index < static_cast<long>(copy.size())) {
-        result.statusTexts.push_back(
-            engine::progressText(static_cast<int>(copy.size()), static_cast<int>(index)));
+        result.steps.push_back(std::to_string(copy.size()) + "{" + std::to_string(index) + "}");
         std::string line = copy[index];
         ++sourceLine;
         if (engine::isBlank(line)) {

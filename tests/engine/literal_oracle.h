@@ -66,7 +66,8 @@ private:
 
 struct RunResult
 {
-    std::vector<std::string> statusTexts;
+    /// One "lines{index}" per step of the line loop, as the run reports its progress.
+    std::vector<std::string> steps;
     long long before = 0;
     long long after = 0;
 };

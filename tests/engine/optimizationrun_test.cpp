@@ -1,13 +1,11 @@
-#include "engine/cp1251literal.h"
+#include "engine/compressionfigure.h"
 #include "engine/memorydocument.h"
 #include "engine/optimizationrun.h"
-#include "engine/runtexts.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using namespace engine::literals;
 using namespace std::chrono_literals;
 using testsupport::optionsWith;
 using testsupport::ProgressRecorder;
@@ -31,11 +29,10 @@ Outcome runOn(const std::string &text, Options options, bool live = false)
     return outcome;
 }
 
-// The compression figure of the summary that a run's result gives.
-std::string summaryFigure(const RunResult &result)
+// The compression figure that a run's result gives.
+std::int64_t summaryFigure(const RunResult &result)
 {
-    const std::string summary = summaryText(result);
-    return summary.substr(summary.rfind(' ') + 1);
+    return compressionFigure(result.lengthBefore, result.lengthAfter);
 }
 
 } // namespace
@@ -80,7 +77,7 @@ TEST(OptimizationRun, BlankLinesAndTheRightTrim)
 {
     Outcome removed = runOn(" \r\n\t\r\n", optionsWith({Switch::ES}));
     EXPECT_EQ(removed.text, "");
-    EXPECT_EQ(summaryFigure(removed.result), "100%");
+    EXPECT_EQ(summaryFigure(removed.result), 100);
 
     // Kept blank lines are not even trimmed; a line emptied by the rules stays as an empty line.
     Outcome kept = runOn("a  \r\n \t\r\n<p>\r\nb", optionsWith({Switch::P}));
@@ -140,25 +137,18 @@ TEST(OptimizationRun, CompressionFigureOfTheWholeText)
     EXPECT_EQ(shrunk.text, "def\r\n");
     EXPECT_EQ(shrunk.result.lengthBefore, 8u);
     EXPECT_EQ(shrunk.result.lengthAfter, 5u);
-    EXPECT_EQ(summaryFigure(shrunk.result), "38%");
+    EXPECT_EQ(summaryFigure(shrunk.result), 38);
 
     Outcome grown = runOn("ab", optionsWith({}, {{"x", "ab", "abcd"}}));
-    EXPECT_EQ(summaryFigure(grown.result), "-50%");
+    EXPECT_EQ(summaryFigure(grown.result), -50);
 
     Outcome empty = runOn("", optionsWith({Switch::ES}));
     EXPECT_EQ(empty.result.lengthBefore, 0u);
-    EXPECT_EQ(summaryText(empty.result),
-              std::string(u8" Оптимизация заняла: 00:00  Сжатие: 0%"_cp));
+    EXPECT_EQ(summaryFigure(empty.result), 0);
 }
 
-TEST(OptimizationRun, SummaryShowsTheElapsedTime)
+TEST(OptimizationRun, MeasuresItsOwnTime)
 {
-    RunResult result;
-    result.lengthBefore = 4;
-    result.lengthAfter = 4;
-    result.elapsed = 65s;
-    EXPECT_EQ(summaryText(result), std::string(u8" Оптимизация заняла: 01:05  Сжатие: 0%"_cp));
-
     // A run's own time is measured from the start of its line loop.
     const Outcome o = runOn("a", optionsWith({}));
     EXPECT_GE(o.result.elapsed.count(), 0);
@@ -170,9 +160,9 @@ TEST(OptimizationRun, ModesDifferOnlyWhereALastLineWithoutBreakEmpties)
     Outcome live = runOn("x\n<p>", optionsWith({Switch::P}), true);
     Outcome copy = runOn("x\n<p>", optionsWith({Switch::P}), false);
     EXPECT_EQ(live.text, "x\r\n");
-    EXPECT_EQ(summaryFigure(live.result), "62%");
+    EXPECT_EQ(summaryFigure(live.result), 62);
     EXPECT_EQ(copy.text, "x\r\n\r\n");
-    EXPECT_EQ(summaryFigure(copy.result), "38%");
+    EXPECT_EQ(summaryFigure(copy.result), 38);
 
     const std::string page =
         "<html>\r\n  <P align=\"left\">Hi&nbsp;there</p>\r\n\r\n<!-- c\r\n-->x";

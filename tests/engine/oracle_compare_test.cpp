@@ -318,11 +318,7 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
         const RunResult parallelResult = optimizationRun(parallel, options, {}, RunTuning{0, 3});
         ASSERT_EQ(parallel.text(), literal.text()) << "parallel, round " << round;
         ASSERT_EQ(parallelResult.changed, result.changed) << "parallel, round " << round;
-        ASSERT_EQ(host.steps.size(), expected.statusTexts.size()) << "round " << round;
-        for (std::size_t i = 0; i < host.steps.size(); ++i) {
-            const std::string &shown = expected.statusTexts[i];
-            ASSERT_EQ(shown.substr(shown.size() - host.steps[i].size()), host.steps[i]);
-        }
+        ASSERT_EQ(host.steps, expected.steps) << "round " << round;
     }
 }
 
