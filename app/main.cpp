@@ -4,9 +4,11 @@
 #include "commandlinefiles.h"
 #include "mainwindow.h"
 #include "optionsdialog/optionsdialog.h"
+#include "platform/runtimefolder.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
 #include "programicon.h"
+#include "programnames.h"
 #include "qttranslation.h"
 #include "russianlocale.h"
 #include "settings/programlocations.h"
@@ -17,17 +19,19 @@
 int main(int argc, char **argv)
 {
     app::useRussianLocale();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
-    QApplication::setWindowIcon(app::programIcon());
-    app::installRussianQtTexts(application);
-    // Before anything is created: --help and --version end the program here.
-    const QStringList files = app::commandLineFiles(QApplication::arguments());
-
+    // --help and --version end the program here, before anything needs a display.
+    app::answerTextRequests(argc, argv);
     const settings::ProgramLocations locations = settings::locateProgramFiles();
     settings::prepareFolders(locations);
+    platform::nameRuntimeFolder(locations.workFolder);
+
+    QApplication application(argc, argv);
+    app::nameProgram();
+    QApplication::setWindowIcon(app::programIcon());
+    app::installRussianQtTexts(application);
+    // Options left for the GUI application's arguments, unknown ones, end the program here.
+    const QStringList files = app::commandLineFiles(QApplication::arguments());
+
     platform::WidgetUserPrompts prompts;
     platform::DesktopShell shell;
 
