@@ -7,6 +7,8 @@
 #include "filedrops.h"
 #include "filenames.h"
 #include "files/documentfile.h"
+#include "findbar.h"
+#include "gotolinebar.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
 #include "platform/guarded.h"
@@ -101,6 +103,7 @@ void MainWindow::connectCommands()
             QObject::connect(action, &QAction::triggered, ui.Memo, slot);
     };
     editCommand(ui.menuEditUndo, ui.popUpUndo, &QPlainTextEdit::undo);
+    connect(ui.menuEditRedo, &QAction::triggered, ui.Memo, &QPlainTextEdit::redo);
     editCommand(ui.menuEditCut, ui.popUpCut, &QPlainTextEdit::cut);
     editCommand(ui.menuEditCopy, ui.popUpCopy, &QPlainTextEdit::copy);
     editCommand(ui.menuEditPaste, ui.popUpPaste, &QPlainTextEdit::paste);
@@ -108,6 +111,13 @@ void MainWindow::connectCommands()
     bind(ui.menuEditClear, &QAction::triggered, &MainWindow::deleteSelection);
     bind(ui.popUpClear, &QAction::triggered, &MainWindow::deleteSelection);
     bind(ui.menuEditSelectFont, &QAction::triggered, &MainWindow::chooseFont);
+    connect(ui.menuEditFind, &QAction::triggered, ui.findBar,
+            [this] { m_ui.findBar->open(false); });
+    connect(ui.menuEditReplace, &QAction::triggered, ui.findBar,
+            [this] { m_ui.findBar->open(true); });
+    connect(ui.menuEditFindNext, &QAction::triggered, ui.findBar, &FindBar::findNext);
+    connect(ui.menuEditFindPrevious, &QAction::triggered, ui.findBar, &FindBar::findPrevious);
+    connect(ui.menuEditGoToLine, &QAction::triggered, ui.goToLineBar, &GoToLineBar::open);
 
     bind(ui.Memo, &QPlainTextEdit::textChanged, &MainWindow::documentWasModified);
     bind(ui.chkAuto, &QCheckBox::toggled, &MainWindow::autoStartToggled);

@@ -1,5 +1,7 @@
 #include "mainwindowui.h"
 
+#include "findbar.h"
+#include "gotolinebar.h"
 #include "platform/clicklabel.h"
 
 #include <QAction>
@@ -62,6 +64,15 @@ QAction *item(QMenu *menu, const char *name, const QString &caption,
     return action;
 }
 
+// A menu item whose first shortcut is the one shown; the others work alike.
+QAction *itemWithShortcuts(QMenu *menu, const char *name, const QString &caption,
+                           const QList<QKeySequence> &shortcuts)
+{
+    QAction *action = item(menu, name, caption);
+    action->setShortcuts(shortcuts);
+    return action;
+}
+
 QFrame *horizontalLine(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -118,14 +129,22 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Memo, 1);
+    findBar = new FindBar(*Memo, central);
+    layout->addWidget(findBar);
+    goToLineBar = new GoToLineBar(*Memo, central);
+    layout->addWidget(goToLineBar);
     window.setCentralWidget(central);
     Memo->setFocus();
 
     MainMenu = window.menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     menuFile = menu(MainMenu, "menuFile", QStringLiteral("&Файл"));
-    menuFileOpen = item(menuFile, "menuFileOpen", QStringLiteral("&Открыть..."), Qt::Key_F3);
-    menuFileSave = item(menuFile, "menuFileSave", QStringLiteral("&Сохранить"), Qt::Key_F2);
+    menuFileOpen = itemWithShortcuts(
+        menuFile, "menuFileOpen", QStringLiteral("&Открыть..."),
+        {QKeySequence(Qt::Key_F3), QKeySequence(Qt::ControlModifier | Qt::Key_O)});
+    menuFileSave = itemWithShortcuts(
+        menuFile, "menuFileSave", QStringLiteral("&Сохранить"),
+        {QKeySequence(Qt::Key_F2), QKeySequence(Qt::ControlModifier | Qt::Key_S)});
     menuFileSaveAs = item(menuFile, "menuFileSaveAs", QStringLiteral("Сохранить &как..."));
     menuFile->addSeparator();
     menuEncoding = menuFile->addMenu(QStringLiteral("&Перечитать в кодировке"));
@@ -140,11 +159,16 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     }
     menuReadCp1251->setChecked(true);
     menuFile->addSeparator();
-    menuExit = item(menuFile, "menuExit", QStringLiteral("В&ыход"));
+    menuExit =
+        item(menuFile, "menuExit", QStringLiteral("В&ыход"), Qt::ControlModifier | Qt::Key_Q);
 
     menuEdit = menu(MainMenu, "menuEdit", QStringLiteral("&Правка"));
     menuEditUndo = item(menuEdit, "menuEditUndo", QStringLiteral("&Отменить"),
                         Qt::ControlModifier | Qt::Key_Z);
+    menuEditRedo =
+        itemWithShortcuts(menuEdit, "menuEditRedo", QStringLiteral("&Повторить"),
+                          {QKeySequence(Qt::ControlModifier | Qt::Key_Y),
+                           QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z)});
     menuEdit->addSeparator();
     menuEditCut =
         item(menuEdit, "menuEditCut", QStringLiteral("&Вырезать"), Qt::ControlModifier | Qt::Key_X);
@@ -157,6 +181,17 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     menuEdit->addSeparator();
     menuEditSelectAll = item(menuEdit, "menuEditSelectAll", QStringLiteral("Выделить &все"),
                              Qt::ControlModifier | Qt::Key_A);
+    menuEdit->addSeparator();
+    menuEditFind = item(menuEdit, "menuEditFind", QStringLiteral("&Найти..."),
+                        Qt::ControlModifier | Qt::Key_F);
+    menuEditFindNext = item(menuEdit, "menuEditFindNext", QStringLiteral("Найти &далее"),
+                            Qt::ControlModifier | Qt::Key_G);
+    menuEditFindPrevious = item(menuEdit, "menuEditFindPrevious", QStringLiteral("Найти &ранее"),
+                                Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_G);
+    menuEditReplace = item(menuEdit, "menuEditReplace", QStringLiteral("&Заменить..."),
+                           Qt::ControlModifier | Qt::Key_H);
+    menuEditGoToLine = item(menuEdit, "menuEditGoToLine", QStringLiteral("Перейти к с&троке..."),
+                            Qt::ControlModifier | Qt::Key_L);
     menuEdit->addSeparator();
     menuEditSelectFont = item(menuEdit, "menuEditSelectFont", QStringLiteral("Выбрать &шрифт..."));
 

@@ -17,6 +17,9 @@ class ClickLabel;
 
 namespace app {
 
+class FindBar;
+class GoToLineBar;
+
 /// The main window's controls, built and laid out on the window (which owns them) and named
 /// as the window's handlers and tests know them: toolbar panel, main menu, the editor with
 /// its context menu and the status line. Each toolbar button shows and triggers its menu
@@ -47,11 +50,17 @@ struct MainWindowUi
     QAction *menuExit;
     QMenu *menuEdit;
     QAction *menuEditUndo;
+    QAction *menuEditRedo;
     QAction *menuEditCut;
     QAction *menuEditCopy;
     QAction *menuEditPaste;
     QAction *menuEditClear;
     QAction *menuEditSelectAll;
+    QAction *menuEditFind;
+    QAction *menuEditFindNext;
+    QAction *menuEditFindPrevious;
+    QAction *menuEditReplace;
+    QAction *menuEditGoToLine;
     QAction *menuEditSelectFont;
     QMenu *menuOptimization;
     QAction *menuUndo;
@@ -69,6 +78,9 @@ struct MainWindowUi
     QAction *popUpPaste;
     QAction *popUpClear;
     QAction *popUpSelectAll;
+    /// Under the editor, hidden until their commands open them.
+    FindBar *findBar;
+    GoToLineBar *goToLineBar;
 
     QStatusBar *StatusBar;
     QLabel *StatusText;

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <benchmark/benchmark.h>
@@ -89,8 +91,34 @@ void BM_WindowRunLive(benchmark::State &state)
     runInWindow(state, true);
 }
 
+// Find next across a whole page that does not hold the pattern: every line is searched, round
+// the end back to the caret. Goal: under a second on 20 MB.
+void BM_WindowFindAbsent(benchmark::State &state)
+{
+    const testsupport::ScratchFolder folder;
+    SilentPrompts prompts;
+    SilentShell shell;
+    const std::string place = folder.path().string() + '/';
+    MainWindow window(prompts, shell,
+                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
+    window.show();
+    auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    memo->setPlainText(page(static_cast<std::size_t>(state.range(0))));
+    memo->moveCursor(QTextCursor::Start);
+    window.findChild<QAction *>(QStringLiteral("menuEditFind"))->trigger();
+    window.findChild<QLineEdit *>(QStringLiteral("editFind"))
+        ->setText(QStringLiteral("нет такого"));
+    auto *findNext = window.findChild<QAction *>(QStringLiteral("menuEditFindNext"));
+    for (auto _ : state)
+        findNext->trigger();
+    if (window.findChild<QLabel *>(QStringLiteral("labFindResult"))->text().isEmpty())
+        state.SkipWithError("the pattern was found");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_WindowFindAbsent)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRunWorkingCopy)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRunLive)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 
