@@ -1,10 +1,16 @@
 #include "batchinputs.h"
 
+#include "folderwalk.h"
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fnmatch.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace cli {
@@ -12,47 +18,6 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kDefaultPatterns = {"*.htm", "*.html"};
-
-bool matchesAny(const std::string &name, const std::vector<std::string> &patterns)
-{
-    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string &pattern) {
-        return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
-    });
-}
-
-void walkFolder(const fs::path &folder, const std::vector<std::string> &patterns,
-                std::vector<std::string> &found)
-{
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error) {
-        found.push_back(folder.string());
-        return;
-    }
-    std::vector<fs::path> files;
-    std::vector<fs::path> folders;
-    for (const fs::directory_entry &entry : entries) {
-        std::error_code ignored;
-        if (entry.is_symlink(ignored)) {
-            if (entry.is_regular_file(ignored))
-                files.push_back(entry.path());
-        } else if (entry.is_directory(ignored)) {
-            folders.push_back(entry.path());
-        } else if (entry.is_regular_file(ignored)) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path &file : files) {
-        if (matchesAny(file.filename().string(), patterns))
-            found.push_back(file.string());
-    }
-    for (const fs::path &subfolder : folders)
-        walkFolder(subfolder, patterns, found);
-}
 
 bool isFolder(const std::string &path)
 {
@@ -62,9 +27,39 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// What a file is, for telling whether two paths name the same one; the path itself for a file
-// that is not there yet.
-using FileIdentity = std::pair<std::pair<dev_t, ino_t>, std::string>;
+using Identity = std::pair<dev_t, ino_t>;
+
+// `path` without its last name (and the slashes after it); empty when nothing is left.
+std::string lexicalParent(std::string path)
+{
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return path == "." ? std::string() : std::string(".");
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The physical path (no links, no "." or "..") that `path` would name once its missing
+// folders are made; empty when no part of it is there.
+std::string physicalPath(const std::string &path)
+{
+    std::string existing = path;
+    while (!existing.empty() && access(existing.c_str(), F_OK) != 0)
+        existing = lexicalParent(existing);
+    char real[PATH_MAX];
+    if (existing.empty() || ::realpath(existing.c_str(), real) == nullptr)
+        return {};
+    const std::filesystem::path rest =
+        std::filesystem::path(path).lexically_relative(existing).lexically_normal();
+    if (rest.empty() || rest == ".")
+        return real;
+    return (std::filesystem::path(real) / rest).lexically_normal().string();
+}
+
+// What a file is, for telling whether two paths name the same one: its device and inode, or
+// for a file that is not there yet, the physical path it would have.
+using FileIdentity = std::pair<Identity, std::string>;
 
 FileIdentity identityOf(const std::string &path)
 {
@@ -73,7 +68,54 @@ FileIdentity identityOf(const std::string &path)
     };
     if (stat(path.c_str(), &info) == 0)
         return {{info.st_dev, info.st_ino}, {}};
-    return {{0, 0}, fs::path(path).lexically_normal().string()};
+    const std::string physical = physicalPath(path);
+    if (!physical.empty() && stat(physical.c_str(), &info) == 0)
+        return {{info.st_dev, info.st_ino}, {}};
+    return {{0, 0}, physical.empty() ? fs::path(path).lexically_normal().string() : physical};
+}
+
+// The walked folder that the output folder `output` would lie in, compared by device and
+// inode from the output's nearest folder that is there up to the file system's root; nothing
+// when it lies in none.
+std::optional<std::string> walkedFolderHolding(const std::string &output,
+                                               const std::vector<std::string> &walked)
+{
+    std::map<Identity, std::string> folders;
+    for (const std::string &folder : walked) {
+        struct stat info
+        {
+        };
+        if (stat(folder.c_str(), &info) == 0)
+            folders.try_emplace(Identity{info.st_dev, info.st_ino}, folder);
+    }
+    std::string existing = output;
+    while (!existing.empty() && access(existing.c_str(), F_OK) != 0)
+        existing = lexicalParent(existing);
+    int fd = existing.empty() ? -1 : ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::optional<std::string> holder;
+    while (fd >= 0 && !holder) {
+        struct stat info
+        {
+        };
+        if (fstat(fd, &info) != 0)
+            break;
+        if (const auto found = folders.find({info.st_dev, info.st_ino}); found != folders.end())
+            holder = found->second;
+        const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat above
+        {
+        };
+        const bool atTop =
+            parent < 0 || (fstat(parent, &above) == 0 && above.st_dev == info.st_dev &&
+                           above.st_ino == info.st_ino);
+        ::close(fd);
+        fd = parent;
+        if (atTop)
+            break;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return holder;
 }
 
 // One file to optimize and the path its result takes below an output folder.
@@ -83,38 +125,69 @@ struct Input
     std::string belowOutput;
 };
 
+WalkRules walkRules(const CommandLine &commandLine)
+{
+    WalkRules rules;
+    for (const std::string &pattern : commandLine.includes)
+        rules.includes.emplace_back(pattern);
+    for (const std::string &pattern : commandLine.excludes)
+        rules.excludes.emplace_back(pattern);
+    rules.hidden = commandLine.hidden;
+    rules.followLinks = commandLine.followLinks;
+    return rules;
+}
+
+// The folders among the inputs that -r walks.
+std::vector<std::string> walkedFolders(const CommandLine &commandLine)
+{
+    std::vector<std::string> folders;
+    if (!commandLine.recursive)
+        return folders;
+    for (const std::string &named : commandLine.inputs) {
+        if (named != "-" && isFolder(named))
+            folders.push_back(named);
+    }
+    return folders;
+}
+
 std::vector<Input> expandInputs(const CommandLine &commandLine,
+                                const std::vector<std::string> &walked,
                                 const std::vector<std::string> &listed)
 {
-    const std::vector<std::string> &patterns =
-        commandLine.includes.empty() ? kDefaultPatterns : commandLine.includes;
+    FolderWalker walker(walked, walkRules(commandLine));
+    std::size_t nextRoot = 0;
     std::vector<Input> inputs;
-    const auto add = [&](const std::string &named) {
-        if (!commandLine.recursive || named == "-" || !isFolder(named)) {
+    for (const std::string &named : commandLine.inputs) {
+        if (nextRoot == walked.size() || named != walked[nextRoot]) {
             inputs.push_back({named, fs::path(named).filename().string()});
-            return;
+            continue;
         }
-        const fs::path root(named);
-        for (std::string &file : filesInFolder(named, patterns)) {
-            std::string below = fs::path(file).lexically_relative(root).string();
-            inputs.push_back({std::move(file), std::move(below)});
-        }
-    };
-    for (const std::string &named : commandLine.inputs)
-        add(named);
-    for (const std::string &named : listed)
-        add(named == "-" ? "./-" : named); // a listed name is always a file's
+        for (WalkedFile &file : walker.walk(nextRoot++))
+            inputs.push_back({std::move(file.path), std::move(file.belowRoot)});
+    }
+    for (const std::string &named : listed) {
+        // A listed name is always a file's.
+        const std::string path = named == "-" ? "./-" : named;
+        inputs.push_back({path, fs::path(path).filename().string()});
+    }
     return inputs;
 }
 
+// An output written over an input would be read after it was written, or not at all.
 void refuseSharedOutputs(const std::vector<FileTask> &tasks)
 {
+    std::map<FileIdentity, const FileTask *> readerOf;
+    for (const FileTask &task : tasks)
+        readerOf.try_emplace(identityOf(task.input), &task);
     std::map<FileIdentity, const FileTask *> writerOf;
     for (const FileTask &task : tasks) {
         const FileIdentity output = identityOf(task.outputPath);
         const FileIdentity input = identityOf(task.input);
         if (output == input)
             throw UsageError("output " + task.outputPath + " is its input " + task.input);
+        if (const auto reader = readerOf.find(output); reader != readerOf.end())
+            throw UsageError("output " + task.outputPath + " of " + task.input + " is the input " +
+                             reader->second->input);
         const auto [entry, added] = writerOf.try_emplace(output, &task);
         if (!added && identityOf(entry->second->input) != input) {
             throw UsageError(entry->second->input + " and " + task.input +
@@ -138,12 +211,16 @@ std::vector<std::string> splitFileList(std::string_view bytes, bool nulSeparated
     return names;
 }
 
-std::vector<std::string> filesInFolder(const std::string &folder,
-                                       const std::vector<std::string> &patterns)
+std::vector<std::string> excludePatterns(std::string_view bytes)
 {
-    std::vector<std::string> found;
-    walkFolder(fs::path(folder), patterns, found);
-    return found;
+    std::vector<std::string> patterns;
+    for (std::string &line : splitFileList(bytes, false)) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        if (!line.empty() && !line.starts_with('#'))
+            patterns.push_back(std::move(line));
+    }
+    return patterns;
 }
 
 bool isOutputFolder(const std::string &outputPath)
@@ -154,9 +231,16 @@ bool isOutputFolder(const std::string &outputPath)
 std::vector<FileTask> batchTasks(const CommandLine &commandLine,
                                  const std::vector<std::string> &listed)
 {
-    const std::vector<Input> inputs = expandInputs(commandLine, listed);
     const std::optional<std::string> &output = commandLine.outputPath;
     const bool toFolder = output && *output != "-" && isOutputFolder(*output);
+    const std::vector<std::string> walked = walkedFolders(commandLine);
+    if (toFolder) {
+        // As cp -r does: the walk would find the results it has written.
+        if (const auto holder = walkedFolderHolding(*output, walked))
+            throw UsageError("output folder " + *output + " lies inside the input folder " +
+                             *holder);
+    }
+    const std::vector<Input> inputs = expandInputs(commandLine, walked, listed);
     if (output && !toFolder && inputs.size() > 1)
         throw UsageError("-o takes a single input file, or a folder ending in '/'");
 

@@ -67,9 +67,20 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         }
         listed = splitFileList(*list, commandLine.nulSeparated);
     }
+    // The --exclude-from patterns join those given themselves.
+    CommandLine walking = commandLine;
+    for (const std::string &path : commandLine.excludeListPaths) {
+        const std::optional<std::string> list = files::readWholeFile(path, &fault);
+        if (!list) {
+            err << errorLine(fileFailureText(files::FileError::Kind::Open, path, fault));
+            return kSomeFailed;
+        }
+        for (std::string &pattern : excludePatterns(*list))
+            walking.excludes.push_back(std::move(pattern));
+    }
     std::vector<FileTask> tasks;
     try {
-        tasks = batchTasks(commandLine, listed);
+        tasks = batchTasks(walking, listed);
     } catch (const UsageError &error) {
         err << errorLine(error.what()) << shortUsageText();
         return kUsageError;

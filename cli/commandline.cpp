@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "pathglob.h"
 #include "settings/inifile.h"
 #include "settings/settingskeys.h"
 
@@ -107,10 +108,8 @@ private:
             m_result.nulSeparated = true;
             return;
         }
-        if (const auto pattern = valueOf(argument, "--include", "")) {
-            m_result.includes.emplace_back(*pattern);
+        if (parseWalkOption(argument))
             return;
-        }
         if (const auto path = valueOf(argument, "--files-from", "")) {
             if (m_result.fileListPath)
                 throw UsageError("--files-from given twice");
@@ -144,6 +143,34 @@ private:
             return;
         }
         throw UsageError("unknown option '" + std::string(argument) + "'");
+    }
+
+    // The options that decide what a folder walk takes; false for any other.
+    bool parseWalkOption(std::string_view argument)
+    {
+        if (argument == "--hidden") {
+            m_result.hidden = true;
+            return true;
+        }
+        if (argument == "-L" || argument == "--follow") {
+            m_result.followLinks = true;
+            return true;
+        }
+        if (const auto pattern = valueOf(argument, "--include", "")) {
+            static_cast<void>(PathGlob(*pattern)); // refused now, before any work
+            m_result.includes.emplace_back(*pattern);
+            return true;
+        }
+        if (const auto pattern = valueOf(argument, "--exclude", "")) {
+            static_cast<void>(PathGlob(*pattern));
+            m_result.excludes.emplace_back(*pattern);
+            return true;
+        }
+        if (const auto path = valueOf(argument, "--exclude-from", "")) {
+            m_result.excludeListPaths.emplace_back(*path);
+            return true;
+        }
+        return false;
     }
 
     // The value of the option `longName` (as "--name VALUE" or "--name=VALUE") or `shortName`
@@ -189,8 +216,9 @@ private:
 
 constexpr std::string_view kUsageLine =
     "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [--encoding ENC] [-j N]\n"
-    "                   [-o OUTPUT] [-r] [--include GLOB]... [--files-from LIST [-0]] [-q]\n"
-    "                   [--] INPUT...\n";
+    "                   [-o OUTPUT] [-r] [--include GLOB]... [--exclude GLOB]...\n"
+    "                   [--exclude-from FILE]... [--hidden] [-L]\n"
+    "                   [--files-from LIST [-0]] [-q] [--] INPUT...\n";
 
 } // namespace
 
@@ -226,9 +254,23 @@ std::string helpText()
            "                   any number of inputs and gets each result under its own name\n"
            "                   (a file found by -r keeps its path below the folder named);\n"
            "                   the inputs are left as they are\n"
-           "  -r, --recursive  optimize the files in each INPUT folder and its subfolders\n"
+           "  -r, --recursive  optimize the files in each INPUT folder and its subfolders:\n"
+           "                   *.htm and *.html in any letter case, in byte order, each\n"
+           "                   folder's files before its subfolders; hidden files and\n"
+           "                   folders (.git, .svn, .hg among them) and links are left out.\n"
+           "                   Files named themselves are always taken\n"
            "  --include GLOB   with -r, take the files whose names match GLOB instead of\n"
            "                   *.htm and *.html (may be given several times)\n"
+           "  --exclude GLOB   with -r, leave out the files and folders whose path below the\n"
+           "                   walked folder matches GLOB: * and ? within a name, [...], **\n"
+           "                   for any number of folders; a GLOB without \"/\" matches a name\n"
+           "                   at any depth, one ending in \"/\" folders only (may be given\n"
+           "                   several times)\n"
+           "  --exclude-from FILE  the --exclude patterns in FILE, one a line (empty lines and\n"
+           "                   lines starting with # are skipped)\n"
+           "  --hidden         with -r, walk hidden files and folders too\n"
+           "  -L, --follow     with -r, follow links to files and folders, as long as they\n"
+           "                   lead to a place inside the folders named\n"
            "  --files-from LIST  also optimize the inputs named in LIST, one per line, \"-\"\n"
            "                   for standard input\n"
            "  -0, --null       the names in LIST end with NUL bytes (find -print0)\n"

@@ -48,8 +48,15 @@ struct CommandLine
     bool nulSeparated = false;
     /// -r: folders among the inputs are walked for the files matching `includes`.
     bool recursive = false;
-    /// The --include patterns, in the order given; empty takes "*.htm" and "*.html".
+    /// The --include patterns, in the order given; empty takes "*.htm" and "*.html" in any
+    /// letter case.
     std::vector<std::string> includes;
+    /// The walk's rules besides the names taken (WalkRules): --exclude patterns in the order
+    /// given, --exclude-from files, --hidden and -L.
+    std::vector<std::string> excludes;
+    std::vector<std::string> excludeListPaths;
+    bool hidden = false;
+    bool followLinks = false;
     /// How many files may be optimized at the same time; 0 (no -j) for one per processor
     /// that this process may run on.
     int jobs = 0;
@@ -65,7 +72,8 @@ struct CommandLine
 /// letters, as in the settings file. Throws UsageError for an unknown option, an option
 /// without its value, an unknown switch or a value other than 0 or 1 in --set, a job count that
 /// is not a whole number from 1 up, an --encoding other than auto, windows-1251 or utf-8 (in any
-/// letter case), -o, --settings or --files-from given twice, -0 without
+/// letter case), an --include or --exclude pattern that PathGlob refuses, -o, --settings or
+/// --files-from given twice, -0 without
 /// --files-from, "-" given twice (as an input or as the file list), or no input at all.
 CommandLine parseCommandLine(const std::vector<std::string> &arguments);
 

@@ -1,5 +1,6 @@
 // The inputs of a batch: file lists, folder walks and where each result goes.
 #include "cli/batchinputs.h"
+#include "cli/folderwalk.h"
 
 #include "tests/support/scratchfolder.h"
 
@@ -69,14 +70,23 @@ protected:
     testsupport::ScratchFolder m_folder;
 };
 
-TEST_F(FolderWalk, takesMatchingFilesInOrderWithoutFollowingFolderLinks)
+TEST_F(FolderWalk, takesMatchingFilesInOrderWithoutFollowingLinks)
 {
-    EXPECT_EQ(relative(cli::filesInFolder(path("site"), {"*.htm", "*.html"})),
+    const auto walked = [&](const std::string &root, std::vector<std::string> includes) {
+        cli::WalkRules rules;
+        for (const std::string &pattern : includes)
+            rules.includes.emplace_back(pattern);
+        std::vector<std::string> paths;
+        for (const cli::WalkedFile &file : cli::FolderWalker({root}, rules).walk(0))
+            paths.push_back(file.path);
+        return relative(paths);
+    };
+    EXPECT_EQ(walked(path("site"), {}),
               (std::vector<std::string>{"site/a.htm", "site/b.htm", "site/index.html",
-                                        "site/link.htm", "site/z/deep/page.htm"}));
-    EXPECT_EQ(relative(cli::filesInFolder(path("site") + "/", {"*.php", "*.HTM"})),
+                                        "site/m/q.HTM", "site/z/deep/page.htm"}));
+    EXPECT_EQ(walked(path("site") + "/", {"*.php", "*.HTM"}),
               (std::vector<std::string>{"site/m/p.php", "site/m/q.HTM"}));
-    EXPECT_EQ(relative(cli::filesInFolder(path("site"), {"*.none"})), std::vector<std::string>{});
+    EXPECT_EQ(walked(path("site"), {"*.none"}), std::vector<std::string>{});
 }
 
 TEST_F(FolderWalk, tasksKeepThePathBelowTheNamedFolder)

@@ -105,6 +105,19 @@ std::vector<GoodLine> goodLines()
         CommandLine longWalk = optimizing({"site"});
         longWalk.recursive = true;
         rows.push_back({"walk: --recursive", {"--recursive", "site"}, longWalk});
+        CommandLine rules = longWalk;
+        rules.excludes = {"drafts/**", "*.bak"};
+        rules.excludeListPaths = {"a.txt", "b.txt"};
+        rules.hidden = true;
+        rules.followLinks = true;
+        rows.push_back({"walk: --exclude, --exclude-from twice each, --hidden, -L",
+                        {"-r", "--exclude", "drafts/**", "--exclude-from=a.txt", "--hidden",
+                         "--exclude=*.bak", "-L", "--exclude-from", "b.txt", "site"},
+                        rules});
+        rows.push_back({"walk: --follow",
+                        {"-r", "--follow", "--exclude", "drafts/**", "--exclude-from=a.txt",
+                         "--hidden", "--exclude=*.bak", "--exclude-from", "b.txt", "site"},
+                        rules});
     }
     {
         CommandLine listed;
@@ -194,6 +207,13 @@ const BadLine kBadLines[] = {
     {"list: standard input as input and list", {"-", "--files-from=-"}, "'-' given twice"},
     {"early ending: --files-from without its list", {"--files-from"}, "needs a value"},
     {"early ending: --include without its pattern", {"-r", "a", "--include"}, "needs a value"},
+    {"early ending: --exclude without its pattern", {"-r", "a", "--exclude"}, "needs a value"},
+    {"walk: an --exclude pattern that cannot be parsed",
+     {"-r", "--exclude=[a", "a"},
+     "invalid pattern '[a': a [ without its ]"},
+    {"walk: an --include pattern that cannot be parsed",
+     {"-r", "--include", "", "a"},
+     "invalid pattern '': it is empty"},
     {"output: -o twice", {"-o", "x", "-o", "y", "a"}, "-o given twice"},
     {"settings: --settings twice", {"--settings", "x", "--settings=y", "a"}, "given twice"},
     {"help after an error is too late", {"--bogus", "--help"}, "unknown option"},
