@@ -8,8 +8,7 @@
 
 namespace cli {
 
-/// A run's output streamed into the save of a file, which commit() then puts in place. It
-/// cannot give bytes back: a run that needs that starts its output again.
+/// A run's output streamed into the save of a file, which commit() then puts in place.
 class FileSink final : public engine::OutputSink
 {
 public:

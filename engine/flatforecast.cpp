@@ -1,11 +1,12 @@
 #include "flatforecast.h"
 
 #include "bytetext.h"
-#include "inlinescanner.h"
 #include "linebreaks.h"
 #include "lineoptimizer.h"
+#include "linestore.h"
 #include "runrules.h"
 #include "tagpasses.h"
+#include "textlimit.h"
 
 #include <algorithm>
 
@@ -100,9 +101,12 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         const LineSpan line = lineAt(m_text, at);
         at = line.next;
-        if (isBlank(line.text))
-            continue;
         Entry entry;
+        if (isBlank(line.text)) {
+            entry.ready = false;
+            chunk.entries.push_back(entry);
+            continue;
+        }
         work.assign(line.text);
         LineRoom room;
         room.maxSize = m_chunkResultLimit;
@@ -121,24 +125,79 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     releaseIfLong(work, m_chunkBytes);
 }
 
-// The run's own steps (FlatRun) over the chunk's lines alone, from the clear state. A line
-// reached in the clear state becomes a sync point now and then; a join that reaches back over
-// one, or that needs a line above the chunk's first, drops those it reaches.
+namespace {
+
+// A chunk's kept lines, each followed by CR LF, as the run would keep them from the clear state
+// on. A join that reaches back over a sync point drops it; one that needs a line above the
+// chunk's first drops them all, unless the chunk is the text's first.
+class ChunkLines final : public LineStore
+{
+public:
+    ChunkLines(FlatForecast::Chunk &chunk, bool first, std::size_t chunkBytes)
+        : m_chunk(chunk), m_first(first), m_chunkBytes(chunkBytes)
+    {}
+
+    void keepAsRead(std::string_view line) override { keep(line); }
+
+    void keep(std::string_view line) override
+    {
+        m_chunk.whole.starts.push_back(m_chunk.text.size());
+        m_chunk.text += line;
+        m_chunk.text += "\r\n";
+    }
+
+    // A long line's bytes are taken rather than copied.
+    void keepTaking(std::string &line) override
+    {
+        if (!m_chunk.text.empty() || line.size() <= m_chunkBytes) {
+            keep(line);
+            return;
+        }
+        m_chunk.whole.starts.push_back(0);
+        m_chunk.text.swap(line);
+        m_chunk.text += "\r\n";
+    }
+
+    void drop() override {}
+
+    bool takeLast(std::string &line) override
+    {
+        FlatForecast::WholeChunk &whole = m_chunk.whole;
+        if (whole.starts.empty()) {
+            // The run joins this to a line of an earlier chunk, if there is one.
+            if (!m_first)
+                whole.syncs.clear();
+            return false;
+        }
+        const std::size_t start = whole.starts.back();
+        line.assign(m_chunk.text, start, m_chunk.text.size() - 2 - start);
+        m_chunk.text.resize(start);
+        whole.starts.pop_back();
+        while (!whole.syncs.empty() && whole.syncs.back().kept > whole.starts.size())
+            whole.syncs.pop_back();
+        return true;
+    }
+
+    // Whole chunks are worked out only for tables that never make a line longer: no limit.
+    std::uint64_t bytesAround() const override { return 0; }
+
+private:
+    FlatForecast::Chunk &m_chunk;
+    const bool m_first;
+    const std::size_t m_chunkBytes;
+};
+
+} // namespace
+
+// The run's own steps over the chunk's lines alone, from the clear state. A line reached in
+// the clear state becomes a sync point now and then.
 void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
 {
-    thread_local std::string work;
     WholeChunk &whole = chunk.whole;
-    const bool removeBlank = m_rules.isOn(Switch::ES);
-    ScanState state;
-    const auto keep = [&](std::string_view text, bool tail) {
-        whole.starts.push_back(chunk.text.size());
-        chunk.text += text;
-        chunk.text += "\r\n";
-        whole.tailKept = tail;
-        whole.tailEmptied = tail && text.empty();
-    };
+    LineSteps steps(m_rules, LineSteps::kNoLimit);
+    ChunkLines lines(chunk, first, m_chunkBytes);
     for (std::size_t at = chunk.begin; at < chunk.end;) {
-        if (isClear(state) &&
+        if (isClear(steps.state()) &&
             (whole.syncs.empty() || at - whole.syncs.back().source >= m_syncSpacing)) {
             whole.syncs.push_back(
                 {at, chunk.text.size(), whole.starts.size(), whole.lines, whole.lengthBefore});
@@ -147,52 +206,16 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
         at = line.next;
         ++whole.lines;
         whole.lengthBefore += line.text.size() + 2;
-        bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
-        if (isBlank(line.text)) {
-            if (!removeBlank)
-                keep(line.text, tail);
-            continue;
-        }
-        if (state.pendingTag) {
-            const std::string_view rest = continuedTagRest(line.text, state);
-            if (!whole.starts.empty()) {
-                const std::size_t start = whole.starts.back();
-                work.assign(chunk.text, start, chunk.text.size() - 2 - start);
-                chunk.text.resize(start);
-                whole.starts.pop_back();
-                while (!whole.syncs.empty() && whole.syncs.back().kept > whole.starts.size())
-                    whole.syncs.pop_back();
-                work += rest;
-                tail = false;
-            } else {
-                // The run joins this to a line of an earlier chunk, if there is one.
-                if (!first)
-                    whole.syncs.clear();
-                work.assign(rest);
-            }
-        } else {
-            work.assign(line.text);
-        }
-        LineRoom room;
-        if (!optimizeLine(work, state, m_rules, room)) {
+        const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
+        try {
+            steps.step(lines, line.text, tail);
+        } catch (const TextTooLargeError &) {
             whole.syncs.clear(); // the run meets the same limit and says so
             return;
         }
-        if (work.empty() && removeBlank)
-            continue;
-        if (chunk.text.empty() && work.size() > m_chunkBytes) {
-            // A long line's bytes are taken rather than copied.
-            whole.starts.push_back(0);
-            chunk.text.swap(work);
-            chunk.text += "\r\n";
-            whole.tailKept = tail;
-            whole.tailEmptied = false;
-        } else {
-            keep(work, tail);
-        }
     }
-    releaseIfLong(work, m_chunkBytes);
-    whole.endState = state;
+    whole.endState = steps.state();
+    whole.lastKept = steps.lastKept();
 }
 
 FlatForecast::Chunk &FlatForecast::wait(std::size_t index)

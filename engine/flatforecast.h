@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linesteps.h"
 #include "scanstate.h"
 #include "workpool.h"
 
@@ -20,8 +21,8 @@ struct RunRules;
 
 /// The lines of a text held as one buffer, worked out ahead of a run on the pool's threads
 /// while the run goes on, as LineForecast does for a list of lines. The text is cut into
-/// chunks of whole lines by their bytes; each chunk holds the results of its non-blank lines
-/// in order, one after another in one buffer. Only a bounded number of chunks is worked out
+/// chunks of whole lines by their bytes; each chunk holds the results of its lines in order,
+/// one after another in one buffer. Only a bounded number of chunks is worked out
 /// ahead of the one the run is at, so memory stays bounded whatever the text's length.
 class FlatForecast : private WorkPool::Source
 {
@@ -32,7 +33,7 @@ public:
         std::size_t length = 0;   ///< of the result
         ScanState endState;       ///< the state the scan from the clear state leaves
         std::size_t peakSize = 0; ///< the longest the replacement table made the line
-        bool ready = true;        ///< false for a line left to the run (see below)
+        bool ready = true;        ///< false for a blank line or one left to the run (see below)
     };
 
     /// A line from which the run, reaching it in the clear state, takes the rest of a whole
@@ -55,8 +56,7 @@ public:
         std::int64_t lines = 0;
         std::uint64_t lengthBefore = 0;  ///< the lines' bytes, each with CR LF
         std::vector<std::size_t> starts; ///< of the kept lines in the chunk's text
-        bool tailKept = false;           ///< the last kept line is the text's tail
-        bool tailEmptied = false;        ///< and it was emptied
+        LastKept lastKept;               ///< where the last kept line stands
     };
 
     struct Chunk
@@ -66,7 +66,7 @@ public:
         /// The results of the non-blank lines one after another; for whole chunks, the kept
         /// lines each followed by CR LF.
         std::string text;
-        std::vector<Entry> entries; ///< one per non-blank line, in order (not for whole chunks)
+        std::vector<Entry> entries; ///< one per line, in order (not for whole chunks)
         WholeChunk whole;
         std::string_view result(const Entry &entry) const
         {

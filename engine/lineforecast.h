@@ -1,7 +1,7 @@
 #pragma once
 
+#include "linesteps.h"
 #include "runrules.h"
-#include "scanstate.h"
 
 #include <atomic>
 #include <cstddef>
@@ -25,12 +25,9 @@ namespace engine {
 class LineForecast
 {
 public:
-    struct Entry
+    struct Entry : WorkedOutLine
     {
-        std::string_view result;  ///< after the passes, the scan from the clear state and the trim
-        ScanState endState;       ///< the state that scan leaves
-        std::size_t peakSize = 0; ///< the longest the replacement table made the line
-        bool ready = false;       ///< false for blank lines and those left to the run (see below)
+        bool ready = false; ///< false for blank lines and those left to the run (see below)
     };
 
     /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's

@@ -153,25 +153,16 @@ bool sameState(const ScanState &a, const ScanState &b)
            a.inScriptBody == b.inScriptBody && a.inStyle == b.inStyle;
 }
 
-// A sink that counts what it is asked to do, and may refuse to give bytes back.
+// A sink that counts what it is asked to do.
 struct CountingSink : OutputSink
 {
     StringSink held;
-    bool refuseTakeBack = false;
     std::size_t writes = 0;
-    std::size_t takenBack = 0;
     std::size_t restarts = 0;
     void write(std::string_view bytes) override
     {
         ++writes;
         held.write(bytes);
-    }
-    bool takeBack(std::size_t count, std::string &bytes) override
-    {
-        if (refuseTakeBack)
-            return false;
-        takenBack += count;
-        return held.takeBack(count, bytes);
     }
     void restart() override
     {
@@ -184,14 +175,14 @@ struct FlatOutcome
 {
     std::string text;
     FlatRunResult lengths;
-    std::size_t takenBack = 0;
+    std::size_t writes = 0;
     std::size_t restarts = 0;
 };
 
 // The flat run of `text`, handed over in pieces of `pieceBytes`; with a pool, worked out ahead
 // in chunks of `chunkBytes`.
 FlatOutcome flatRun(std::string_view text, const Options &options, WorkPool *pool,
-                    std::size_t chunkBytes, std::size_t pieceBytes, bool refuseTakeBack = false)
+                    std::size_t chunkBytes, std::size_t pieceBytes)
 {
     static WorkPool noHelpers(0);
     FlatRunTuning tuning;
@@ -203,11 +194,10 @@ FlatOutcome flatRun(std::string_view text, const Options &options, WorkPool *poo
     tuning.syncSpacing = chunkBytes % 3 == 0 ? 1 : 1024;
     tuning.pieceBytes = pieceBytes;
     CountingSink sink;
-    sink.refuseTakeBack = refuseTakeBack;
     FlatOutcome outcome;
     outcome.lengths = flatOptimizationRun(text, options, sink, tuning);
     outcome.text = sink.held.text();
-    outcome.takenBack = sink.takenBack;
+    outcome.writes = sink.writes;
     outcome.restarts = sink.restarts;
     return outcome;
 }
@@ -450,7 +440,7 @@ TEST(OracleCompare, FlatRunAgreesWithTheLineRunOnALongDocument)
     }
 }
 
-TEST(OracleCompare, FlatRunTakesBackLinesThatAJoinReaches)
+TEST(OracleCompare, FlatRunStartsAgainWhenAJoinReachesALineHandedOver)
 {
     // Each continued tag empties the line it is joined to, so the next one reaches the line
     // before it, long handed over: "a" + "b" is deleted by the row, "<p" deletes to the end.
@@ -468,17 +458,18 @@ TEST(OracleCompare, FlatRunTakesBackLinesThatAJoinReaches)
         options.set(Switch::Scroll, live);
         oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
         const oracle::RunResult expected = oracle::run(literal, options);
-        const FlatOutcome flat = flatRun(text, options, nullptr, 1, 5);
-        EXPECT_EQ(flat.text, literal.text());
-        EXPECT_EQ(flat.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
-        EXPECT_GT(flat.takenBack, 0u);
-        EXPECT_EQ(flat.restarts, 0u);
+        // Pieces large enough to hold every line: nothing was handed over.
+        const FlatOutcome held = flatRun(text, options, nullptr, 1, 1 << 20);
+        EXPECT_EQ(held.text, literal.text());
+        EXPECT_EQ(held.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        EXPECT_EQ(held.restarts, 0u);
 
-        // An output that cannot give bytes back makes the run start again, holding it all.
-        const FlatOutcome refused = flatRun(text, options, nullptr, 1, 5, true);
-        EXPECT_EQ(refused.text, literal.text());
-        EXPECT_EQ(refused.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
-        EXPECT_EQ(refused.restarts, 1u);
+        // Pieces of 5 bytes: the output starts again, holding it all.
+        const FlatOutcome restarted = flatRun(text, options, nullptr, 1, 5);
+        EXPECT_EQ(restarted.text, literal.text());
+        EXPECT_EQ(restarted.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        EXPECT_EQ(restarted.restarts, 1u);
+        EXPECT_GT(restarted.writes, 1u);
     }
 }
 
@@ -507,17 +498,17 @@ TEST(OracleCompare, FlatRunTakesAChunkWorkedOutAheadOnlyFromWhereItAgrees)
 
 TEST(OracleCompare, FlatRunKeepsLinesThatARowBreaks)
 {
-    // A replacement holding a line break: the output's breaks no longer show where its
-    // lines begin, so nothing is handed over before the end.
+    // A replacement holding a line break: what the run took for one line stays one line when
+    // a join takes it back, whether it was handed over meanwhile (the run then starts again)
+    // or not.
     const std::string text = "kaz\r\ny<p\r\nx>w<p\r\nx>q\r\nlast\r\n";
     const Options options =
         testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "a", "\r\n-"}, {"x", "yw", ""}});
     MemoryDocument lines = MemoryDocument::fromText(text);
     optimizationRun(lines, options);
-    static WorkPool noHelpers(0);
-    CountingSink sink;
-    flatOptimizationRun(text, options, sink, FlatRunTuning{0, &noHelpers, 1, 1});
-    EXPECT_EQ(sink.held.text(), lines.text());
-    EXPECT_EQ(sink.held.text(), "k\r\n-zq\r\nl\r\n-st\r\n");
-    EXPECT_EQ(sink.writes, 1u);
+    EXPECT_EQ(lines.text(), "k\r\n-zq\r\nl\r\n-st\r\n");
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{1} << 20}) {
+        const FlatOutcome flat = flatRun(text, options, nullptr, 1, pieceBytes);
+        EXPECT_EQ(flat.text, lines.text()) << pieceBytes;
+    }
 }
