@@ -5,7 +5,9 @@
 #include "rules.h"
 #include "runrules.h"
 #include "scanstate.h"
+#include "stopbytes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace engine {
@@ -27,16 +29,13 @@ constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
     return table;
 }();
 
-// Bytes that a visit's checks can start with at all; a finer test follows in mayFireAt().
-constexpr std::array<bool, 256> kMayStartCheck = [] {
+// The last letters of the names that end at an '=' and can make a visit at their first
+// letter change something: "face" and the layout attributes.
+constexpr std::array<bool, 256> kNameEnds = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {'<', '>', ' ', 'f', 'F'})
-        table[c] = true;
-    table[kLetterYa] = true;
-    for (std::string_view prefix : kQuotedAttributePrefixes) {
-        table[static_cast<unsigned char>(prefix.front())] = true;
-        table[static_cast<unsigned char>(prefix.front() - 'a' + 'A')] = true;
-    }
+    table['e'] = true; // face
+    for (std::string_view prefix : kQuotedAttributePrefixes)
+        table[static_cast<unsigned char>(prefix[prefix.size() - 3])] = true;
     return table;
 }();
 
@@ -44,38 +43,78 @@ struct ScanSwitches
 {
     bool p, font, face, comment, quot, ja;
 
-    // False when no check of a visit at tail[i] can fire: the checks all start with '<',
-    // '>' inside a script, a space after a space, ya in a script body, "fa" or the first two
-    // letters of a layout attribute. `previous` is the character before tail[i].
-    bool mayFireAt(std::string_view tail, std::size_t i, int previous, const ScanState &state) const
-    {
-        const char c = tail[i];
-        switch (c) {
-        case '<':
-            return true;
-        case '>':
-            return state.inScript;
-        case ' ':
-            return previous == ' ';
-        case static_cast<char>(kLetterYa):
-            return ja && state.inScriptBody;
-        default:
-            break;
-        }
-        const char first = searchFold(c);
-        const char second = searchFold(tail[i + 1]);
-        if (face && first == 'f' && second == 'a')
-            return true;
-        return quot && second >= 'a' && second <= 'z' &&
-               (kAttributeSecondLetters[static_cast<unsigned char>(first)] & letterBit(second));
-    }
-
     explicit ScanSwitches(const RunRules &rules)
         : p(rules.isOn(Switch::P)), font(rules.isOn(Switch::FONT)), face(rules.isOn(Switch::FACE)),
           comment(rules.isOn(Switch::Comment)), quot(rules.isOn(Switch::Quot)),
           ja(rules.isOn(Switch::Ja))
     {}
 };
+
+// True when the `name` ends right before tail[equals], its capitals folded.
+bool nameEndsAt(std::string_view tail, std::size_t equals, std::string_view name)
+{
+    if (name.size() > equals)
+        return false;
+    const char *text = tail.data() + equals - name.size();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (searchFold(text[i]) != name[i])
+            return false;
+    }
+    return true;
+}
+
+// The first letter of a face attribute or quoted layout attribute whose '=' is tail[equals],
+// or npos. Names are letters only, so the one starting first is the one a walk meets first.
+std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, const ScanSwitches &on)
+{
+    if (equals == 0 || !kNameEnds[static_cast<unsigned char>(searchFold(tail[equals - 1]))])
+        return std::string_view::npos;
+    std::size_t start = std::string_view::npos;
+    if (on.face && nameEndsAt(tail, equals, "face"))
+        start = equals - 4;
+    if (on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"') {
+        for (std::string_view prefix : kQuotedAttributePrefixes) {
+            const std::string_view name = prefix.substr(0, prefix.size() - 2);
+            if (nameEndsAt(tail, equals, name))
+                start = std::min(start, equals - name.size());
+        }
+    }
+    return start;
+}
+
+// The offset in `tail` of the first character at which a visit can change anything: '<', '>'
+// inside a script, a blank after a blank, ya in a script body, or the first letter of an
+// attribute that a check deletes or unquotes (found from its '='). The offset of the last
+// character when there is none, as that one is never visited. `previous` is the character
+// before tail[0], or -1.
+std::size_t quietStretch(std::string_view tail, int previous, const ScanState &state,
+                         const ScanSwitches &on)
+{
+    const std::size_t last = tail.size() - 1;
+    const unsigned char first = static_cast<unsigned char>(tail[0]);
+    const bool yaMatters = on.ja && state.inScriptBody;
+    if (first == '<' || (first == '>' && state.inScript) || (first == ' ' && previous == ' ') ||
+        (first == kLetterYa && yaMatters))
+        return 0;
+    // A byte that cannot stop the walk stands in as another copy of '<'.
+    const auto stopIf = [](bool wanted, int c) {
+        return static_cast<unsigned char>(wanted ? c : '<');
+    };
+    const StopBytes stops{{'<', stopIf(on.face || on.quot, '='), stopIf(state.inScript, '>'),
+                           stopIf(yaMatters, kLetterYa)},
+                          ' '};
+    for (std::size_t at = 1; at < tail.size(); ++at) {
+        at = findStopByte(tail.data(), at, tail.size(), stops);
+        if (at == tail.size())
+            break;
+        if (tail[at] != '=')
+            return std::min(at, last);
+        const std::size_t start = attributeStartBefore(tail, at, on);
+        if (start != std::string_view::npos)
+            return start;
+    }
+    return last;
+}
 
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the
 // character before it, unless p is the first position.
@@ -222,17 +261,7 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules)
     while (cursor.remaining() > 1) {
         // A visit at a byte that no rule can start with changes nothing: pass such runs in
         // one step (the last character is never visited).
-        const std::string_view tail = cursor.tail();
-        std::size_t quiet = 0;
-        while (quiet + 1 < tail.size()) {
-            if (kMayStartCheck[static_cast<unsigned char>(tail[quiet])]) {
-                const int previous =
-                    quiet > 0 ? static_cast<unsigned char>(tail[quiet - 1]) : cursor.at(-1);
-                if (on.mayFireAt(tail, quiet, previous, state))
-                    break;
-            }
-            ++quiet;
-        }
+        const std::size_t quiet = quietStretch(cursor.tail(), cursor.at(-1), state, on);
         if (quiet > 0) {
             cursor.advanceBy(quiet);
             continue;

@@ -5,6 +5,7 @@
 #include "options.h"
 #include "rules.h"
 #include "runrules.h"
+#include "stopbytes.h"
 
 #include <algorithm>
 #include <array>
@@ -66,32 +67,6 @@ int candidatePass(std::string_view line, std::size_t at)
     return kPassKeys.closing[static_cast<unsigned char>(searchFold(line[at + 2]))];
 }
 
-void findPassesStartingWith(std::string_view line, char start, PassMask wanted, PassMask &found)
-{
-    const char *const begin = line.data();
-    const char *const end = begin + line.size();
-    for (const char *at = begin; (wanted & ~found) && at < end; ++at) {
-        at = static_cast<const char *>(std::memchr(at, start, static_cast<std::size_t>(end - at)));
-        if (at == nullptr)
-            return;
-        const auto offset = static_cast<std::size_t>(at - begin);
-        const int pass = candidatePass(line, offset);
-        if (pass >= 0 && (wanted & (1u << pass)) && occursAt(line, offset, kTagPasses[pass].find))
-            found |= 1u << pass;
-    }
-}
-
-// Which of the `wanted` built-in passes find their text in the line, in one walk over the
-// line's '<' (and, for &nbsp;, '&') characters instead of one search per pass.
-PassMask occurringPasses(std::string_view line, PassMask wanted)
-{
-    const PassMask nbsp = 1u << kPassKeys.entity;
-    PassMask found = 0;
-    findPassesStartingWith(line, '<', wanted & ~nbsp, found);
-    findPassesStartingWith(line, '&', wanted & nbsp, found);
-    return found;
-}
-
 // The built-in passes [from, to).
 constexpr PassMask passRange(std::size_t from, std::size_t to)
 {
@@ -101,25 +76,114 @@ constexpr PassMask passRange(std::size_t from, std::size_t to)
     return range;
 }
 
-// Runs the built-in passes [from, to) that are `enabled`, of which `present` are known to
-// occur in the line and the others known not to; a pass that changes the line may form the
-// text of a later one, so the later ones are looked for again. True when the line changed.
-bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled,
-                      PassMask present)
+// The bytes that begin a built-in pass's text.
+constexpr StopBytes kPassStarts{{'<', '&', '<', '<'}, '<'};
+
+// The first '<' or '&' at or after `from`, or the line's length.
+std::size_t nextPassStart(std::string_view line, std::size_t from)
 {
-    PassMask later = passRange(from, to) & enabled;
-    present &= later;
-    bool changed = false;
-    for (std::size_t i = from; i < to && present; ++i) {
-        later &= ~(1u << i);
-        if (!(present & (1u << i)))
-            continue;
-        const TagPass &pass = kTagPasses[i];
-        // A change may form the text of a later pass; one already present is simply run.
-        if (replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0) {
-            changed = true;
-            present |= occurringPasses(line, later & ~present);
+    if (from == 0) {
+        if (line.empty() || line[0] == '<' || line[0] == '&')
+            return 0;
+        from = 1;
+    }
+    // The doubled byte is '<' itself, so the byte before `from`, perhaps already rewritten by
+    // a walk in place, never decides anything.
+    return from >= line.size() ? line.size()
+                               : findStopByte(line.data(), from, line.size(), kPassStarts);
+}
+
+// True when a '<' or '&' stands within the few bytes before `at` with no '>' or ';' after it:
+// text that could begin a pass's text, which a deletion at `at` would join to what follows.
+bool openBefore(std::string_view line, std::size_t at)
+{
+    constexpr std::size_t kLongestOpening = 12; // "</blockquote" less one byte
+    const std::size_t from = at > kLongestOpening ? at - kLongestOpening : 0;
+    for (std::size_t i = at; i > from; --i) {
+        const char c = line[i - 1];
+        if (c == '>' || c == ';')
+            return false;
+        if (c == '<' || c == '&')
+            return true;
+    }
+    return false;
+}
+
+// The first text of one of the `passes` at or after `from`, its pass in `pass`; or the line's
+// length.
+std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask passes, int &pass)
+{
+    for (std::size_t at = nextPassStart(line, from); at < line.size();
+         at = nextPassStart(line, at + 1)) {
+        pass = candidatePass(line, at);
+        if (pass >= 0 && (passes & (1u << pass)) && occursAt(line, at, kTagPasses[pass].find))
+            return at;
+    }
+    return line.size();
+}
+
+// True when a deletion among the `passes` could join text into a pass's text.
+bool deletionMayJoin(std::string_view line, PassMask passes)
+{
+    int pass = -1;
+    for (std::size_t at = nextOccurrence(line, 0, passes, pass); at < line.size();
+         at = nextOccurrence(line, at + kTagPasses[pass].find.size(), passes, pass)) {
+        if (kTagPasses[pass].replacement == nullptr && openBefore(line, at))
+            return true;
+    }
+    return false;
+}
+
+// Runs the `passes` of one group, in their order, by replacing their texts in one walk over
+// the line's '<' and '&' characters. That gives what running them one after another gives as
+// long as no change forms a pass's text with the text around it: no replacement can (each is
+// a blank or begins with '<' and is no beginning of a pass's text), no two texts overlap, and
+// a deletion can only where text that could begin a pass's text stands right before it; such
+// a line is left as it was and false comes back. No replacement is longer than its text, so
+// the line is rewritten in place. `changed` tells whether it changed the line.
+bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
+{
+    bool deletes = false;
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
+        deletes = deletes || ((passes & (1u << i)) && kTagPasses[i].replacement == nullptr);
+    if (deletes && deletionMayJoin(line, passes))
+        return false;
+    int pass = -1;
+    std::size_t at = nextOccurrence(line, 0, passes, pass);
+    if (at == line.size())
+        return true;
+    char *const text = line.data();
+    std::size_t written = at;
+    while (at < line.size()) {
+        const TagPass &tag = kTagPasses[pass];
+        if (tag.replacement != nullptr) {
+            const std::size_t size = std::strlen(tag.replacement);
+            std::memcpy(text + written, tag.replacement, size);
+            written += size;
         }
+        const std::size_t copied = at + tag.find.size();
+        at = nextOccurrence(line, copied, passes, pass);
+        std::memmove(text + written, text + copied, at - copied);
+        written += at - copied;
+    }
+    line.resize(written);
+    changed = true;
+    return true;
+}
+
+// Runs the built-in passes [from, to) that are `enabled`; true when the line changed.
+bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled)
+{
+    const PassMask passes = passRange(from, to) & enabled;
+    bool changed = false;
+    if (passes == 0 || replaceInOneWalk(line, passes, changed))
+        return changed;
+    // A deletion may join text into a pass's text: each pass searches the line again.
+    for (std::size_t i = from; i < to; ++i) {
+        const TagPass &pass = kTagPasses[i];
+        if ((passes & (1u << i)) &&
+            replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0)
+            changed = true;
     }
     return changed;
 }
@@ -145,20 +209,13 @@ bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &roo
 
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
 {
-    // One walk finds the passes of both groups; the second group looks again only when
-    // something changed the line in between (the left trim cannot: no pass text begins with
-    // a byte it drops).
     const PassMask enabled = rules.passMask;
-    PassMask present = enabled ? occurringPasses(line, enabled) : 0;
-    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled, present);
+    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled);
     if (!runReplacementTable(line, rules, room, changed))
         return false;
     if (rules.isOn(Switch::BS))
         trimLeft(line);
-    const PassMask second = passRange(kTablePassIndex, kTagPasses.size()) & enabled;
-    if (changed)
-        present = second ? occurringPasses(line, second) : 0;
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, present);
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled);
     return true;
 }
 
