@@ -120,6 +120,21 @@ public:
         return text;
     }
 
+    // Many tokens with quiet text of any length between them, so that the walks' searches
+    // run over whole vectors and stop anywhere in them.
+    std::string longLine()
+    {
+        static constexpr std::string_view kQuiet = "abcdefghxyz,.\xE0\xE1\xDF";
+        std::string text(pick(3) == 0 ? pick(40) : 0, ' ');
+        const int tokens = static_cast<int>(pick(120));
+        for (int i = 0; i < tokens; ++i) {
+            for (std::size_t quiet = pick(4) == 0 ? pick(70) : 0; quiet > 0; --quiet)
+                text += kQuiet[pick(kQuiet.size())];
+            text += kTokens[pick(std::size(kTokens))];
+        }
+        return text;
+    }
+
     Options options()
     {
         Options options;
@@ -253,6 +268,26 @@ TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
         applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
         ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
+    }
+}
+
+TEST(OracleCompare, ScannerAndTagPassesAgreeOnLongLines)
+{
+    Generator generate(13);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string input = generate.longLine();
+        const Options options = generate.options();
+        ScanState fastState = generate.state();
+        ScanState literalState = fastState;
+        std::string fast = input, literal = input;
+        applyTagPasses(fast, options);
+        oracle::applyTagPasses(literal, options);
+        ASSERT_EQ(fast, literal) << "passes, round " << round << " input [" << input << "]";
+        scanLine(fast, fastState, options);
+        oracle::scanLine(literal, literalState, options);
+        ASSERT_EQ(fast, literal) << "scanner, round " << round << " input [" << input << "]";
+        ASSERT_TRUE(sameState(fastState, literalState))
+            << "round " << round << " [" << input << "]";
     }
 }
 

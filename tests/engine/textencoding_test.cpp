@@ -84,10 +84,10 @@ bool validSequenceBySequence(std::string_view bytes)
     return true;
 }
 
-TEST(TextEncoding, WordAtATimeCheckAgreesWithTheSequenceRule)
+TEST(TextEncoding, VectorCheckAgreesWithTheSequenceRule)
 {
-    // Long ASCII runs, the word check's case, beside characters and broken sequences at every
-    // offset from a word's start.
+    // Long ASCII runs, the vector check's case, beside characters and broken sequences at every
+    // offset from a vector's start; some texts span many vectors.
     const std::string pieces[] = {
         "a",
         "<p class=x>",
@@ -109,7 +109,7 @@ TEST(TextEncoding, WordAtATimeCheckAgreesWithTheSequenceRule)
     std::mt19937 random(9);
     for (int round = 0; round < 20000; ++round) {
         std::string bytes;
-        const int count = static_cast<int>(random() % 24);
+        const int count = static_cast<int>(random() % (round % 4 == 0 ? 200 : 24));
         for (int i = 0; i < count; ++i) {
             // Mostly well-formed, so that many texts are valid as a whole.
             const std::size_t limit = random() % 16 == 0 ? std::size(pieces) : kWellFormed;

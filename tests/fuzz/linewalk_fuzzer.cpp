@@ -1,0 +1,60 @@
+// The walks over one line against the literal oracle: the built-in passes and the inline
+// scanner, on lines from the input carried from one to the next with the scan state; and the
+// vector search for stop bytes against the byte-at-a-time one.
+#include "check.h"
+#include "fuzzinput.h"
+
+#include "engine/inlinescanner.h"
+#include "engine/options.h"
+#include "engine/scanstate.h"
+#include "engine/stopbytes.h"
+#include "engine/tagpasses.h"
+#include "tests/engine/literal_oracle.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::FuzzInput input(data, size);
+    engine::Options options;
+    const unsigned bits = input.byte() | input.byte() << 8;
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
+        options.switches[i] = (bits >> i) & 1;
+    options.rows.clear();
+    const unsigned flags = input.byte();
+    engine::ScanState fastState;
+    fastState.inScript = flags & 1;
+    fastState.inScriptBody = fastState.inScript && (flags & 2);
+    fastState.inStyle = flags & 4;
+    fastState.pendingTag = flags & 8;
+    engine::ScanState literalState = fastState;
+    const engine::StopBytes stops{{input.byte(), input.byte(), input.byte(), input.byte()},
+                                  input.byte()};
+    const std::string_view text = input.rest(64 * 1024);
+
+    for (std::size_t from = 1; from < text.size(); from += 1 + from / 8) {
+        fuzz::check(engine::findStopByte(text.data(), from, text.size(), stops) ==
+                        engine::findStopByteScalar(text.data(), from, text.size(), stops),
+                    "findStopByte");
+    }
+
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string fast(text.substr(start, end - start));
+        std::string literal = fast;
+        engine::applyTagPasses(fast, options);
+        oracle::applyTagPasses(literal, options);
+        fuzz::check(fast == literal, "applyTagPasses");
+        engine::scanLine(fast, fastState, options);
+        oracle::scanLine(literal, literalState, options);
+        fuzz::check(fast == literal, "scanLine");
+        fuzz::check(fastState.pendingTag == literalState.pendingTag &&
+                        fastState.inScript == literalState.inScript &&
+                        fastState.inScriptBody == literalState.inScriptBody &&
+                        fastState.inStyle == literalState.inStyle,
+                    "scan state");
+        start = end + 1;
+    }
+    return 0;
+}
