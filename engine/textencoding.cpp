@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <simdjson.h>
 
 namespace engine {
 
@@ -166,16 +167,8 @@ char32_t utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t lengt
 
 bool isValidUtf8(std::string_view bytes)
 {
-    for (std::size_t at = 0; at < bytes.size();) {
-        at += asciiRunAt(bytes, at);
-        if (at == bytes.size())
-            break;
-        const std::size_t length = utf8SequenceLength(bytes, at);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
+    // A vector check, many bytes a step; the same rule as utf8SequenceLength().
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 // clang-format off

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
+          libsimdjson-dev # the engine: its UTF-8 validator
           minify # the batch benchmark compares with it; one small package
           clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
           clang-format) # the formatting guard of CI
