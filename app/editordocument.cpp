@@ -200,8 +200,8 @@ std::uint64_t EditorDocument::lineLength(const QTextBlock &block) const
 }
 
 // Every edit passes here with the span of text it left: the program's own from editLine (their
-// change signals wait while a batch's edit is open) and the user's from the change signal.
-// A new block starts with the length unknown, so a load needs nothing.
+// change signals wait while an edit group's edit block is open) and the user's from the change
+// signal. A new block starts with the length unknown, so a load needs nothing.
 void EditorDocument::forgetLengths(int from, int to)
 {
     const QTextBlock last = textDocument().findBlock(to);
@@ -234,7 +234,7 @@ void EditorDocument::endProgramEdit()
 
 void EditorDocument::openGroup()
 {
-    if (m_batchDepth == 0 || m_groupOpen)
+    if (m_editGroupDepth == 0 || m_groupOpen)
         return;
     m_groupCursor = QTextCursor(&textDocument());
     m_groupCursor.beginEditBlock();
@@ -253,7 +253,7 @@ void EditorDocument::closeGroup()
 void EditorDocument::changed(int index)
 {
     m_lastChanged = index;
-    if (m_batchDepth == 0)
+    if (m_editGroupDepth == 0)
         moveCaretTo(index);
 }
 
@@ -263,15 +263,15 @@ void EditorDocument::moveCaretTo(int index)
     m_editor.setTextCursor(QTextCursor(textDocument().findBlockByNumber(std::min(index, last))));
 }
 
-EditorDocument::Batch::Batch(EditorDocument &document) : m_document(document)
+EditorDocument::EditGroup::EditGroup(EditorDocument &document) : m_document(document)
 {
-    if (m_document.m_batchDepth++ == 0)
+    if (m_document.m_editGroupDepth++ == 0)
         m_document.beginProgramEdit();
 }
 
-EditorDocument::Batch::~Batch()
+EditorDocument::EditGroup::~EditGroup()
 {
-    if (--m_document.m_batchDepth > 0)
+    if (--m_document.m_editGroupDepth > 0)
         return;
     m_document.closeGroup();
     if (m_document.m_lastChanged >= 0)
@@ -282,7 +282,7 @@ EditorDocument::Batch::~Batch()
 
 void EditorDocument::revealChanges()
 {
-    if (m_batchDepth == 0)
+    if (m_editGroupDepth == 0)
         return;
     closeGroup();
     if (m_lastChanged >= 0)

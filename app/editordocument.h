@@ -66,21 +66,21 @@ public:
 
     /// Groups the program's edits while it lives (nestable): puts and removes are collected
     /// into one edit of the editor, which lays out, reports the change and moves the caret only
-    /// at revealChanges() and when the last batch ends. Keeps long live-mode runs fast.
-    class Batch
+    /// at revealChanges() and when the outermost group ends. Keeps long live-mode runs fast.
+    class EditGroup
     {
     public:
-        explicit Batch(EditorDocument &document);
-        ~Batch();
-        Batch(const Batch &) = delete;
-        Batch &operator=(const Batch &) = delete;
+        explicit EditGroup(EditorDocument &document);
+        ~EditGroup();
+        EditGroup(const EditGroup &) = delete;
+        EditGroup &operator=(const EditGroup &) = delete;
 
     private:
         EditorDocument &m_document;
     };
 
-    /// Inside a batch: completes the edits collected so far, so the editor shows them, and
-    /// moves the caret to the line changed last. Does nothing outside a batch.
+    /// Inside an edit group: completes the edits collected so far, so the editor shows them, and
+    /// moves the caret to the line changed last. Does nothing outside one.
     void revealChanges();
 
 private:
@@ -110,7 +110,7 @@ private:
     bool m_byteOrderMark = false;
     std::function<void(engine::TextEncoding)> m_encodingListener;
     int m_programEditDepth = 0;
-    int m_batchDepth = 0;
+    int m_editGroupDepth = 0;
     QTextCursor m_groupCursor;
     bool m_groupOpen = false;
     int m_lastChanged = -1;

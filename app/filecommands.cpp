@@ -12,7 +12,6 @@
 #include "settings/settingskeys.h"
 #include "settings/settingsstore.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -24,8 +23,7 @@ namespace {
 QString folderOf(const QString &path)
 {
     const std::string name = fileSystemName(path);
-    const std::string_view folder = files::folderOfPath(name);
-    return QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
+    return fromFileSystemName(files::folderOfPath(name));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -18,6 +19,12 @@ inline const QString &untitledFileName()
 inline std::string fileSystemName(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+/// The path that the file system spells as `name`: the reverse of fileSystemName.
+inline QString fromFileSystemName(std::string_view name)
+{
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 } // namespace app

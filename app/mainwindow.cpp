@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -43,11 +42,6 @@ QString startFolderOf(const QString &folder)
     if (folder.size() > 1 && folder.endsWith(u'/'))
         return folder.chopped(1);
     return folder;
-}
-
-QString fromFileSystemName(const std::string &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace
@@ -158,8 +152,7 @@ void MainWindow::readSettings()
     setWindowTitle(windowTitle() + u' ' + QStringLiteral(QUORVEL_VERSION));
 
     // The settings store was opened with the window (it only remembers the path).
-    const QString iniDir =
-        QFile::decodeName(QByteArray::fromStdString(m_store.readText(settings::kIniDirKey, "")));
+    const QString iniDir = fromFileSystemName(m_store.readText(settings::kIniDirKey, ""));
     if (!iniDir.isEmpty()) {
         m_files.setStartFolder(iniDir);
     } else {
@@ -228,7 +221,7 @@ bool MainWindow::isAutoStartOn() const
 bool MainWindow::runOptimization()
 {
     const LongOperation operation(*this);
-    const EditorDocument::Batch batch(m_document);
+    const EditorDocument::EditGroup edits(m_document);
     focusEditor();
     // The snapshot holds the text from before the first change; Undo offers it only once it
     // was written, and a failure stops the run before anything changes.

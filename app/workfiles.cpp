@@ -7,8 +7,7 @@
 namespace app {
 
 WorkFiles::WorkFiles(const QString &workFolder)
-    : m_claim(fileSystemName(workFolder)),
-      m_folder(QFile::decodeName(QByteArray::fromStdString(m_claim.folder())))
+    : m_claim(fileSystemName(workFolder)), m_folder(fromFileSystemName(m_claim.folder()))
 {}
 
 QString WorkFiles::snapshotPath() const

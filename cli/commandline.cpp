@@ -1,7 +1,8 @@
 #include "commandline.h"
 
 #include "pathglob.h"
-#include "settings/inifile.h"
+
+#include "engine/bytetext.h"
 #include "settings/settingskeys.h"
 
 #include <charconv>
@@ -29,7 +30,7 @@ int parseJobCount(std::string_view text)
 
 engine::EncodingRequest parseEncoding(std::string_view text)
 {
-    using settings::equalIgnoringAsciiCase;
+    using engine::equalIgnoringAsciiCase;
     if (equalIgnoringAsciiCase(text, "auto"))
         return engine::EncodingRequest::Auto;
     if (equalIgnoringAsciiCase(text, "windows-1251"))

@@ -11,6 +11,12 @@ bool isBlankByte(char c)
 }
 } // namespace
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return searchFold(x) == searchFold(y); });
+}
+
 bool isBlank(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), isBlankByte);

@@ -23,6 +23,10 @@ constexpr char searchFold(char c)
 /// True when every byte is at most 32 (the empty text included).
 bool isBlank(std::string_view text);
 
+/// True when `a` and `b` are equal once ASCII capitals are taken as small letters; bytes from
+/// 128 up are compared as they are.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 /// The text with ASCII capitals taken as small letters; same length as the input.
 std::string searchForm(std::string_view text);
 

@@ -159,8 +159,8 @@ private:
 };
 
 // Live mode puts each line into the document as it is worked out; a line that a row gave a
-// CR LF becomes several there, and the run's later lines land by index among them. Rare
-// enough to be run on a document as it is worded.
+// CR LF becomes several there, and the run's later lines land by index among them. Rare, so
+// it runs on a line document, where lines land by index of themselves, not in a flat form.
 FlatRunResult liveRunWithBreaks(std::string_view bytes, const Options &options, OutputSink &sink,
                                 const FlatRunTuning &tuning)
 {

@@ -8,22 +8,23 @@
 namespace engine {
 
 /// The fifteen rule switches, in the order in which their stored values are restored.
+/// Each is named after its settings key without "chk".
 enum class Switch {
-    P,
-    Pe,
-    LIe,
-    NBSP,
-    FONT,
-    FACE,
-    Quot,
-    Comment,
-    ES,
-    BS,
-    StoB,
-    EMtoI,
-    BQtoUL,
-    Ja,
-    Scroll,
+    P,       ///< delete every tag that begins "<p" (turning it on turns Pe on too)
+    Pe,      ///< delete "</p>"
+    LIe,     ///< delete "</li>"
+    NBSP,    ///< turn "&nbsp;" into one space
+    FONT,    ///< delete "<font" tags and "</font>"
+    FACE,    ///< delete face="..." attributes
+    Quot,    ///< unquote the values of the layout attributes (kQuotedAttributePrefixes)
+    Comment, ///< delete "<!" markup (comments, DOCTYPE) outside scripts and styles
+    ES,      ///< remove blank lines, and lines the rules leave empty
+    BS,      ///< trim the blanks at the start of each line
+    StoB,    ///< "<strong>" to "<b>"
+    EMtoI,   ///< "<em>" to "<i>"
+    BQtoUL,  ///< "<blockquote>" to "<ul>"
+    Ja,      ///< escape the letter "я" (byte 0xFF) as "\я" inside scripts
+    Scroll,  ///< live mode: change the document line by line as the run goes, not at the end
 };
 
 inline constexpr std::size_t kSwitchCount = 15;

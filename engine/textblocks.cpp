@@ -1,21 +1,20 @@
 #include "textblocks.h"
 
+#include "linebreaks.h"
+
 namespace engine {
 
 std::vector<std::string> splitIntoBlocks(std::string_view bytes)
 {
     std::vector<std::string> blocks;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        blocks.emplace_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const LineSpan line = lineAt(bytes, start);
+        blocks.emplace_back(line.text);
+        start = line.next;
     }
-    blocks.emplace_back(bytes.substr(start));
+    // The piece after a final break, or the one piece of the empty text.
+    if (bytes.empty() || bytes.back() == '\r' || bytes.back() == '\n')
+        blocks.emplace_back();
     return blocks;
 }
 

@@ -79,7 +79,7 @@ std::optional<std::size_t> keyEquals(std::string_view line, std::string_view key
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    if (!equalIgnoringAsciiCase(trimName(line.substr(0, equals)), key))
+    if (!engine::equalIgnoringAsciiCase(trimName(line.substr(0, equals)), key))
         return std::nullopt;
     return equals;
 }
@@ -95,7 +95,7 @@ std::optional<SectionSpan> findSection(const std::vector<IniLine> &lines, std::s
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionHeaderName(lines[i].text);
-        if (!name || !equalIgnoringAsciiCase(*name, section))
+        if (!name || !engine::equalIgnoringAsciiCase(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < lines.size() && !sectionHeaderName(lines[end].text))
@@ -106,13 +106,6 @@ std::optional<SectionSpan> findSection(const std::vector<IniLine> &lines, std::s
 }
 
 } // namespace
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return engine::searchFold(x) == engine::searchFold(y);
-    });
-}
 
 std::optional<std::string_view> findIniValue(std::string_view content, std::string_view section,
                                              std::string_view key)

@@ -17,10 +17,6 @@ namespace settings {
 //   first matching key in it are the ones read and written;
 // - any other line (blank, comment, text before the first section) is kept but never read.
 
-/// True when `a` and `b` are equal once ASCII capitals are taken as small letters; bytes from
-/// 128 up are compared as they are.
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 /// The value of `key` in `section` of the INI text `content`: exactly the bytes after the key's
 /// first "=" up to its line end, nothing trimmed, as a view into `content`. Nothing when the
 /// section or the key is absent; an empty view when the key is present with an empty value.

@@ -88,12 +88,18 @@ SettingsSnapshot SettingsSnapshot::ofFile(const std::string &path)
     return SettingsSnapshot(files::readWholeFile(path));
 }
 
+std::optional<std::string> SettingsSource::storedValueIn(const std::optional<std::string> &content,
+                                                         std::string_view key)
+{
+    if (!content)
+        return std::nullopt;
+    const std::optional<std::string_view> value = findIniValue(*content, kSection, key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
 std::optional<std::string> SettingsSnapshot::storedValue(std::string_view key) const
 {
-    if (!m_content)
-        return std::nullopt;
-    const std::optional<std::string_view> value = findIniValue(*m_content, kSection, key);
-    return value ? std::optional<std::string>(*value) : std::nullopt;
+    return storedValueIn(m_content, key);
 }
 
 std::optional<std::int32_t> parseStoredNumber(std::string_view text)

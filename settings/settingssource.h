@@ -32,6 +32,10 @@ protected:
     /// The bytes stored under `key` in kSection; nothing when the file, the section or the key
     /// is missing.
     virtual std::optional<std::string> storedValue(std::string_view key) const = 0;
+
+    /// storedValue() of a file whose content is `content` (nothing: no file).
+    static std::optional<std::string> storedValueIn(const std::optional<std::string> &content,
+                                                    std::string_view key);
 };
 
 /// The settings file's content read once: every key read afterwards comes from that one read,

@@ -28,11 +28,7 @@ SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {}
 
 std::optional<std::string> SettingsStore::storedValue(std::string_view key) const
 {
-    const std::optional<std::string> content = files::readWholeFile(m_path);
-    if (!content)
-        return std::nullopt;
-    const std::optional<std::string_view> value = findIniValue(*content, kSection, key);
-    return value ? std::optional<std::string>(*value) : std::nullopt;
+    return storedValueIn(files::readWholeFile(m_path), key);
 }
 
 void SettingsStore::writeText(std::string_view key, std::string_view value)

@@ -22,6 +22,17 @@ TEST(ByteText, SearchFormFoldsAsciiCapitalsOnly)
     EXPECT_EQ(searchForm(high), high);
 }
 
+TEST(ByteText, EqualIgnoringAsciiCaseFoldsAsciiLettersOnly)
+{
+    EXPECT_TRUE(equalIgnoringAsciiCase("chkP", "CHKp"));
+    EXPECT_TRUE(equalIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(equalIgnoringAsciiCase("chkP", "chkPe")) << "a prefix is not equal";
+    EXPECT_FALSE(equalIgnoringAsciiCase("@[", "`{")) << "only letters fold";
+    // Cyrillic "А" (0xC0) and "а" (0xE0) differ: bytes from 128 are compared as they are.
+    EXPECT_FALSE(equalIgnoringAsciiCase("\xC0", "\xE0"));
+    EXPECT_TRUE(equalIgnoringAsciiCase("\xC0x", "\xC0X"));
+}
+
 TEST(ByteText, TrimsDropBytesAtMost32)
 {
     std::string line = " \t\x01x y \t\x1F";

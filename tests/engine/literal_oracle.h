@@ -72,7 +72,8 @@ struct RunResult
     long long after = 0;
 };
 
-/// The run exactly as worded: a working copy held as a list whose lines are erased in place.
+/// The run in its most literal form, the independent check of the fast runs: a working copy
+/// held as a list whose lines are erased in place.
 /// Throws engine::TextTooLargeError when a table row would make the lines' bytes exceed
 /// engine::textSizeLimit() of what they were.
 RunResult run(engine::DocumentLines &document, const engine::Options &options);

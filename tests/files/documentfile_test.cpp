@@ -43,6 +43,9 @@ TEST(SplitIntoBlocks, EachBreakFormEndsOneLine)
         {"\n\r\n\r", {"", "", "", ""}},
         {"a\n\rb", {"a", "", "b"}},
         {std::string("\0\r\n", 3), {std::string(1, '\0'), ""}},
+        // Breaks past the first sixteen bytes, where the search goes a block at a time.
+        {std::string(20, 'x') + "\r" + std::string(17, 'y') + "\r\n" + std::string(33, 'z'),
+         {std::string(20, 'x'), std::string(17, 'y'), std::string(33, 'z')}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(splitIntoBlocks(c.bytes), c.blocks) << c.bytes;

@@ -5,6 +5,7 @@
 #include "check.h"
 #include "fuzzinput.h"
 
+#include "engine/bytetext.h"
 #include "settings/inifile.h"
 #include "settings/replacementtable.h"
 #include "settings/settingskeys.h"
@@ -75,7 +76,7 @@ void checkIniRoundTrip(std::string_view content, const std::string &key, const s
     check(read && *read == value, "a written value reads back");
     check(settings::withIniValue(written, section, key, value) == written,
           "writing the same value again changes nothing");
-    if (!settings::equalIgnoringAsciiCase(key, other)) {
+    if (!engine::equalIgnoringAsciiCase(key, other)) {
         check(settings::findIniValue(written, section, other) ==
                   settings::findIniValue(content, section, other),
               "another key keeps its value");

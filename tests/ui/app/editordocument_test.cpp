@@ -159,10 +159,10 @@ TEST(EditorDocument, BehavesAsTheInMemoryDocumentInUtf8)
     }
 }
 
-// A long random walk of puts and removes, inside a batch as a live-mode run makes them, in
+// A long random walk of puts and removes, inside an edit group as a live-mode run makes them, in
 // each encoding. Some lines hold two-byte characters, so that in UTF-8 a line's length in
 // bytes is not its number of characters.
-TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInABatch)
+TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInAnEditGroup)
 {
     for (const engine::TextEncoding encoding :
          {engine::TextEncoding::Windows1251, engine::TextEncoding::Utf8}) {
@@ -171,7 +171,7 @@ TEST(EditorDocument, BehavesAsTheInMemoryDocumentOverARandomWalkInABatch)
         engine::MemoryDocument expected = engine::MemoryDocument::fromText("a\r\nb\r\n\r\nc\r\nd");
         Editor editor;
         editor.document.setBlocks(expected.blocks(), encoding);
-        EditorDocument::Batch batch(editor.document);
+        EditorDocument::EditGroup edits(editor.document);
         for (int step = 0; step < 400; ++step) {
             const int count = expected.count();
             const int index = std::uniform_int_distribution<int>(-1, count)(random);
@@ -288,9 +288,9 @@ TEST(EditorDocument, PutAndRemoveMoveTheCaretToTheLineTheyChange)
     EXPECT_EQ(editor.widget.textCursor().blockNumber(), 1);
     EXPECT_EQ(blockText(editor.widget, 1), QStringLiteral("TWO"));
 
-    // In a batch the caret follows at each reveal and at the end.
+    // In an edit group the caret follows at each reveal and at the end.
     {
-        EditorDocument::Batch batch(editor.document);
+        EditorDocument::EditGroup edits(editor.document);
         editor.document.put(0, "first");
         editor.document.revealChanges();
         EXPECT_EQ(editor.widget.textCursor().blockNumber(), 0);
@@ -324,10 +324,10 @@ TEST(EditorDocument, EveryChangeRaisesTheChangeNotification)
         EXPECT_GE(changes.count(), 1) << each.name;
     }
 
-    // A batch reports its edits when they are revealed or when it ends.
+    // An edit group reports its edits when they are revealed or when it ends.
     changes.clear();
     {
-        EditorDocument::Batch batch(editor.document);
+        EditorDocument::EditGroup edits(editor.document);
         editor.document.put(0, "y");
         editor.document.put(0, "yy");
     }
@@ -350,7 +350,7 @@ TEST(EditorDocument, TheProgramsEditsAreNotInTheEditorsUndo)
     editor.widget.undo();
     EXPECT_EQ(editor.document.line(0), "program");
     {
-        EditorDocument::Batch batch(editor.document);
+        EditorDocument::EditGroup edits(editor.document);
         editor.document.put(0, "run");
     }
     EXPECT_FALSE(editor.widget.document()->isUndoAvailable());
