@@ -11,9 +11,10 @@ namespace files {
 
 std::string readDocumentFile(const std::string &path)
 {
-    std::optional<std::string> bytes = readWholeFile(path);
+    int fault = 0;
+    std::optional<std::string> bytes = readWholeFile(path, &fault);
     if (!bytes)
-        throw FileError(FileError::Kind::Open, path);
+        throw FileError(FileError::Kind::Open, path, fault);
     return std::move(*bytes);
 }
 
@@ -24,8 +25,9 @@ void loadDocument(DocumentLines &document, const std::string &path)
 
 void saveDocument(const DocumentLines &document, const std::string &path)
 {
-    if (!writeFileAtomically(path, document.text()))
-        throw FileError(FileError::Kind::Create, path);
+    int fault = 0;
+    if (!writeFileAtomically(path, document.text(), &fault))
+        throw FileError(FileError::Kind::Create, path, fault);
 }
 
 } // namespace files

@@ -2,6 +2,9 @@
 
 #include "filedialog.h"
 
+#include "files/fileerror.h"
+#include "files/filefault.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -37,9 +40,23 @@ Answer ask(QWidget *parent, const QString &text, QMessageBox::StandardButtons bu
 
 } // namespace
 
-QString errorBoxText(const QString &errorText)
+QString errorBoxText(const QString &errorText, const QString &reason)
 {
-    return errorText + QLatin1Char('.');
+    QString text = errorText + QLatin1Char('.');
+    if (!reason.isEmpty())
+        text += u'\n' + reason;
+    return text;
+}
+
+QString errorBoxText(const std::exception &error)
+{
+    QString reason;
+    if (const auto *fault = dynamic_cast<const files::FaultError *>(&error);
+        fault != nullptr && fault->fault() != 0) {
+        // The C library's words come in the locale's character set.
+        reason = QString::fromLocal8Bit(files::faultReason(fault->fault()));
+    }
+    return errorBoxText(QString::fromStdString(error.what()), reason);
 }
 
 Answer WidgetUserPrompts::askYesNoCancel(const QString &text)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -45,8 +46,13 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
 };
 
-/// What an error box shows for an error: its text followed by ".".
-QString errorBoxText(const QString &errorText);
+/// What an error box shows for an error: its text followed by "."; when the system gave a
+/// reason for it, that reason on a second line.
+QString errorBoxText(const QString &errorText, const QString &reason = {});
+
+/// What an error box shows for `error`: its what(), and for a files::FaultError the fault's
+/// reason as the C library words it in the user's language (strerror under their locale).
+QString errorBoxText(const std::exception &error);
 
 /// UserPrompts through Qt's message boxes and dialogs, owned by `parent`'s window.
 class WidgetUserPrompts : public UserPrompts

@@ -5,6 +5,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
           libsimdjson-dev # the engine: its UTF-8 validator
+          locales libc-l10n # the C library's messages in Russian (error reasons)
           minify # the batch benchmark compares with it; one small package
           clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
           clang-format) # the formatting guard of CI
@@ -17,4 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
     $sudo_cmd apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The Russian locale, for the C library's words in error boxes and their test.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi

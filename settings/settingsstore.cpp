@@ -39,14 +39,15 @@ void SettingsStore::writeText(std::string_view key, std::string_view value)
         throw SettingsError(m_path);
 
     std::string current;
-    if (auto content = files::readWholeFile(m_path))
+    int fault = 0;
+    if (auto content = files::readWholeFile(m_path, &fault))
         current = std::move(*content);
     else if (somethingExistsAt(m_path))
-        throw SettingsError(m_path); // there but unreadable: rewriting it would lose its content
+        throw SettingsError(m_path, fault); // there but unreadable: rewriting it would lose it
 
-    if (!files::writeFileAtomically(m_path, withIniValue(current, kSection, key, value), nullptr,
+    if (!files::writeFileAtomically(m_path, withIniValue(current, kSection, key, value), &fault,
                                     files::ReadOnlyFolder::Refuse))
-        throw SettingsError(m_path);
+        throw SettingsError(m_path, fault);
 }
 
 void SettingsStore::writeNumber(std::string_view key, std::int32_t value)

@@ -2,6 +2,8 @@
 
 #include "settingssource.h"
 
+#include "files/fileerror.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,11 +14,12 @@ namespace settings {
 
 /// A settings write that did not reach the file. what() is "Unable to write to <path>"; the
 /// file keeps the content it had before the write.
-class SettingsError : public std::runtime_error
+class SettingsError : public files::FaultError
 {
 public:
-    explicit SettingsError(const std::string &path)
-        : std::runtime_error("Unable to write to " + path), m_path(path)
+    /// `fault` as files::FaultError::fault().
+    explicit SettingsError(const std::string &path, int fault = 0)
+        : files::FaultError("Unable to write to " + path, fault), m_path(path)
     {}
 
     const std::string &path() const { return m_path; }

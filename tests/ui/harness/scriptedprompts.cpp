@@ -15,43 +15,48 @@ template <typename T> T takeOr(std::deque<T> &queue, T fallback)
 
 platform::Answer ScriptedPrompts::askYesNoCancel(const QString &text)
 {
-    records.push_back({Kind::YesNoCancel, text, {}});
+    records.push_back({Kind::YesNoCancel, text, {}, {}});
     return takeOr(answers, platform::Answer::Cancel);
 }
 
 platform::Answer ScriptedPrompts::askYesNo(const QString &text)
 {
-    records.push_back({Kind::YesNo, text, {}});
+    records.push_back({Kind::YesNo, text, {}, {}});
     return takeOr(answers, platform::Answer::No);
 }
 
 void ScriptedPrompts::notice(const QString &text)
 {
-    records.push_back({Kind::Notice, text, {}});
+    records.push_back({Kind::Notice, text, {}, {}});
 }
 
 void ScriptedPrompts::errorBox(const QString &shownText)
 {
-    records.push_back({Kind::Error, shownText, {}});
+    const qsizetype lineEnd = shownText.indexOf(u'\n');
+    if (lineEnd < 0) {
+        records.push_back({Kind::Error, shownText, {}, {}});
+        return;
+    }
+    records.push_back({Kind::Error, shownText.left(lineEnd), {}, shownText.mid(lineEnd + 1)});
 }
 
 QStringList ScriptedPrompts::openFileNames(const QString &startFolder, const QString &filter)
 {
-    records.push_back({Kind::OpenFiles, startFolder, filter});
+    records.push_back({Kind::OpenFiles, startFolder, filter, {}});
     return takeOr(openResults, QStringList());
 }
 
 QString ScriptedPrompts::saveFileName(const QString &startFolder, const QString &filter,
                                       const QString &defaultSuffix)
 {
-    records.push_back({Kind::SaveFile, startFolder, filter});
+    records.push_back({Kind::SaveFile, startFolder, filter, {}});
     lastDefaultSuffix = defaultSuffix;
     return takeOr(saveResults, QString());
 }
 
 std::optional<QFont> ScriptedPrompts::chooseFont(const QFont &initial)
 {
-    records.push_back({Kind::Font, initial.family(), {}});
+    records.push_back({Kind::Font, initial.family(), {}, {}});
     lastInitialFont = initial;
     return takeOr(fontResults, std::optional<QFont>());
 }

@@ -24,6 +24,9 @@ public:
         Kind kind;
         QString text; ///< the question, notice or error text; the start folder for dialogs
         QString filter;
+        /// An error box's lines after its first (the system's reason), kept apart so that the
+        /// first line compares on its own.
+        QString reason;
     };
 
     std::deque<platform::Answer> answers;
@@ -43,7 +46,7 @@ public:
                          const QString &defaultSuffix) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
 
-    /// The texts of the records of one kind, in order.
+    /// The texts of the records of one kind, in order; for error boxes their first lines.
     QStringList texts(Kind kind) const;
 };
 
