@@ -20,6 +20,14 @@ constexpr char searchFold(char c)
     return static_cast<char>(kSearchFold[static_cast<unsigned char>(c)]);
 }
 
+/// True for a byte that can go on a tag name: a letter, a digit, '-', '_', ':', '.' or any byte
+/// of 128 or more; false for -1 (no character).
+constexpr bool isTagNameByte(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == ':' || c == '.' || c >= 128;
+}
+
 /// True when every byte is at most 32 (the empty text included).
 bool isBlank(std::string_view text);
 

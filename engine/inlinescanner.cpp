@@ -1,5 +1,6 @@
 #include "inlinescanner.h"
 
+#include "hazard.h"
 #include "linecursor.h"
 #include "options.h"
 #include "rules.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace engine {
 
@@ -41,12 +43,12 @@ constexpr std::array<bool, 256> kNameEnds = [] {
 
 struct ScanSwitches
 {
-    bool p, font, face, comment, quot, ja;
+    bool p, font, face, comment, quot, ja, protect;
 
     explicit ScanSwitches(const RunRules &rules)
         : p(rules.isOn(Switch::P)), font(rules.isOn(Switch::FONT)), face(rules.isOn(Switch::FACE)),
           comment(rules.isOn(Switch::Comment)), quot(rules.isOn(Switch::Quot)),
-          ja(rules.isOn(Switch::Ja))
+          ja(rules.isOn(Switch::Ja)), protect(rules.protect)
     {}
 };
 
@@ -116,6 +118,136 @@ std::size_t quietStretch(std::string_view tail, int previous, const ScanState &s
     return last;
 }
 
+// Where a visit notes the hazards of the rules that act, and whether a quoted string of a
+// script is open at p: the quotes are counted over the line's rewritten text from the start
+// of the script body, as far as the walk has come.
+class VisitLog
+{
+public:
+    VisitLog(LineHazards *hazards, const ScanState &state)
+        : m_hazards(hazards), m_bodyFrom(state.inScriptBody ? 0 : kNoBody)
+    {}
+
+    void note(HazardKind kind, const LineCursor &cursor)
+    {
+        if (m_hazards != nullptr)
+            m_hazards->push_back({kind, cursor.sourceOffset() + 1});
+    }
+
+    void scriptBodyStartsAfter(const LineCursor &cursor)
+    {
+        m_bodyFrom = cursor.head().size() + 1;
+        m_scannedTo = m_bodyFrom;
+        m_open = 0;
+        m_escaped = false;
+    }
+
+    bool inScriptString(const LineCursor &cursor)
+    {
+        const std::string_view head = cursor.head();
+        if (m_bodyFrom == kNoBody || head.size() < m_bodyFrom)
+            return false;
+        if (head.size() < m_scannedTo) { // the walk stepped back: count again
+            m_scannedTo = m_bodyFrom;
+            m_open = 0;
+            m_escaped = false;
+        }
+        for (; m_scannedTo < head.size(); ++m_scannedTo) {
+            const char c = head[m_scannedTo];
+            if (m_escaped)
+                m_escaped = false;
+            else if (m_open != 0 && c == '\\')
+                m_escaped = true;
+            else if (m_open != 0 && c == m_open)
+                m_open = 0;
+            else if (m_open == 0 && (c == '"' || c == '\'' || c == '`'))
+                m_open = c;
+        }
+        return m_open != 0;
+    }
+
+private:
+    static constexpr std::size_t kNoBody = static_cast<std::size_t>(-1);
+
+    LineHazards *m_hazards;
+    std::size_t m_bodyFrom;
+    std::size_t m_scannedTo = 0;
+    char m_open = 0;
+    bool m_escaped = false;
+};
+
+// True when a tag name ends right after the `name` at p: "<p" of "<p>" but not of "<pre>".
+bool nameEndsAfter(const LineCursor &cursor, std::size_t length)
+{
+    const int next = cursor.at(static_cast<std::ptrdiff_t>(length));
+    return !isTagNameByte(next);
+}
+
+// A preformatted block opens or closes at p, outside scripts and styles.
+void trackPreformatted(LineCursor &cursor, ScanState &state)
+{
+    if (state.inScript || state.inStyle)
+        return;
+    if (cursor.matches("<pre") && nameEndsAfter(cursor, 4))
+        state.inPre = true;
+    else if (cursor.matches("</pre") && nameEndsAfter(cursor, 5))
+        state.inPre = false;
+    else if (cursor.matches("<textarea") && nameEndsAfter(cursor, 9))
+        state.inTextarea = true;
+    else if (cursor.matches("</textarea") && nameEndsAfter(cursor, 10))
+        state.inTextarea = false;
+}
+
+// The "<!" markup at p that the comment rule would delete, as a hazard, if it is one.
+std::optional<HazardKind> commentHazard(const LineCursor &cursor)
+{
+    if (cursor.matches("<!doctype"))
+        return HazardKind::Doctype;
+    if (cursor.matches("<!--[if") || cursor.matches("<![if") || cursor.matches("<![endif"))
+        return HazardKind::ConditionalComment;
+    if (cursor.matches("<!--#"))
+        return HazardKind::ServerInclude;
+    if (!cursor.matches("<!--"))
+        return std::nullopt;
+    // The deletion ends at the first '>'; unless that one closes the comment, the rest of the
+    // comment stays as text.
+    const std::string_view tail = cursor.tail();
+    const std::size_t close = tail.find('>', 1);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    if (close >= 3 && tail.substr(close - 2, 2) == "--" && tail.substr(0, close + 1) != "<!-->")
+        return std::nullopt;
+    return HazardKind::CommentTextLeft;
+}
+
+// "face=" at p is an attribute when a blank stands before it inside a tag that opened on this
+// line, outside its quoted values.
+bool faceIsAttribute(const LineCursor &cursor)
+{
+    const int before = cursor.at(-1);
+    if (before != ' ' && before != '\t')
+        return false;
+    const std::string_view head = cursor.head();
+    const std::size_t boundary = head.find_last_of("<>");
+    if (boundary == std::string_view::npos || head[boundary] != '<')
+        return false;
+    std::size_t quotes = 0;
+    for (std::size_t i = boundary; i < head.size(); ++i)
+        quotes += head[i] == '"';
+    return quotes % 2 == 0;
+}
+
+// A quoted value from p + prefixLength on that would mean something else without its quotes:
+// empty, unclosed on the line, or holding a blank, '>', a quote, '=' or a backtick.
+bool valueNeedsQuotes(const LineCursor &cursor, std::size_t prefixLength)
+{
+    const std::string_view value = cursor.tail().substr(prefixLength);
+    const std::size_t closing = value.find('"');
+    if (closing == 0 || closing == std::string_view::npos)
+        return true;
+    return value.substr(0, closing).find_first_of(" \t\r\n\f\v>'=`") != std::string_view::npos;
+}
+
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the
 // character before it, unless p is the first position.
 void deleteTag(LineCursor &cursor, ScanState &state)
@@ -158,15 +290,18 @@ void unquoteValue(LineCursor &cursor, std::size_t prefixLength)
         cursor.set(2, ' ');
 }
 
-void trackBlocks(LineCursor &cursor, ScanState &state)
+void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
 {
     if (cursor.at(0) == '>') {
-        if (state.inScript)
+        if (state.inScript && !state.inScriptBody) {
             state.inScriptBody = true;
+            log.scriptBodyStartsAfter(cursor);
+        }
         return;
     }
     if (cursor.at(0) != '<')
         return;
+    trackPreformatted(cursor, state);
     if (cursor.matches("<script"))
         state.inScript = true;
     if (cursor.matches("</script"))
@@ -177,7 +312,7 @@ void trackBlocks(LineCursor &cursor, ScanState &state)
         state.inStyle = false;
 }
 
-void unquoteLayoutAttribute(LineCursor &cursor)
+void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog &log)
 {
     const int first = cursor.at(0);
     if (first < 0)
@@ -187,35 +322,78 @@ void unquoteLayoutAttribute(LineCursor &cursor)
         return;
     for (std::string_view prefix : kQuotedAttributePrefixes) {
         if (prefix.front() == folded && cursor.matches(prefix)) {
+            if (valueNeedsQuotes(cursor, prefix.size())) {
+                log.note(HazardKind::ValueNeedsQuotes, cursor);
+                if (on.protect)
+                    return;
+            }
             unquoteValue(cursor, prefix.size());
             return;
         }
     }
 }
 
-void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on)
+// The run of spaces at p shrinks to its first space, unless a protected text holds it.
+void collapseSpaces(LineCursor &cursor, const ScanState &state, const ScanSwitches &on,
+                    VisitLog &log)
 {
-    trackBlocks(cursor, state);
+    if (cursor.position() <= 1 || cursor.at(0) != ' ' || cursor.at(-1) != ' ')
+        return;
+    // A kept run is noted once, at its second space.
+    const bool runStarts = cursor.at(-2) != ' ';
+    if (state.inPre || state.inTextarea) {
+        if (runStarts)
+            log.note(HazardKind::PreformattedSpaces, cursor);
+        if (on.protect)
+            return;
+    } else if (state.inScriptBody && log.inScriptString(cursor)) {
+        if (runStarts)
+            log.note(HazardKind::ScriptStringSpaces, cursor);
+        if (on.protect)
+            return;
+    }
+    while (cursor.position() > 1 && cursor.at(0) == ' ' && cursor.at(-1) == ' ')
+        cursor.erase(1);
+}
+
+void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLog &log)
+{
+    trackBlocks(cursor, state, log);
 
     if (on.ja && cursor.at(0) == kLetterYa && state.inScriptBody && cursor.at(-1) != '\\')
         cursor.insertBefore('\\');
 
-    while (cursor.position() > 1 && cursor.at(0) == ' ' && cursor.at(-1) == ' ')
-        cursor.erase(1);
+    collapseSpaces(cursor, state, on, log);
 
-    if (on.p && cursor.matches("<p"))
-        deleteTag(cursor, state);
+    if (on.p && cursor.matches("<p")) {
+        const bool isP = nameEndsAfter(cursor, 2);
+        if (!isP)
+            log.note(HazardKind::TagNotP, cursor);
+        if (isP || !on.protect)
+            deleteTag(cursor, state);
+    }
     bool fontDeleted = false;
     if (on.font && cursor.matches("<font")) {
         deleteTag(cursor, state);
         fontDeleted = true;
     }
-    if (!fontDeleted && on.face && cursor.matches("face="))
-        deleteFaceAttribute(cursor);
-    if (on.comment && !state.inScript && !state.inStyle && cursor.matches("<!"))
-        deleteTag(cursor, state);
+    if (!fontDeleted && on.face && cursor.matches("face=") && cursor.position() > 1) {
+        const bool isAttribute = faceIsAttribute(cursor);
+        if (!isAttribute)
+            log.note(HazardKind::FaceOutsideTag, cursor);
+        if (isAttribute || !on.protect)
+            deleteFaceAttribute(cursor);
+    }
+    if (on.comment && !state.inScript && !state.inStyle && cursor.matches("<!")) {
+        const std::optional<HazardKind> hazard = commentHazard(cursor);
+        if (hazard)
+            log.note(*hazard, cursor);
+        const bool kept = on.protect && hazard && *hazard != HazardKind::CommentTextLeft;
+        if (!kept)
+            deleteTag(cursor, state);
+    }
     if (on.quot)
-        unquoteLayoutAttribute(cursor);
+        unquoteLayoutAttribute(cursor, on, log);
 }
 
 } // namespace
@@ -252,9 +430,10 @@ void scanLine(std::string &line, ScanState &state, const Options &options)
     scanLine(line, state, RunRules(options));
 }
 
-void scanLine(std::string &line, ScanState &state, const RunRules &rules)
+void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards)
 {
     const ScanSwitches on(rules);
+    VisitLog log(hazards, state);
     LineCursor cursor(line);
     while (cursor.at(0) == ' ')
         cursor.advance();
@@ -266,7 +445,7 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules)
             cursor.advanceBy(quiet);
             continue;
         }
-        visit(cursor, state, on);
+        visit(cursor, state, on, log);
         if (cursor.remaining() == 0)
             break;
         cursor.advance();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "hazard.h"
+
 namespace engine {
 
 struct Options;
@@ -15,8 +17,11 @@ struct ScanState;
 /// collapses runs of spaces, deletes markup beginning with "<p" and "<font", face attributes
 /// and "<!" markup outside scripts and styles, and drops the quotes around the values of the
 /// layout attributes, each rule under its switch. Positions count from 1; the last character
-/// is never the position of a visit.
-void scanLine(std::string &line, ScanState &state, const RunRules &rules);
+/// is never the position of a visit. Tracks <pre> and <textarea> blocks too; the hazards of the
+/// rules that act go to `hazards` when given. With protections on, the rules leave what a
+/// hazard names as it is.
+void scanLine(std::string &line, ScanState &state, const RunRules &rules,
+              LineHazards *hazards = nullptr);
 
 /// The same, reading the switches when called.
 void scanLine(std::string &line, ScanState &state, const Options &options);

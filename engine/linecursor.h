@@ -23,6 +23,11 @@ public:
     std::size_t position() const { return m_leftEnd + 1; }
     std::size_t remaining() const { return m_line.size() - m_read; }
     std::string_view tail() const { return {m_line.data() + m_read, remaining()}; }
+    /// The rewritten characters before p.
+    std::string_view head() const { return {m_line.data(), m_leftEnd}; }
+    /// Where the character at p stood in the line as the cursor received it (0-based); a
+    /// character inserted before p counts where the character after it stood.
+    std::size_t sourceOffset() const { return m_read - m_inserted; }
 
     /// The byte at p + offset, or -1 where the line holds no character.
     int at(std::ptrdiff_t offset) const

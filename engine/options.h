@@ -47,6 +47,10 @@ struct Options
     std::array<bool, kSwitchCount> switches{};
     /// The dialog's table always holds at least one row, so the default does too.
     std::vector<ReplacementRow> rows{ReplacementRow{}};
+    /// Protections: the rules leave <pre> and <textarea> blocks, document types, conditional
+    /// comments, server-side includes, values that need their quotes and the strings of script
+    /// lines as they are. Off, every byte is as the rules alone make it.
+    bool protect = false;
 
     bool isOn(Switch s) const { return switches[static_cast<std::size_t>(s)]; }
     void set(Switch s, bool on) { switches[static_cast<std::size_t>(s)] = on; }

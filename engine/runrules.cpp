@@ -8,6 +8,7 @@ namespace engine {
 RunRules::RunRules(const Options &options)
 {
     switches = options.switches;
+    protect = options.protect;
     for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
         if (isOn(kTagPasses[i].flag))
             passMask |= 1u << i;

@@ -26,6 +26,7 @@ struct RunRules
 
     std::array<bool, kSwitchCount> switches{};
     unsigned passMask = 0; ///< bit i: kTagPasses[i] is on
+    bool protect = false;  ///< Options::protect
     std::vector<Row> rows; ///< in table order
 };
 

@@ -10,12 +10,15 @@ struct ScanState
     bool inScript = false;     ///< between "<script" and "</script"
     bool inScriptBody = false; ///< past a '>' inside a script
     bool inStyle = false;      ///< between "<style" and "</style"
+    bool inPre = false;        ///< between "<pre" and "</pre" outside scripts and styles
+    bool inTextarea = false;   ///< between "<textarea" and "</textarea" likewise
 };
 
 /// No flag set: a line read from here is worked out as at the document's start.
 inline bool isClear(const ScanState &s)
 {
-    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle;
+    return !s.pendingTag && !s.inScript && !s.inScriptBody && !s.inStyle && !s.inPre &&
+           !s.inTextarea;
 }
 
 } // namespace engine
