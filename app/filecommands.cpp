@@ -103,6 +103,8 @@ void FileCommands::openOne(const QString &path)
     loadFile(path);
     m_state.setCurrentFile(path);
     showLoaded(path);
+    if (m_namedFileListener)
+        m_namedFileListener(path);
     if (m_window.isAutoStartOn())
         m_window.runOptimization();
 }
@@ -166,6 +168,8 @@ void FileCommands::saveAs()
     files::saveDocument(m_document, fileSystemName(path));
     m_state.setCurrentFile(path);
     m_state.setModified(false);
+    if (m_namedFileListener)
+        m_namedFileListener(path);
 }
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 class UserPrompts;
 }
@@ -33,6 +35,13 @@ public:
     /// The folder both dialogs start in.
     void setStartFolder(const QString &folder) { m_startFolder = folder; }
     const QString &startFolder() const { return m_startFolder; }
+
+    /// Called with the path when one file has been opened (before AutoStart's run) and when
+    /// the document has been saved under a new name; not for the files of a batch.
+    void setNamedFileListener(std::function<void(const QString &)> listener)
+    {
+        m_namedFileListener = std::move(listener);
+    }
 
     /// The save-changes question when the document is modified; false when the pending
     /// operation is to be cancelled (Cancel, or Yes and then no save made).
@@ -65,6 +74,7 @@ private:
     platform::UserPrompts &m_prompts;
     settings::SettingsStore &m_store;
     QString m_startFolder;
+    std::function<void(const QString &)> m_namedFileListener;
 };
 
 } // namespace app

@@ -15,17 +15,21 @@
 #include "platform/shell.h"
 #include "platform/textcodec.h"
 #include "platform/userprompts.h"
+#include "recentfiles.h"
 #include "runstatus.h"
 #include "settings/programlocations.h"
 #include "settings/settingskeys.h"
+#include "settings/windowplacement.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -52,8 +56,11 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
       m_workFiles(fromFileSystemName(locations.workFolder)),
       m_documentsFolder(fromFileSystemName(locations.documentsFolder)),
       m_store(locations.settingsPath), m_ui(*this), m_document(*m_ui.Memo),
-      m_files(*this, m_document, m_state, prompts, m_store), m_paintPump(*this)
+      m_files(*this, m_document, m_state, prompts, m_store), m_paintPump(*this),
+      m_recentFiles(new RecentFiles(*m_ui.menuRecent, m_store,
+                                    [this](const QString &path) { openFiles({path}); }))
 {
+    m_files.setNamedFileListener([this](const QString &path) { m_recentFiles->add(path); });
     renderState();
     connectCommands();
     acceptFileDrops();
@@ -61,6 +68,7 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
         [this](engine::TextEncoding encoding) { showEncoding(encoding); });
     // The creation's own failure rule: the error box, and the remaining steps are skipped.
     guarded([this] { readSettings(); });
+    restorePlacement();
 }
 
 MainWindow::~MainWindow() = default;
@@ -216,6 +224,37 @@ bool MainWindow::isAutoStartOn() const
     return m_ui.chkAuto->isChecked();
 }
 
+// Where the window was when it last closed, as far as it is still on a screen: a size larger
+// than the screen shrinks to it, a place off every screen is not taken.
+void MainWindow::restorePlacement()
+{
+    const std::optional<settings::WindowPlacement> placement =
+        settings::readWindowPlacement(m_store);
+    if (!placement)
+        return;
+    const QRect stored(placement->left, placement->top, placement->width, placement->height);
+    const QScreen *shownOn = QGuiApplication::screenAt(stored.center());
+    if (shownOn != nullptr)
+        move(stored.topLeft());
+    else
+        shownOn = screen();
+    const QSize room = shownOn != nullptr ? shownOn->availableGeometry().size() : stored.size();
+    resize(stored.size().boundedTo(room));
+    if (placement->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// Part of an accepted close; a refused write must not keep the window open, so it is dropped.
+void MainWindow::storePlacement()
+{
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    try {
+        settings::storeWindowPlacement(
+            m_store, {normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()});
+    } catch (const settings::SettingsError &) {
+    }
+}
+
 // ---- long operations
 
 bool MainWindow::runOptimization()
@@ -306,6 +345,7 @@ bool MainWindow::mayClose()
         if (!m_files.maybeSave())
             return false;
         m_workFiles.removeAll();
+        storePlacement();
         // Releasing the settings store writes nothing; the object stays for the options
         // dialog, which holds it until the program ends.
         return true;

@@ -27,6 +27,8 @@ struct ProgramLocations;
 
 namespace app {
 
+class RecentFiles;
+
 /// The main window (object name "MainForm"): the document in the editor under the toolbar and the
 /// menu, the status line, the file and window commands and the AutoStart switch.
 ///
@@ -90,6 +92,8 @@ private:
     bool mayClose();
     void storeAutoStart();
     void showEncoding(engine::TextEncoding encoding);
+    void restorePlacement();
+    void storePlacement();
 
 private slots:
     void open();
@@ -118,6 +122,7 @@ private:
     EditorDocument m_document;
     FileCommands m_files;
     PaintPump m_paintPump;
+    RecentFiles *m_recentFiles;
     int m_longOperations = 0;
 
     std::function<engine::Options()> m_currentOptions = [] { return engine::Options{}; };

@@ -158,6 +158,9 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
         encodings->addAction(encoding);
     }
     menuReadCp1251->setChecked(true);
+    menuRecent = menuFile->addMenu(QStringLiteral("&Недавние"));
+    menuRecent->setObjectName(QStringLiteral("menuRecent"));
+    menuRecent->menuAction()->setObjectName(QStringLiteral("menuRecent"));
     menuFile->addSeparator();
     menuExit =
         item(menuFile, "menuExit", QStringLiteral("В&ыход"), Qt::ControlModifier | Qt::Key_Q);

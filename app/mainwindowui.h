@@ -47,6 +47,8 @@ struct MainWindowUi
     QMenu *menuEncoding;
     QAction *menuReadCp1251;
     QAction *menuReadUtf8;
+    /// Filled by RecentFiles.
+    QMenu *menuRecent;
     QAction *menuExit;
     QMenu *menuEdit;
     QAction *menuEditUndo;

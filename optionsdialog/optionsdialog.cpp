@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -157,16 +156,6 @@ QCheckBox *OptionsDialog::switchBox(Switch s) const
 QTableView *OptionsDialog::replaceGrid() const
 {
     return m_grid;
-}
-
-void OptionsDialog::keyPressEvent(QKeyEvent *event)
-{
-    // There is no Cancel: Escape leaves the dialog open.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void OptionsDialog::showEvent(QShowEvent *event)

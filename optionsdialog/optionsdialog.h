@@ -10,7 +10,6 @@
 #include <vector>
 
 class QCheckBox;
-class QKeyEvent;
 class QPushButton;
 class QShowEvent;
 class QTableView;
@@ -33,7 +32,7 @@ class ReplacementTableModel;
 /// with options() as they are at that moment, shown or hidden, saved or not. Each switch
 /// stores its key at every change of its state; the table is stored by the Save-table button and by
 /// OK. Created hidden once at start-up, shown modally by the Options command, hidden by OK or the
-/// close box; Escape does not close it. Errors of settings writes are reported through `prompts`'
+/// close box or Escape. Errors of settings writes are reported through `prompts`'
 /// error box and end the handler at the failing step.
 class OptionsDialog : public QDialog
 {
@@ -58,7 +57,6 @@ public:
     QTableView *replaceGrid() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -152,6 +152,7 @@ TEST_F(MainWindowTest, MainMenuAndContextMenu)
           {"menuFileSaveAs", u"Сохранить &как...", {}},
           {"-", u"", {}},
           {"menuEncoding", u"&Перечитать в кодировке", {}},
+          {"menuRecent", u"&Недавние", {}},
           {"-", u"", {}},
           {"menuExit", u"В&ыход", Qt::CTRL | Qt::Key_Q}}},
         {"menuEncoding",

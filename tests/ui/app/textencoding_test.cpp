@@ -203,7 +203,7 @@ TEST_F(TextEncodingTest, TheFileMenuOpensTheEncodingsByAnAccessKeyOfTheirOwn)
         if (amp >= 0)
             keys << item->text().mid(amp + 1, 1).toLower();
     }
-    ASSERT_EQ(keys.size(), 5);
+    ASSERT_EQ(keys.size(), 6);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
         << keys.join(u' ').toStdString();
 }

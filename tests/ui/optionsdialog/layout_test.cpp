@@ -177,12 +177,16 @@ TEST_F(OptionsDialogTest, gridHasThreeFixedColumnsUnderAHeaderRow)
         EXPECT_EQ(table->model()->headerData(column, Qt::Horizontal).toString(), header[column]);
 }
 
-TEST_F(OptionsDialogTest, escapeLeavesTheDialogOpenWhileTheCloseBoxAndOkHideIt)
+TEST_F(OptionsDialogTest, escapeTheCloseBoxAndOkHideIt)
 {
     OptionsDialog &box = showBox();
-    QTest::keyClick(&box, Qt::Key_Escape);
-    EXPECT_TRUE(box.isVisible()) << "Escape";
+    box.switchBox(engine::Switch::Ja)->setFocus();
+    QTest::keyClick(box.switchBox(engine::Switch::Ja), Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible()) << "Escape, as the close box";
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+    EXPECT_EQ(stored("TBreplace"), QStringLiteral("<absent>")) << "Escape saves no table";
 
+    box.show();
     EXPECT_TRUE(box.close());
     EXPECT_FALSE(box.isVisible()) << "close box";
 
