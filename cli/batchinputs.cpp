@@ -118,11 +118,14 @@ std::optional<std::string> walkedFolderHolding(const std::string &output,
     return holder;
 }
 
-// One file to optimize and the path its result takes below an output folder.
+// One file to optimize, the path its result takes below an output folder and, for a file
+// found by a walk, the folder it was found in and where it is below that folder.
 struct Input
 {
     std::string path;
     std::string belowOutput;
+    std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
+    std::string placeBelowRoot = {};
 };
 
 WalkRules walkRules(const CommandLine &commandLine)
@@ -162,8 +165,12 @@ std::vector<Input> expandInputs(const CommandLine &commandLine,
             inputs.push_back({named, fs::path(named).filename().string()});
             continue;
         }
-        for (WalkedFile &file : walker.walk(nextRoot++))
-            inputs.push_back({std::move(file.path), std::move(file.belowRoot)});
+        for (WalkedFile &file : walker.walk(nextRoot++)) {
+            const std::shared_ptr<const files::FolderHandle> &root =
+                walker.rootFolder(file.placeRoot);
+            inputs.push_back({std::move(file.path), std::move(file.belowRoot), root,
+                              root ? std::move(file.place) : std::string()});
+        }
     }
     for (const std::string &named : listed) {
         // A listed name is always a file's.
@@ -240,16 +247,18 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
             throw UsageError("output folder " + *output + " lies inside the input folder " +
                              *holder);
     }
-    const std::vector<Input> inputs = expandInputs(commandLine, walked, listed);
+    std::vector<Input> inputs = expandInputs(commandLine, walked, listed);
     if (output && !toFolder && inputs.size() > 1)
         throw UsageError("-o takes a single input file, or a folder ending in '/'");
 
     std::vector<FileTask> tasks;
     tasks.reserve(inputs.size());
-    for (const Input &input : inputs) {
+    for (Input &input : inputs) {
         FileTask task;
         task.input = input.path;
         task.encoding = commandLine.encoding;
+        task.walkedRoot.swap(input.walkedRoot);
+        task.placeBelowRoot.swap(input.placeBelowRoot);
         if (toFolder) {
             if (task.readsStandardInput())
                 throw UsageError("standard input '-' cannot go to an output folder");

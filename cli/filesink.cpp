@@ -8,12 +8,15 @@
 
 namespace cli {
 
-FileSink::FileSink(std::string path) : m_path(std::move(path)), m_save(m_path) {}
+FileSink::FileSink(std::string path, std::string shownPath, files::LinkAtEnd linkAtEnd)
+    : m_path(std::move(path)), m_shownPath(std::move(shownPath)), m_linkAtEnd(linkAtEnd),
+      m_save(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd)
+{}
 
 void FileSink::fail() const
 {
     throw std::runtime_error(
-        fileFailureText(files::FileError::Kind::Create, m_path, m_save.fault()));
+        fileFailureText(files::FileError::Kind::Create, m_shownPath, m_save.fault()));
 }
 
 void FileSink::write(std::string_view bytes)
@@ -25,7 +28,7 @@ void FileSink::write(std::string_view bytes)
 void FileSink::restart()
 {
     m_save.abort();
-    m_save = files::PendingSave(m_path);
+    m_save = files::PendingSave(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd);
     if (m_save.failed())
         fail();
 }

@@ -12,8 +12,10 @@ namespace cli {
 class FileSink final : public engine::OutputSink
 {
 public:
-    /// Starts the save of the file at `path`; failed() tells whether it could start.
-    explicit FileSink(std::string path);
+    /// Starts the save of the file at `path`, shown as `shownPath` in its failures;
+    /// failed() tells whether it could start.
+    FileSink(std::string path, std::string shownPath,
+             files::LinkAtEnd linkAtEnd = files::LinkAtEnd::Follow);
 
     bool failed() const { return m_save.failed(); }
     /// Why the save failed: an errno value or files::kNotRegularFile.
@@ -36,6 +38,8 @@ private:
     [[noreturn]] void fail() const;
 
     const std::string m_path;
+    const std::string m_shownPath;
+    const files::LinkAtEnd m_linkAtEnd;
     files::PendingSave m_save;
 };
 

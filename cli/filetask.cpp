@@ -30,8 +30,8 @@ bool writeStream(std::ostream &out, std::string_view bytes)
     return out.good();
 }
 
-std::optional<files::FileBytes> readInput(const FileTask &task, std::istream &standardInput,
-                                          int &fault)
+std::optional<files::FileBytes> readInput(const FileTask &task, const std::string &path,
+                                          std::istream &standardInput, int &fault)
 {
     if (task.readsStandardInput()) {
         std::optional<std::string> bytes = readWholeStream(standardInput);
@@ -39,7 +39,24 @@ std::optional<files::FileBytes> readInput(const FileTask &task, std::istream &st
             return std::nullopt;
         return files::FileBytes(std::move(*bytes));
     }
-    return files::readFileBytes(task.input, &fault);
+    return files::readFileBytes(path, task.input, &fault);
+}
+
+// Where the task's input is read and rewritten in place: for a file found by a walk, through
+// its folder's descriptor, which `prepared` then holds; the input's path otherwise. Empty, with
+// the fault, when the folder cannot be opened.
+std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault)
+{
+    if (!task.walkedRoot)
+        return task.input;
+    const std::string_view place = task.placeBelowRoot;
+    const std::size_t slash = place.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : place.substr(0, slash);
+    prepared.folder = task.walkedRoot->openBelow(folder, fault);
+    if (!prepared.folder)
+        return {};
+    return prepared.folder->pathOf(place.substr(slash + 1));
 }
 
 // Makes the folders missing above `path`. A failure shows when the file is written into the
@@ -75,9 +92,9 @@ std::string createFailure(const std::string &path, int fault)
 // The run's output streamed to the task's destination: standard output, or a save of the file
 // that `prepared` then holds. Throws when the file cannot be written; returns the failure's
 // message for the other failures, empty on success.
-std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine::Options &options,
-                    std::ostream &standardOutput, engine::FlatRunResult &lengths,
-                    PreparedFile &prepared)
+std::string runInto(const FileTask &task, const std::string &inputPath, files::FileBytes &bytes,
+                    const engine::Options &options, std::ostream &standardOutput,
+                    engine::FlatRunResult &lengths, PreparedFile &prepared)
 {
     if (task.destination == FileTask::Destination::StandardOutput) {
         engine::StringSink sink;
@@ -87,19 +104,23 @@ std::string runInto(const FileTask &task, files::FileBytes &bytes, const engine:
                    : std::string("Cannot write standard output");
     }
     const bool toFile = task.destination == FileTask::Destination::File;
-    const std::string &path = toFile ? task.outputPath : task.input;
+    const std::string &path = toFile ? task.outputPath : inputPath;
+    const std::string &shownPath = toFile ? task.outputPath : task.input;
     if (toFile && task.createsFolders) {
         makeParentFolders(path);
         prepared.newEntriesIn = foldersAbove(path);
     }
-    FileSink sink(path);
+    // A file found by a walk is written where it was found.
+    FileSink sink(path, shownPath,
+                  !toFile && task.walkedRoot ? files::LinkAtEnd::Refuse : files::LinkAtEnd::Follow);
     if (sink.failed())
-        return createFailure(path, sink.fault());
+        return createFailure(shownPath, sink.fault());
     // A file rewritten in place may be the input itself: its mapped pages would change.
     if (sink.inPlace())
         bytes.detach();
     lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
     prepared.path = path;
+    prepared.shownPath = shownPath;
     prepared.save.emplace(sink.takeSave());
     return std::string();
 }
@@ -157,7 +178,10 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     PreparedFile prepared;
     try {
         int fault = 0;
-        std::optional<files::FileBytes> bytes = readInput(task, streams.input, fault);
+        const std::string inputPath = inputPathOf(task, prepared, fault);
+        std::optional<files::FileBytes> bytes;
+        if (!inputPath.empty())
+            bytes = readInput(task, inputPath, streams.input, fault);
         if (!bytes) {
             prepared.outcome =
                 failure(task.readsStandardInput()
@@ -169,7 +193,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         const engine::Options &fileOptions =
             optionsFor(bytes->view(), options, task.encoding, converted);
         engine::FlatRunResult lengths;
-        std::string message = runInto(task, *bytes, fileOptions, streams.output, lengths, prepared);
+        std::string message =
+            runInto(task, inputPath, *bytes, fileOptions, streams.output, lengths, prepared);
         if (!message.empty()) {
             prepared.outcome = failure(std::move(message));
             return prepared;
@@ -196,7 +221,7 @@ FileOutcome committedOutcome(const PreparedFile &prepared, int fault)
 {
     if (fault == 0)
         return prepared.outcome;
-    return failure(createFailure(prepared.path, fault));
+    return failure(createFailure(prepared.shownPath, fault));
 }
 
 FileOutcome commitAlone(PreparedFile &prepared)

@@ -2,9 +2,11 @@
 
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
+#include "files/folderhandle.h"
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,13 @@ struct FileTask
     bool createsFolders = false;
     /// How the input's bytes are read, which decides the encoding of the table's texts.
     engine::EncodingRequest encoding = engine::EncodingRequest::Auto;
+    /// For a file found by a walk: the walked folder, held open since the walk, and the path
+    /// below it where the file's bytes are. The file is read, and rewritten in place, through
+    /// its folder's descriptor (files::FolderHandle), each folder on the way opened without
+    /// following a link, and is never written through a link. Null for a file named itself,
+    /// which is reached by its path as given.
+    std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
+    std::string placeBelowRoot = {};
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -85,8 +94,11 @@ struct PreparedFile
     /// The result written in full beside its file, neither flushed nor in place yet; nothing
     /// when the task failed or wrote to standard output.
     std::optional<files::PendingSave> save;
-    /// The file `save` replaces.
+    /// The file `save` replaces, and its path as the reports show it.
     std::string path;
+    std::string shownPath;
+    /// The folder that `path` names the file through, held until the save is committed.
+    std::shared_ptr<const files::FolderHandle> folder;
     /// Folders above it to flush besides its own, for the folders made for it (with
     /// FileTask::createsFolders): every folder above the file's.
     std::vector<std::string> newEntriesIn;

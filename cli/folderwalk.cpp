@@ -125,8 +125,11 @@ struct FolderWalker::Folder
 FolderWalker::FolderWalker(std::vector<std::string> roots, WalkRules rules)
     : m_roots(std::move(roots)), m_rules(std::move(rules))
 {
-    for (const std::string &root : m_roots)
-        m_realRoots.push_back(realPathOf(root));
+    for (const std::string &root : m_roots) {
+        int fault = 0;
+        m_folders.push_back(files::FolderHandle::open(root, fault));
+        m_realRoots.push_back(m_folders.back() ? realPathOf(root) : std::string());
+    }
 }
 
 std::vector<WalkedFile> FolderWalker::walk(std::size_t root)
@@ -134,16 +137,16 @@ std::vector<WalkedFile> FolderWalker::walk(std::size_t root)
     std::vector<WalkedFile> found;
     m_walked.clear(); // a folder named twice, or inside another named, is walked again
     const std::string &path = m_roots[root];
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int fd = m_folders[root] ? m_folders[root]->descriptor() : -1;
     struct stat info
     {
     };
-    if (fd.get() < 0 || fstat(fd.get(), &info) != 0) {
+    if (fd < 0 || fstat(fd, &info) != 0) {
         found.push_back({path, {}, true, root, {}});
         return found;
     }
     m_walked.insert({info.st_dev, info.st_ino});
-    walkFolder(Folder{fd.get(), path, {}, root, {}}, found);
+    walkFolder(Folder{fd, path, {}, root, {}}, found);
     return found;
 }
 

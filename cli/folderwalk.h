@@ -2,7 +2,10 @@
 
 #include "pathglob.h"
 
+#include "files/folderhandle.h"
+
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -52,7 +55,7 @@ struct WalkedFile
 class FolderWalker
 {
 public:
-    /// The folders a run walks, as named; a link among them is followed.
+    /// The folders a run walks, as named, each opened now; a link among them is followed.
     FolderWalker(std::vector<std::string> roots, WalkRules rules);
 
     /// The files below the folder `roots[root]`. A folder that cannot be read, the named one
@@ -60,6 +63,13 @@ public:
     std::vector<WalkedFile> walk(std::size_t root);
 
     const std::vector<std::string> &roots() const { return m_roots; }
+
+    /// The folder `roots[root]`, opened when the walker was made; null when it could not be.
+    /// The files found below it are read and written through it.
+    const std::shared_ptr<const files::FolderHandle> &rootFolder(std::size_t root) const
+    {
+        return m_folders[root];
+    }
 
 private:
     struct Folder;
@@ -72,6 +82,7 @@ private:
 
     std::vector<std::string> m_roots;
     std::vector<std::string> m_realRoots;
+    std::vector<std::shared_ptr<const files::FolderHandle>> m_folders;
     WalkRules m_rules;
     std::set<std::pair<dev_t, ino_t>> m_walked;
 };

@@ -14,11 +14,11 @@ namespace files {
 
 namespace {
 
-std::unique_ptr<PendingSave::Strategy> startSave(const std::string &path,
-                                                 ReadOnlyFolder readOnlyFolder, int &fault)
+std::unique_ptr<PendingSave::Strategy>
+startSave(const std::string &path, ReadOnlyFolder readOnlyFolder, LinkAtEnd linkAtEnd, int &fault)
 {
     SaveTarget target;
-    fault = findSaveTarget(path, target);
+    fault = findSaveTarget(path, target, linkAtEnd);
     if (fault != 0)
         return nullptr;
     if (!target.folderWritable) {
@@ -71,9 +71,10 @@ int writeFully(int fd, std::string_view bytes, off_t offset)
     return 0;
 }
 
-PendingSave::PendingSave(const std::string &path, ReadOnlyFolder readOnlyFolder)
+PendingSave::PendingSave(const std::string &path, ReadOnlyFolder readOnlyFolder,
+                         LinkAtEnd linkAtEnd)
 {
-    m_strategy = startSave(path, readOnlyFolder, m_fault);
+    m_strategy = startSave(path, readOnlyFolder, linkAtEnd, m_fault);
     if (m_fault == 0 && !m_strategy)
         m_fault = EIO;
     if (m_fault != 0)

@@ -11,6 +11,10 @@ namespace files {
 /// a writable file). A document is then rewritten in place; the settings file is refused.
 enum class ReadOnlyFolder { Refuse, RewriteInPlace };
 
+/// Whether a save follows a symbolic link at the end of its path, to write the file it leads
+/// to, or refuses it (ELOOP): a file found by a walk is written where it was found.
+enum class LinkAtEnd { Follow, Refuse };
+
 /// How commit() makes the new content durable.
 struct CommitSync
 {
@@ -45,7 +49,8 @@ public:
     /// Starts replacing the file at `path`; see findSaveTarget for the links and files that are
     /// refused. Check failed() before writing.
     explicit PendingSave(const std::string &path,
-                         ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
+                         ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace,
+                         LinkAtEnd linkAtEnd = LinkAtEnd::Follow);
     ~PendingSave();
     PendingSave(PendingSave &&) noexcept;
     PendingSave &operator=(PendingSave &&) noexcept;

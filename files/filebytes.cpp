@@ -130,6 +130,12 @@ void FileBytes::unmap() noexcept
 
 std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
 {
+    return readFileBytes(path, path, fault);
+}
+
+std::optional<FileBytes> readFileBytes(const std::string &path, const std::string &shownPath,
+                                       int *fault)
+{
     int ignored = 0;
     int &reason = fault != nullptr ? *fault : ignored;
     struct stat info
@@ -142,7 +148,7 @@ std::optional<FileBytes> readFileBytes(const std::string &path, int *fault)
     if (size >= kMapFromBytes) {
         void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped != MAP_FAILED) {
-            FileBytes bytes(static_cast<const char *>(mapped), size, path);
+            FileBytes bytes(static_cast<const char *>(mapped), size, shownPath);
             // A mapping the signal handler cannot find would turn a cut-short file into a
             // crash: with every slot taken, the file is read instead.
             if (bytes.m_registration >= 0) {

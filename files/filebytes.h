@@ -31,7 +31,8 @@ public:
     void detach();
 
 private:
-    friend std::optional<FileBytes> readFileBytes(const std::string &path, int *fault);
+    friend std::optional<FileBytes> readFileBytes(const std::string &path,
+                                                  const std::string &shownPath, int *fault);
     FileBytes(const char *mapped, std::size_t size, const std::string &path);
     void unmap() noexcept;
 
@@ -58,5 +59,10 @@ inline constexpr std::size_t kMapFromBytes = 1 << 20;
 /// The whole content of a regular file, as readWholeFile() gives it and with the same
 /// refusals, mapped when the file holds at least kMapFromBytes.
 std::optional<FileBytes> readFileBytes(const std::string &path, int *fault = nullptr);
+
+/// readFileBytes() of `path`, a mapped file known to mappedFileAt() as `shownPath`: the path
+/// the user knows a file by when it is read through its folder's descriptor.
+std::optional<FileBytes> readFileBytes(const std::string &path, const std::string &shownPath,
+                                       int *fault = nullptr);
 
 } // namespace files

@@ -48,7 +48,7 @@ bool isWriteProtected(const std::string &path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-int findSaveTarget(const std::string &path, SaveTarget &target)
+int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd)
 {
     std::string current = path;
     struct stat info
@@ -65,7 +65,7 @@ int findSaveTarget(const std::string &path, SaveTarget &target)
             target.exists = true;
             break;
         }
-        if (followed == kMostLinksFollowed)
+        if (followed == kMostLinksFollowed || linkAtEnd == LinkAtEnd::Refuse)
             return ELOOP;
         const std::string folder = folderOf(current);
         if (!mayFollow(info, folder))

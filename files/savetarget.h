@@ -1,5 +1,7 @@
 #pragma once
 
+#include "atomicfile.h"
+
 #include <string>
 #include <sys/stat.h>
 
@@ -29,8 +31,10 @@ struct SaveTarget
 /// socket at the end is refused (EISDIR or kNotRegularFile), and so is a file marked
 /// read-only or that this process may not write (EACCES), root included: root passes every
 /// access check, and replacing a file by a rename needs no write access to the file itself.
-/// Returns 0 or the fault.
-int findSaveTarget(const std::string &path, SaveTarget &target);
+/// With LinkAtEnd::Refuse, a link at `path` itself is refused with ELOOP. Returns 0 or the
+/// fault.
+int findSaveTarget(const std::string &path, SaveTarget &target,
+                   LinkAtEnd linkAtEnd = LinkAtEnd::Follow);
 
 /// True when `path` is there and marked read-only (no write bit at all), or this process may
 /// not write it.

@@ -32,7 +32,7 @@ TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
         std::optional<files::FileBytes> bytes = files::readFileBytes(input);
         if (!bytes || !bytes->isMapped())
             std::_Exit(3);
-        cli::FileSink sink(output); // a save under way, its temporary file made
+        cli::FileSink sink(output, output); // a save under way, its temporary file made
         sink.write("new");
         const pid_t other = fork();
         if (other == 0)
