@@ -36,9 +36,6 @@ public:
     /// How the editor's text stands for the bytes; Windows-1251 until a load says otherwise.
     engine::TextEncoding encoding() const { return m_encoding; }
 
-    /// True when the UTF-8 text begins with a byte-order mark.
-    bool hasByteOrderMark() const { return m_byteOrderMark; }
-
     /// The text becomes these blocks read in `encoding`, which the document keeps for every
     /// later put, load and save. The other setBlocks keeps the encoding it has.
     void setBlocks(std::vector<std::string> blocks, engine::TextEncoding encoding);

@@ -158,20 +158,6 @@ std::optional<std::string> readWholeStream(std::istream &in)
     return bytes;
 }
 
-OptimizedText optimizeText(std::string_view bytes, const engine::Options &options,
-                           engine::EncodingRequest encoding)
-{
-    std::optional<engine::Options> converted;
-    engine::StringSink sink;
-    const engine::FlatRunResult lengths =
-        engine::flatOptimizationRun(bytes, optionsFor(bytes, options, encoding, converted), sink);
-    OptimizedText result;
-    result.bytes = std::move(sink.text());
-    result.lengthBefore = lengths.lengthBefore;
-    result.lengthAfter = lengths.lengthAfter;
-    return result;
-}
-
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams)
 {

@@ -66,19 +66,6 @@ struct FileOutcome
 /// Everything left in `in`, or nothing when reading it fails.
 std::optional<std::string> readWholeStream(std::istream &in);
 
-/// The text that one run with `options` leaves in the document loaded from `bytes`, and its
-/// lengths: exactly what the desktop program would save after loading those bytes and one run.
-/// The document's encoding is chosen from the bytes by `encoding` as the desktop program does,
-/// and a UTF-8 document gets the table's texts in UTF-8 (engine::optionsForEncoding).
-struct OptimizedText
-{
-    std::string bytes;
-    std::uint64_t lengthBefore = 0;
-    std::uint64_t lengthAfter = 0;
-};
-OptimizedText optimizeText(std::string_view bytes, const engine::Options &options,
-                           engine::EncodingRequest encoding = engine::EncodingRequest::Auto);
-
 /// Reads the task's input, runs the optimization and writes the result to the task's
 /// destination, a file replaced atomically. A failure at any step leaves every file as it was
 /// and is reported in the outcome, never thrown. The standard streams are used only by a task

@@ -89,8 +89,6 @@ public:
     FlatForecast(const FlatForecast &) = delete;
     FlatForecast &operator=(const FlatForecast &) = delete;
 
-    std::size_t chunkCount() const { return m_chunkCount; }
-
     /// The chunk at `index`, worked out; the calling thread works on chunks not yet taken
     /// while it waits. Chunks must be asked for in order; asking for one releases those
     /// before it. Rethrows a failure of the work.

@@ -425,11 +425,6 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
     return line.size() + 1 - start;
 }
 
-void scanLine(std::string &line, ScanState &state, const Options &options)
-{
-    scanLine(line, state, RunRules(options));
-}
-
 void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards)
 {
     const ScanSwitches on(rules);

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-struct Options;
 struct RunRules;
 struct ScanState;
 
@@ -22,9 +21,6 @@ struct ScanState;
 /// hazard names as it is.
 void scanLine(std::string &line, ScanState &state, const RunRules &rules,
               LineHazards *hazards = nullptr);
-
-/// The same, reading the switches when called.
-void scanLine(std::string &line, ScanState &state, const Options &options);
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the
 /// first '>' after `start` (the character at `start` is not examined), or through the line's

@@ -119,11 +119,6 @@ std::size_t findFoldedKmp(std::string_view line, std::string_view find, std::siz
 
 } // namespace
 
-std::size_t findFoldedChar(std::string_view line, char folded, std::size_t from)
-{
-    return FoldedCharCursor(line, folded).next(from);
-}
-
 std::size_t findFolded(std::string_view line, std::string_view find, std::size_t from)
 {
     if (find.empty() || line.size() < find.size())

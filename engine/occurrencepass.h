@@ -52,9 +52,6 @@ std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
 PassOutcome replaceEveryOccurrence(std::string &line, std::string_view find,
                                    std::string_view replacement, const PassLimits &limits);
 
-/// Position of the first byte at or after `from` whose search form is `folded`, or npos.
-std::size_t findFoldedChar(std::string_view line, char folded, std::size_t from);
-
 /// Position of the first occurrence of `find` (search form) in the line's search form at or
 /// after `from`, or npos. Linear in the length of the line.
 std::size_t findFolded(std::string_view line, std::string_view find, std::size_t from = 0);

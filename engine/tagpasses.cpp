@@ -219,10 +219,4 @@ bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
     return true;
 }
 
-void applyTagPasses(std::string &line, const Options &options)
-{
-    LineRoom room;
-    applyTagPasses(line, RunRules(options), room);
-}
-
 } // namespace engine

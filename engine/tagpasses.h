@@ -6,7 +6,6 @@
 
 namespace engine {
 
-struct Options;
 struct RunRules;
 
 /// How long the replacement table may make a line, and what its rows made of it.
@@ -24,12 +23,9 @@ struct LineRoom
 
 /// Rewrites one line as a whole: the strong, em and blockquote substitutions, the replacement
 /// table row by row, the left trim, the deletion of closing p, li and font tags and the
-/// &nbsp; substitution, each under its switch and in that order, reading the switches and the
-/// table when called.
-void applyTagPasses(std::string &line, const Options &options);
-
-/// The same within `room`. When a row would make the line too long it stops there and false
-/// comes back; the line then holds unfinished work.
+/// &nbsp; substitution, each under its switch and in that order, within `room`. When a row
+/// would make the line too long it stops there and false comes back; the line then holds
+/// unfinished work.
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room);
 
 } // namespace engine

@@ -1,13 +1,14 @@
-#include "engine/cp1251literal.h"
 #include "engine/inlinescanner.h"
 #include "engine/scanstate.h"
 #include "literal_oracle.h"
+#include "tests/support/cp1251literal.h"
+#include "tests/support/linerules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using namespace engine::literals;
+using namespace testsupport::literals;
 using testsupport::optionsWith;
 
 namespace {
@@ -232,7 +233,7 @@ TEST_P(ScanLineTable, RewritesAsTheRulesSay)
     const Options options = optionsWith(c.on);
     ScanState state = c.before;
     std::string line = c.input;
-    scanLine(line, state, options);
+    testsupport::scanLine(line, state, options);
     EXPECT_EQ(line, c.expected) << c.name << " state " << dump(state);
     if (c.pendingAfter >= 0) {
         EXPECT_EQ(state.pendingTag, c.pendingAfter == 1) << c.name << " " << dump(state);
@@ -254,17 +255,17 @@ TEST(ScanState, ScriptAndStyleFlagsCarryAcrossLines)
     const Options options = optionsWith({Switch::Ja, Switch::Comment});
     ScanState state;
     std::string open = "<script language=JavaScript>";
-    scanLine(open, state, options);
+    testsupport::scanLine(open, state, options);
     EXPECT_TRUE(state.inScript);
     EXPECT_FALSE(state.inScriptBody) << "the '>' in the last column is never visited";
 
     std::string body = "if (a>b) s='" + ya + "'; <!-- x -->";
-    scanLine(body, state, options);
+    testsupport::scanLine(body, state, options);
     EXPECT_EQ(body, "if (a>b) s='\\" + ya + "'; <!-- x -->");
     EXPECT_TRUE(state.inScriptBody);
 
     std::string close = "</script><!-- gone -->x";
-    scanLine(close, state, options);
+    testsupport::scanLine(close, state, options);
     EXPECT_EQ(close, "</script>x");
     EXPECT_FALSE(state.inScript);
     EXPECT_FALSE(state.inScriptBody);

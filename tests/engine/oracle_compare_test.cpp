@@ -13,6 +13,7 @@
 #include "engine/textblocks.h"
 #include "engine/workpool.h"
 #include "literal_oracle.h"
+#include "tests/support/linerules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,7 @@ TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
         ScanState fastState = generate.state();
         ScanState literalState = fastState;
         std::string fast = input, literal = input;
-        scanLine(fast, fastState, options);
+        testsupport::scanLine(fast, fastState, options);
         oracle::scanLine(literal, literalState, options);
         ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
         ASSERT_TRUE(sameState(fastState, literalState))
@@ -265,7 +266,7 @@ TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
         const std::string input = generate.line();
         const Options options = generate.options();
         std::string fast = input, literal = input;
-        applyTagPasses(fast, options);
+        testsupport::applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
         ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
     }
@@ -280,10 +281,10 @@ TEST(OracleCompare, ScannerAndTagPassesAgreeOnLongLines)
         ScanState fastState = generate.state();
         ScanState literalState = fastState;
         std::string fast = input, literal = input;
-        applyTagPasses(fast, options);
+        testsupport::applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
         ASSERT_EQ(fast, literal) << "passes, round " << round << " input [" << input << "]";
-        scanLine(fast, fastState, options);
+        testsupport::scanLine(fast, fastState, options);
         oracle::scanLine(literal, literalState, options);
         ASSERT_EQ(fast, literal) << "scanner, round " << round << " input [" << input << "]";
         ASSERT_TRUE(sameState(fastState, literalState))

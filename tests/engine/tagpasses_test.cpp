@@ -1,13 +1,14 @@
-#include "engine/cp1251literal.h"
 #include "engine/occurrencepass.h"
 #include "engine/tagpasses.h"
 #include "literal_oracle.h"
+#include "tests/support/cp1251literal.h"
+#include "tests/support/linerules.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using namespace engine::literals;
+using namespace testsupport::literals;
 using testsupport::optionsWith;
 
 namespace {
@@ -98,7 +99,7 @@ TEST_P(TagPassTable, RewritesAsTheRulesSay)
     const PassCase &c = GetParam();
     const Options options = optionsWith(c.on, c.rows);
     std::string line = c.input;
-    applyTagPasses(line, options);
+    testsupport::applyTagPasses(line, options);
     EXPECT_EQ(line, c.expected) << c.name;
     std::string literal = c.input;
     oracle::applyTagPasses(literal, options);

@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!find.empty()) {
         const std::size_t expected = folded.find(find, from);
         fuzz::check(engine::findFolded(line, find, from) == expected, "findFolded");
+        // One byte alone: the search for its candidates, with nothing after them to verify.
         const std::size_t expectedChar = folded.find(find.front(), from);
-        fuzz::check(engine::findFoldedChar(line, find.front(), from) == expectedChar,
-                    "findFoldedChar");
+        fuzz::check(engine::findFolded(line, find.substr(0, 1), from) == expectedChar,
+                    "findFolded, one byte");
     } else {
         find.push_back('a');
     }

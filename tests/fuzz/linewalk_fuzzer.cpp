@@ -10,6 +10,7 @@
 #include "engine/stopbytes.h"
 #include "engine/tagpasses.h"
 #include "tests/engine/literal_oracle.h"
+#include "tests/support/linerules.h"
 
 #include <string>
 
@@ -43,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t end = std::min(text.find('\n', start), text.size());
         std::string fast(text.substr(start, end - start));
         std::string literal = fast;
-        engine::applyTagPasses(fast, options);
+        testsupport::applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
         fuzz::check(fast == literal, "applyTagPasses");
-        engine::scanLine(fast, fastState, options);
+        testsupport::scanLine(fast, fastState, options);
         oracle::scanLine(literal, literalState, options);
         fuzz::check(fast == literal, "scanLine");
         fuzz::check(fastState.pendingTag == literalState.pendingTag &&

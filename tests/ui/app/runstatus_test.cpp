@@ -1,13 +1,13 @@
 // The status line's texts of a run, worded by the window from the numbers the run reports.
 #include "app/runstatus.h"
-#include "engine/cp1251literal.h"
 #include "engine/optimizationrun.h"
 #include "platform/cp1251codec.h"
+#include "tests/support/cp1251literal.h"
 
 #include <gtest/gtest.h>
 
 using namespace app;
-using namespace engine::literals;
+using namespace testsupport::literals;
 using namespace std::chrono_literals;
 
 namespace {

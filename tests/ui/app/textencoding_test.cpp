@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <sstream>
+
 using Kind = testing_ui::ScriptedPrompts::Kind;
 using testsupport::utf8;
 
@@ -24,6 +26,20 @@ namespace {
 const std::string kRussianPage = utf8(u8"<html><head><meta charset=\"utf-8\"></head>\r\n"
                                       u8"<p>Прайс-лист\u00A0на  сегодня</p>\r\n"
                                       u8"<p>Цена:\u2028100 €\u2029ок\uFEFF</p>\r\n");
+
+// What quorvel-cli writes to standard output for `bytes` on its standard input, the encoding
+// chosen from the bytes.
+std::string cliRun(const std::string &bytes, const engine::Options &options)
+{
+    cli::FileTask task;
+    task.input = "-";
+    task.destination = cli::FileTask::Destination::StandardOutput;
+    std::istringstream in(bytes);
+    std::ostringstream out;
+    const cli::FileOutcome outcome = cli::processFile(task, options, {in, out});
+    EXPECT_TRUE(outcome.succeeded) << outcome.message;
+    return out.str();
+}
 
 } // namespace
 
@@ -136,7 +152,7 @@ TEST_F(TextEncodingTest, ARunAndItsUndoGiveTheCoresBytesWithACyrillicRow)
     const std::string saved = readFile(file);
     EXPECT_EQ(saved,
               coreRun(bytes, engine::optionsForEncoding(options, engine::TextEncoding::Utf8)));
-    EXPECT_EQ(saved, cli::optimizeText(bytes, options).bytes) << "the command line agrees";
+    EXPECT_EQ(saved, cliRun(bytes, options)) << "the command line agrees";
     EXPECT_EQ(saved, std::string(engine::kUtf8ByteOrderMark) +
                          utf8(u8"<html><head><meta charset=\"utf-8\"></head><!-- я -->\r\n"
                               u8"Цены\u00A0на\r\n"
@@ -241,7 +257,7 @@ TEST_F(TextEncodingTest, AWindows1251PageIsEditedRunAndSavedInWindows1251)
     trigger("menuGo");
     trigger("menuFileSave");
     EXPECT_EQ(readFile(file), coreRun(edited, options));
-    EXPECT_EQ(readFile(file), cli::optimizeText(edited, options).bytes);
+    EXPECT_EQ(readFile(file), cliRun(edited, options));
     EXPECT_EQ(readFile(file), cp1251(u8"Стоимость: 100 руб.\u00A0</p>\r\nЯ?") + "\x98\x88\r\n");
 }
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace engine {
+namespace testsupport {
 
-/// A UTF-8 source literal turned into Windows-1251 bytes at compile time, so the program's
+/// A UTF-8 source literal turned into Windows-1251 bytes at compile time, so the tests'
 /// Russian texts can be written legibly in the source. Only ASCII, the basic Cyrillic letters,
 /// Ё and ё are accepted; anything else fails to compile.
 template <std::size_t N> struct Cp1251Literal
@@ -52,4 +52,4 @@ template <Cp1251Literal L> constexpr std::string_view operator""_cp()
 }
 } // namespace literals
 
-} // namespace engine
+} // namespace testsupport
