@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
+          lintian # the package's check
           libsimdjson-dev # the engine: its UTF-8 validator
           locales libc-l10n # the C library's messages in Russian (error reasons)
           minify # the batch benchmark compares with it; one small package

@@ -7,7 +7,8 @@ id=org.quorvel.Quorvel
 status=0
 expect() { [ -e "$prefix/$1" ] || { echo "missing: $1"; status=1; }; }
 for f in bin/quorvel bin/quorvel-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/scalable/apps/$id.svg share/man/man1/quorvel.1 share/man/man1/quorvel-cli.1; do
+         share/icons/hicolor/scalable/apps/$id.svg share/man/man1/quorvel.1.gz share/man/man1/quorvel-cli.1.gz \
+         share/doc/quorvel/copyright share/doc/quorvel/changelog.gz; do
     expect "$f"
 done
 for size in 16 22 24 32 48 64 128 256; do

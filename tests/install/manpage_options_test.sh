@@ -6,7 +6,7 @@ cli=$1
 page=$2
 status=0
 # The man page's text with its escaped hyphens as plain ones.
-text=$(sed 's/\\-/-/g' "$page")
+text=$(zcat -f "$page" | sed 's/\\-/-/g')
 options=$("$cli" --help | grep -oE '(^|[ ,[])--?[A-Za-z0-9][-A-Za-z0-9]*' | sed 's/^[ ,[]//' | sort -u)
 [ -n "$options" ] || { echo "no options found in --help"; exit 1; }
 for option in $options; do
