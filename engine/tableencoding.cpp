@@ -1,7 +1,5 @@
 #include "tableencoding.h"
 
-#include "lineforecast.h"
-
 namespace engine {
 
 Options optionsForEncoding(Options options, TextEncoding encoding)

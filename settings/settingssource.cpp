@@ -1,6 +1,5 @@
 #include "settingssource.h"
 
-#include "files/atomicfile.h"
 #include "files/readablefile.h"
 #include "inifile.h"
 #include "settingskeys.h"
