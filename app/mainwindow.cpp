@@ -9,6 +9,7 @@
 #include "files/documentfile.h"
 #include "findbar.h"
 #include "gotolinebar.h"
+#include "helpwindow.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
 #include "platform/guarded.h"
@@ -98,6 +99,7 @@ void MainWindow::connectCommands()
     bind(ui.menuView, &QAction::triggered, &MainWindow::preview);
     bind(ui.menuOptions, &QAction::triggered, &MainWindow::showOptions);
     bind(ui.menuAbout, &QAction::triggered, &MainWindow::showAbout);
+    bind(ui.menuHelp, &QAction::triggered, &MainWindow::showHelp);
 
     // The edit commands, from the Edit menu and from the editor's context menu alike.
     const auto editCommand = [&ui](QAction *menuItem, QAction *popUpItem, auto slot) {
@@ -446,6 +448,13 @@ void MainWindow::showAbout()
         about::AboutDialog box(m_shell, this);
         box.exec();
     });
+}
+
+void MainWindow::showHelp()
+{
+    if (m_help == nullptr)
+        m_help = new HelpWindow(this);
+    m_help->showManual();
 }
 
 void MainWindow::deleteSelection()

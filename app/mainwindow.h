@@ -27,6 +27,7 @@ struct ProgramLocations;
 
 namespace app {
 
+class HelpWindow;
 class RecentFiles;
 
 /// The main window (object name "MainForm"): the document in the editor under the toolbar and the
@@ -105,6 +106,7 @@ private slots:
     void preview();
     void showOptions();
     void showAbout();
+    void showHelp();
     void deleteSelection();
     void chooseFont();
     void documentWasModified();
@@ -123,6 +125,7 @@ private:
     FileCommands m_files;
     PaintPump m_paintPump;
     RecentFiles *m_recentFiles;
+    HelpWindow *m_help = nullptr;
     int m_longOperations = 0;
 
     std::function<engine::Options()> m_currentOptions = [] { return engine::Options{}; };

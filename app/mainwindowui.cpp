@@ -207,6 +207,8 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     menuOptions = item(menuOptimization, "menuOptions", QStringLiteral("Н&астройка..."));
 
     menuQ = menu(MainMenu, "menuQ", QStringLiteral("&?"));
+    menuHelp = item(menuQ, "menuHelp", QStringLiteral("&Справка"), Qt::Key_F1);
+    menuQ->addSeparator();
     menuAbout = item(menuQ, "menuAbout", QStringLiteral("&О программе"));
 
     PopupMenu = new QMenu(Memo);

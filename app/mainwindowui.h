@@ -70,6 +70,7 @@ struct MainWindowUi
     QAction *menuView;
     QAction *menuOptions;
     QMenu *menuQ;
+    QAction *menuHelp;
     QAction *menuAbout;
 
     QPlainTextEdit *Memo;
