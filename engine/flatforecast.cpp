@@ -3,7 +3,6 @@
 #include "bytetext.h"
 #include "linebreaks.h"
 #include "lineoptimizer.h"
-#include "linestore.h"
 #include "runrules.h"
 #include "tagpasses.h"
 #include "textlimit.h"
@@ -98,6 +97,8 @@ void FlatForecast::workOut(std::size_t index)
 void FlatForecast::workOutLines(Chunk &chunk) const
 {
     thread_local std::string work;
+    thread_local std::vector<std::size_t> starts; // of the results in the chunk's text
+    starts.clear();
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         const LineSpan line = lineAt(m_text, at);
         at = line.next;
@@ -117,12 +118,19 @@ void FlatForecast::workOutLines(Chunk &chunk) const
             continue;
         }
         entry.peakSize = room.peak;
-        entry.start = chunk.text.size();
-        entry.length = work.size();
+        // For now the result's length, and where it begins in the chunk's text.
+        entry.result = std::string_view(nullptr, work.size());
+        starts.push_back(chunk.text.size());
         chunk.text += work;
         chunk.entries.push_back(entry);
     }
     releaseIfLong(work, m_chunkBytes);
+    // The text has stopped growing: point the results into it.
+    const std::size_t *start = starts.data();
+    for (Entry &entry : chunk.entries) {
+        if (entry.ready)
+            entry.result = std::string_view(chunk.text).substr(*start++, entry.result.size());
+    }
 }
 
 namespace {
@@ -130,16 +138,16 @@ namespace {
 // A chunk's kept lines, each followed by CR LF, as the run would keep them from the clear state
 // on. A join that reaches back over a sync point drops it; one that needs a line above the
 // chunk's first drops them all, unless the chunk is the text's first.
-class ChunkLines final : public LineStore
+class ChunkLines
 {
 public:
     ChunkLines(FlatForecast::Chunk &chunk, bool first, std::size_t chunkBytes)
         : m_chunk(chunk), m_first(first), m_chunkBytes(chunkBytes)
     {}
 
-    void keepAsRead(std::string_view line) override { keep(line); }
+    void keepAsRead(std::string_view line) { keep(line); }
 
-    void keep(std::string_view line) override
+    void keep(std::string_view line)
     {
         m_chunk.whole.starts.push_back(m_chunk.text.size());
         m_chunk.text += line;
@@ -147,7 +155,7 @@ public:
     }
 
     // A long line's bytes are taken rather than copied.
-    void keepTaking(std::string &line) override
+    void keepTaking(std::string &line)
     {
         if (!m_chunk.text.empty() || line.size() <= m_chunkBytes) {
             keep(line);
@@ -158,9 +166,9 @@ public:
         m_chunk.text += "\r\n";
     }
 
-    void drop() override {}
+    void drop() {}
 
-    bool takeLast(std::string &line) override
+    bool takeLast(std::string &line)
     {
         FlatForecast::WholeChunk &whole = m_chunk.whole;
         if (whole.starts.empty()) {
@@ -179,7 +187,7 @@ public:
     }
 
     // Whole chunks are worked out only for tables that never make a line longer: no limit.
-    std::uint64_t bytesAround() const override { return 0; }
+    std::uint64_t bytesAround() const { return 0; }
 
 private:
     FlatForecast::Chunk &m_chunk;

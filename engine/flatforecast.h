@@ -27,13 +27,10 @@ struct RunRules;
 class FlatForecast : private WorkPool::Source
 {
 public:
-    struct Entry
+    /// A line's result, in the chunk's text.
+    struct Entry : WorkedOutLine
     {
-        std::size_t start = 0;    ///< of the result in the chunk's text
-        std::size_t length = 0;   ///< of the result
-        ScanState endState;       ///< the state the scan from the clear state leaves
-        std::size_t peakSize = 0; ///< the longest the replacement table made the line
-        bool ready = true;        ///< false for a blank line or one left to the run (see below)
+        bool ready = true; ///< false for a blank line or one left to the run (see below)
     };
 
     /// A line from which the run, reaching it in the clear state, takes the rest of a whole
@@ -68,10 +65,6 @@ public:
         std::string text;
         std::vector<Entry> entries; ///< one per line, in order (not for whole chunks)
         WholeChunk whole;
-        std::string_view result(const Entry &entry) const
-        {
-            return std::string_view(text).substr(entry.start, entry.length);
-        }
     };
 
     /// Starts working out `text` with `rules` (both must outlive the forecast) in chunks of

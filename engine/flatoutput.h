@@ -1,7 +1,5 @@
 #pragma once
 
-#include "linestore.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +15,7 @@ class OutputSink;
 /// but the last go to the sink once they fill a piece. A join can only take back a line still
 /// held: one that reaches a line handed over throws HandedOver, and the run starts again,
 /// holding every line until the end.
-class FlatOutput final : public LineStore
+class FlatOutput
 {
 public:
     /// A join reached a line already handed over to the sink.
@@ -52,14 +50,14 @@ public:
     /// Hands over the rest; without the final break when `lastBreak` is false.
     void finish(bool lastBreak);
 
-    void keepAsRead(std::string_view line) override { keep(line); }
-    void keep(std::string_view line) override;
+    void keepAsRead(std::string_view line) { keep(line); }
+    void keep(std::string_view line);
     /// Takes the bytes of a long `line` instead of copying them: what was kept before goes to
     /// the sink.
-    void keepTaking(std::string &line) override;
-    void drop() override {}
-    bool takeLast(std::string &line) override;
-    std::uint64_t bytesAround() const override { return bytes() - 2 * m_lineCount + m_aheadBytes; }
+    void keepTaking(std::string &line);
+    void drop() {}
+    bool takeLast(std::string &line);
+    std::uint64_t bytesAround() const { return bytes() - 2 * m_lineCount + m_aheadBytes; }
 
 private:
     void handOverPiece();

@@ -104,14 +104,10 @@ public:
             m_output.readLine(line.text.size());
             result.lengthBefore += line.text.size() + 2;
             const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
-            WorkedOutLine worked;
             const WorkedOutLine *ahead = nullptr;
             if (chunk && !m_wholeChunks) {
                 const FlatForecast::Entry &forecast = chunk->entries[entry++];
-                if (forecast.ready) {
-                    worked = {chunk->result(forecast), forecast.endState, forecast.peakSize};
-                    ahead = &worked;
-                }
+                ahead = forecast.ready ? &forecast : nullptr;
             }
             m_steps.step(m_output, line.text, tail, ahead);
         }

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "bytetext.h"
+#include "inlinescanner.h"
+#include "lineoptimizer.h"
+#include "linestore.h"
+#include "runrules.h"
 #include "scanstate.h"
+#include "tagpasses.h"
+#include "textlimit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,9 +17,6 @@
 #include <string_view>
 
 namespace engine {
-
-class LineStore;
-struct RunRules;
 
 /// A line's result worked out ahead of the run, from the clear state and with nothing joined
 /// to it (LineForecast, FlatForecast).
@@ -41,18 +46,41 @@ public:
 
     /// Steps with `rules` (which must outlive them) that stop with TextTooLargeError when a
     /// row would make the text's lines larger than `sizeLimit` bytes.
-    LineSteps(const RunRules &rules, std::uint64_t sizeLimit);
+    LineSteps(const RunRules &rules, std::uint64_t sizeLimit)
+        : m_rules(rules), m_sizeLimit(sizeLimit), m_removeBlank(rules.isOn(Switch::ES))
+    {}
 
     /// Works out the text's next line, `source` (without its break), into `store`. `tail`
     /// says that it is the text's last line and has no break after it; `ahead` is its result
     /// worked out ahead, or null. Throws TextTooLargeError naming the line (counted from 1)
     /// and the table's row when the room runs out.
-    void step(LineStore &store, std::string_view source, bool tail,
-              const WorkedOutLine *ahead = nullptr);
+    template <LineStore Store>
+    void step(Store &store, std::string_view source, bool tail,
+              const WorkedOutLine *ahead = nullptr)
+    {
+        ++m_lines;
+        // A blank line is kept as it is, or removed; a text may hold millions of them, most
+        // often empty.
+        if (!source.empty() && !isBlank(source)) {
+            workOut(store, source, tail, ahead);
+        } else if (m_removeBlank) {
+            m_changed = true;
+            store.drop();
+        } else {
+            store.keepAsRead(source);
+            m_lastKept = {tail, tail && source.empty()};
+        }
+    }
 
     /// `lines` lines were worked out elsewhere, as these steps would have, and left `state`;
     /// `last` is where the last line they kept stands, null when they kept none.
-    void skip(std::int64_t lines, const ScanState &state, const LastKept *last);
+    void skip(std::int64_t lines, const ScanState &state, const LastKept *last)
+    {
+        m_lines += lines;
+        m_state = state;
+        if (last)
+            m_lastKept = *last;
+    }
 
     std::uint64_t sizeLimit() const { return m_sizeLimit; }
     const ScanState &state() const { return m_state; }
@@ -61,8 +89,11 @@ public:
     const LastKept &lastKept() const { return m_lastKept; }
 
 private:
-    void keep(LineStore &store, std::string_view line, std::string *taking, bool tail);
-    std::size_t roomIn(const LineStore &store) const;
+    template <LineStore Store>
+    void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
+    template <LineStore Store>
+    void keep(Store &store, std::string_view line, std::string *taking, bool tail);
+    template <LineStore Store> std::size_t roomIn(const Store &store) const;
 
     const RunRules &m_rules;
     const std::uint64_t m_sizeLimit;
@@ -73,5 +104,77 @@ private:
     LastKept m_lastKept;
     std::string m_work;
 };
+
+// The steps of a line that is not blank.
+template <LineStore Store>
+void LineSteps::workOut(Store &store, std::string_view source, bool tail,
+                        const WorkedOutLine *ahead)
+{
+    std::string &work = m_work;
+    if (m_state.pendingTag) {
+        // The line continues a tag deleted on the line before: what follows the tag's '>' is
+        // appended to the line above, which is then worked out again as a whole. With no line
+        // above, the rest stays as the line itself.
+        const std::string_view rest = continuedTagRest(source, m_state);
+        if (store.takeLast(work)) {
+            work += rest;
+            tail = false;
+        } else {
+            work.assign(rest);
+        }
+        m_changed = true;
+        ahead = nullptr; // worked out without what is joined now
+    } else {
+        if (ahead && !isClear(m_state))
+            ahead = nullptr; // worked out from another state
+        if (!ahead)
+            work.assign(source);
+    }
+
+    LineRoom room;
+    room.maxSize = roomIn(store);
+    if (ahead) {
+        // Worked out with more room than the line may have: the line is then worked out here,
+        // to find where it stops.
+        if (ahead->peakSize <= room.maxSize) {
+            m_state = ahead->endState;
+            m_changed = m_changed || ahead->result != source;
+            keep(store, ahead->result, nullptr, tail);
+            return;
+        }
+        work.assign(source);
+    }
+    if (!optimizeLine(work, m_state, m_rules, room))
+        throw TextTooLargeError(m_lines, static_cast<std::int64_t>(room.stoppedRow) + 1,
+                                m_sizeLimit);
+    m_changed = m_changed || work != source;
+    keep(store, work, &work, tail);
+}
+
+// A line that the passes emptied is removed under chkES; any other is kept, the bytes of
+// `taking` (which holds the line) taken when there are any.
+template <LineStore Store>
+void LineSteps::keep(Store &store, std::string_view line, std::string *taking, bool tail)
+{
+    if (line.empty() && m_removeBlank) {
+        store.drop();
+        return;
+    }
+    m_lastKept = {tail, tail && line.empty()};
+    if (taking)
+        store.keepTaking(*taking);
+    else
+        store.keep(line);
+}
+
+// What the size limit leaves the current line, once the lines around it are counted.
+template <LineStore Store> std::size_t LineSteps::roomIn(const Store &store) const
+{
+    if (m_sizeLimit == kNoLimit)
+        return LineRoom().maxSize;
+    const std::uint64_t around = store.bytesAround();
+    const std::uint64_t room = around < m_sizeLimit ? m_sizeLimit - around : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(room, LineRoom().maxSize));
+}
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,32 +9,37 @@ namespace engine {
 
 /// Where the steps of a run (LineSteps) put each line they are done with: the document's
 /// working copy, a flat output, or a chunk worked out ahead. A store holds the lines kept so
-/// far in order; the line being worked on is "the current line", and those after it are ahead.
-class LineStore
+/// far in order; the line being worked on is "the current line", and those after it are
+/// ahead. The steps call these, once per line but for takeLast() and bytesAround():
+///
+/// - `keepAsRead(line)`: the current line is kept unchanged; `line` holds its bytes as read.
+/// - `keep(line)`: the current line is kept with the text `line`.
+/// - `keepTaking(line)`: the same, free to take the bytes of `line`, which is then left with
+///   any contents.
+/// - `drop()`: the current line is removed.
+/// - `takeLast(line)`: the current line continues the last kept line: that line is removed
+///   from the store and its text put into `line`, to be worked on again with the current
+///   line's rest. False, `line` untouched, when no line was kept.
+/// - `bytesAround()`: the bytes of the lines kept and of those ahead, the current one left
+///   out and breaks not counted: what a size limit on the whole text leaves the current line
+///   is the rest.
+///
+/// The store is a template parameter rather than a base class, so that the steps of a blank
+/// line, which a text may hold millions of, cost no call.
+template <typename Store>
+concept LineStore = requires(Store store, const Store &held, std::string_view text,
+                             std::string &line)
 {
-public:
-    virtual ~LineStore() = default;
-
-    /// The current line is kept unchanged; `line` holds its bytes as they were read.
-    virtual void keepAsRead(std::string_view line) = 0;
-
-    /// The current line is kept with the text `line`.
-    virtual void keep(std::string_view line) = 0;
-
-    /// keep(), free to take the bytes of `line`, which is then left with any contents.
-    virtual void keepTaking(std::string &line) { keep(line); }
-
-    /// The current line is removed.
-    virtual void drop() = 0;
-
-    /// The current line continues the last kept line: that line is removed from the store and
-    /// its text put into `line`, to be worked on again with the current line's rest. False,
-    /// `line` untouched, when no line was kept.
-    virtual bool takeLast(std::string &line) = 0;
-
-    /// The bytes of the lines kept and of those ahead, the current one left out and breaks not
-    /// counted: what a size limit on the whole text leaves the current line is the rest.
-    virtual std::uint64_t bytesAround() const = 0;
+    store.keepAsRead(text);
+    store.keep(text);
+    store.keepTaking(line);
+    store.drop();
+    {
+        store.takeLast(line)
+        } -> std::same_as<bool>;
+    {
+        held.bytesAround()
+        } -> std::convertible_to<std::uint64_t>;
 };
 
 } // namespace engine

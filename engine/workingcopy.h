@@ -1,7 +1,5 @@
 #pragma once
 
-#include "linestore.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +16,7 @@ class DocumentLines;
 ///
 /// With a live document every change is also made in that document as it happens, at the
 /// same index; otherwise the done lines go into the document at the end (takeLines()).
-class WorkingCopy final : public LineStore
+class WorkingCopy
 {
 public:
     /// The copy of `blocks` (the document's blocks) without an empty last one: its lines.
@@ -43,12 +41,12 @@ public:
     /// The done lines; the copy is left empty.
     std::vector<std::string> takeLines();
 
-    void keepAsRead(std::string_view line) override;
-    void keep(std::string_view line) override;
-    void keepTaking(std::string &line) override;
-    void drop() override;
-    bool takeLast(std::string &line) override;
-    std::uint64_t bytesAround() const override { return m_doneBytes + m_aheadBytes; }
+    void keepAsRead(std::string_view line);
+    void keep(std::string_view line);
+    void keepTaking(std::string &line);
+    void drop();
+    bool takeLast(std::string &line);
+    std::uint64_t bytesAround() const { return m_doneBytes + m_aheadBytes; }
 
 private:
     void keepCurrent();
