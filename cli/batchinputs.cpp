@@ -259,6 +259,9 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
         task.encoding = commandLine.encoding;
         task.walkedRoot.swap(input.walkedRoot);
         task.placeBelowRoot.swap(input.placeBelowRoot);
+        task.lineEndings = commandLine.lineEndings;
+        task.review = commandLine.reviews();
+        task.wantsDiff = commandLine.diff;
         if (toFolder) {
             if (task.readsStandardInput())
                 throw UsageError("standard input '-' cannot go to an output folder");

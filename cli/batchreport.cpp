@@ -37,8 +37,13 @@ void BatchTotals::add(const FileOutcome &outcome)
         return;
     }
     ++done;
-    bytesBefore += outcome.lengthBefore;
-    bytesAfter += outcome.lengthAfter;
+    changed += outcome.status == OutcomeStatus::Changed;
+    unchanged += outcome.status == OutcomeStatus::Unchanged;
+    wouldChange += outcome.status == OutcomeStatus::WouldChange;
+    bytesBefore += outcome.bytesBefore;
+    bytesAfter += outcome.bytesAfter;
+    lengthBefore += outcome.lengthBefore;
+    lengthAfter += outcome.lengthAfter;
 }
 
 std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed)
@@ -46,8 +51,15 @@ std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double>
     return std::to_string(totals.done) + (totals.done == 1 ? " file" : " files") + " done, " +
            std::to_string(totals.failed) + " failed, " + std::to_string(totals.bytesBefore) +
            " -> " + std::to_string(totals.bytesAfter) + " bytes, " +
-           std::to_string(engine::compressionFigure(totals.bytesBefore, totals.bytesAfter)) +
+           std::to_string(engine::compressionFigure(totals.lengthBefore, totals.lengthAfter)) +
            "% saved, " + formatted("%.2f", elapsed.count()) + " s\n";
+}
+
+std::string reviewSummaryLine(const BatchTotals &totals)
+{
+    return std::to_string(totals.wouldChange) + (totals.wouldChange == 1 ? " file" : " files") +
+           " would change, " + std::to_string(totals.unchanged) + " unchanged, " +
+           std::to_string(totals.failed) + " failed\n";
 }
 
 std::string progressText(std::size_t finished, std::size_t total, std::uint64_t bytesRead,
@@ -63,8 +75,9 @@ std::string progressText(std::size_t finished, std::size_t total, std::uint64_t 
     return text;
 }
 
-BatchReporter::BatchReporter(std::ostream &err, std::size_t total, bool showsProgress)
-    : m_err(err), m_total(total)
+BatchReporter::BatchReporter(std::ostream &err, std::size_t total, bool showsProgress,
+                             Summary summary)
+    : m_err(err), m_total(total), m_summary(summary)
 {
     if (showsProgress)
         m_redraw = std::thread([this] { redrawUntilFinished(); });
@@ -85,7 +98,7 @@ void BatchReporter::report(const FileOutcome &outcome, const std::string &line)
 {
     const std::lock_guard lock(m_mutex);
     m_totals.add(outcome);
-    m_bytesRead += outcome.lengthBefore;
+    m_bytesRead += outcome.bytesBefore;
     if (line.empty())
         return;
     clearProgress();
@@ -103,7 +116,9 @@ void BatchReporter::finish()
         m_redraw.join();
     clearProgress();
     if (m_total > 1)
-        m_err << summaryLine(m_totals, Clock::now() - m_start) << std::flush;
+        m_err << (m_summary == Summary::Review ? reviewSummaryLine(m_totals)
+                                               : summaryLine(m_totals, Clock::now() - m_start))
+              << std::flush;
 }
 
 void BatchReporter::redrawUntilFinished()

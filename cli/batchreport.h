@@ -13,21 +13,32 @@
 
 namespace cli {
 
-/// The running totals of a batch: files done and failed, and the lengths of those done.
+/// The running totals of a batch: files done and failed, how many of those done were changed,
+/// left unchanged or would change, their bytes on disk and their lengths (every line counted
+/// with CR LF).
 struct BatchTotals
 {
     std::size_t done = 0;
     std::size_t failed = 0;
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+    std::size_t wouldChange = 0;
     std::uint64_t bytesBefore = 0;
     std::uint64_t bytesAfter = 0;
+    std::uint64_t lengthBefore = 0;
+    std::uint64_t lengthAfter = 0;
 
     void add(const FileOutcome &outcome);
 };
 
 /// The line closing a batch, with its line break: "3 files done, 1 failed, 3000 -> 2000
-/// bytes, 33% saved, 1.25 s". The per cent is the run's compression figure over the files
-/// done.
+/// bytes, 33% saved, 1.25 s". The bytes are those on disk; the per cent is the run's
+/// compression figure of the lengths, over the files done.
 std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed);
+
+/// The line closing a review of several files, with its line break: "2 files would change,
+/// 3 unchanged, 1 failed".
+std::string reviewSummaryLine(const BatchTotals &totals);
 
 /// The progress of a batch after `elapsed`: "12 of 2000 files, 34.5 MB/s, 0:07 left" (MB are
 /// 10^6 bytes read, the time left is estimated from the files still to do; shown once a
@@ -41,7 +52,11 @@ std::string progressText(std::size_t finished, std::size_t total, std::uint64_t 
 class BatchReporter
 {
 public:
-    BatchReporter(std::ostream &err, std::size_t total, bool showsProgress);
+    /// Which line closes the batch: summaryLine or reviewSummaryLine.
+    enum class Summary { Batch, Review };
+
+    BatchReporter(std::ostream &err, std::size_t total, bool showsProgress,
+                  Summary summary = Summary::Batch);
     ~BatchReporter();
     BatchReporter(const BatchReporter &) = delete;
     BatchReporter &operator=(const BatchReporter &) = delete;
@@ -52,6 +67,9 @@ public:
     /// Stops the progress, clears it and, for more than one file, writes the summary line.
     void finish();
 
+    /// The totals of the outcomes reported; call it after finish().
+    const BatchTotals &totals() const { return m_totals; }
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -60,6 +78,7 @@ private:
 
     std::ostream &m_err;
     const std::size_t m_total;
+    const Summary m_summary;
     const Clock::time_point m_start = Clock::now();
     std::mutex m_mutex;
     std::condition_variable m_wake;

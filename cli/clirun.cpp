@@ -10,13 +10,16 @@
 #include "files/fileerror.h"
 #include "files/readablefile.h"
 #include "filetask.h"
+#include "jsonreport.h"
 #include "runoptions.h"
 #include "settings/settingssource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -38,9 +41,43 @@ std::optional<std::string> readFileList(const std::string &path, std::istream &i
     return bytes;
 }
 
-int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err,
-             bool errorIsTerminal)
+// The line on standard error for a file of a review: "would change: PATH" with --check, the
+// failure's message for a failure, nothing otherwise.
+std::string reviewLine(const FileTask &task, const FileOutcome &outcome, bool check)
 {
+    if (!outcome.succeeded)
+        return errorLine(outcome.message);
+    if (check && outcome.status == OutcomeStatus::WouldChange)
+        return "would change: " + escapedForReport(task.input) + "\n";
+    return std::string();
+}
+
+// The same file as one of the tasks reads or writes.
+bool isTaskFile(const std::string &path, const std::vector<FileTask> &tasks)
+{
+    struct stat named
+    {
+    };
+    if (stat(path.c_str(), &named) != 0)
+        return false;
+    return std::any_of(tasks.begin(), tasks.end(), [&](const FileTask &task) {
+        struct stat other
+        {
+        };
+        for (const std::string *file : {&task.input, &task.outputPath}) {
+            if (!file->empty() && *file != "-" && stat(file->c_str(), &other) == 0 &&
+                other.st_dev == named.st_dev && other.st_ino == named.st_ino)
+                return true;
+        }
+        return false;
+    });
+}
+
+int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out, std::ostream &err,
+             const Terminals &terminals)
+{
+    // A review that cannot look at every file has no answer to give.
+    const int failed = commandLine.reviews() ? kUsageError : kSomeFailed;
     // The program's own locations are looked up only when no file is named.
     const std::string settingsPath =
         commandLine.settingsPath ? *commandLine.settingsPath : defaultSettingsPath();
@@ -52,7 +89,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     std::optional<std::string> settingsText = files::readWholeFile(settingsPath, &fault);
     if (commandLine.settingsPath && !settingsText) {
         err << errorLine(fileFailureText(files::FileError::Kind::Open, settingsPath, fault));
-        return kSomeFailed;
+        return failed;
     }
     const engine::Options options =
         loadRunOptions(settings::SettingsSnapshot(std::move(settingsText)), commandLine.overrides);
@@ -63,7 +100,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         if (!list) {
             err << errorLine(
                 fileFailureText(files::FileError::Kind::Open, *commandLine.fileListPath, fault));
-            return kSomeFailed;
+            return failed;
         }
         listed = splitFileList(*list, commandLine.nulSeparated);
     }
@@ -85,23 +122,72 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         err << errorLine(error.what()) << shortUsageText();
         return kUsageError;
     }
+    const bool colored = commandLine.color == ColorChoice::Always ||
+                         (commandLine.color == ColorChoice::Auto && terminals.output);
+    for (FileTask &task : tasks)
+        task.coloredDiff = colored;
 
-    BatchReporter reporter(err, tasks.size(), errorIsTerminal && !commandLine.quiet);
+    // The report's file is made before any file is read, and is never one of them.
+    std::ofstream reportFile;
+    std::optional<JsonReport> report;
+    if (commandLine.reportPath) {
+        const std::string &path = *commandLine.reportPath;
+        if (path != "-" && isTaskFile(path, tasks)) {
+            err << errorLine("the report " + path + " would overwrite a file of the run")
+                << shortUsageText();
+            return kUsageError;
+        }
+        if (path != "-") {
+            errno = 0;
+            reportFile.open(path, std::ios::binary | std::ios::trunc);
+            if (!reportFile) {
+                err << errorLine(fileFailureText(files::FileError::Kind::Create, path,
+                                                 errno != 0 ? errno : EIO));
+                return kUsageError;
+            }
+        }
+        report.emplace(path == "-" ? out : reportFile);
+    }
+
+    BatchReporter reporter(err, tasks.size(), terminals.error && !commandLine.quiet,
+                           commandLine.reviews() ? BatchReporter::Summary::Review
+                                                 : BatchReporter::Summary::Batch);
     const int jobs =
         commandLine.jobs > 0 ? commandLine.jobs : static_cast<int>(engine::usableProcessors());
-    const bool allSucceeded =
-        runBatch(tasks, options, jobs, StandardStreams{in, out},
-                 [&](std::size_t index, const FileOutcome &outcome) {
-                     reporter.report(outcome, reportLine(tasks[index], outcome, commandLine.quiet));
-                 });
+    const char listEnd = commandLine.nulSeparated ? '\0' : '\n';
+    const bool allSucceeded = runBatch(
+        tasks, options, jobs, StandardStreams{in, out},
+        [&](std::size_t index, const FileOutcome &outcome) {
+            const FileTask &task = tasks[index];
+            reporter.report(outcome, commandLine.reviews()
+                                         ? reviewLine(task, outcome, commandLine.check)
+                                         : reportLine(task, outcome, commandLine.quiet));
+            if (commandLine.listDifferent && outcome.status == OutcomeStatus::WouldChange)
+                out << task.input << listEnd << std::flush;
+            if (!outcome.diff.empty())
+                out.write(outcome.diff.data(), static_cast<std::streamsize>(outcome.diff.size()))
+                    .flush();
+            if (report)
+                report->file(task.input, outcome);
+        });
     reporter.finish();
-    return allSucceeded ? kAllSucceeded : kSomeFailed;
+    int status = allSucceeded ? kAllSucceeded : failed;
+    if (report) {
+        report->summary(reporter.totals());
+        if (!report->good()) {
+            err << errorLine("Cannot write the report " + *commandLine.reportPath);
+            status = failed;
+        }
+    }
+    if (commandLine.reviews() && status == kAllSucceeded && reporter.totals().wouldChange > 0)
+        return kSomeFailed;
+    return status;
 }
 
 } // namespace
 
 int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out,
-           std::ostream &err, bool errorIsTerminal)
+           std::ostream &err, Terminals terminals)
 {
     CommandLine commandLine;
     try {
@@ -122,7 +208,7 @@ int runCli(const std::vector<std::string> &arguments, std::istream &in, std::ost
         break;
     }
     try {
-        return optimize(commandLine, in, out, err, errorIsTerminal);
+        return optimize(commandLine, in, out, err, terminals);
     } catch (const std::exception &error) {
         err << errorLine(error.what());
         return kSomeFailed;

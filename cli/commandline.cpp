@@ -41,6 +41,26 @@ engine::EncodingRequest parseEncoding(std::string_view text)
                      "'");
 }
 
+ColorChoice parseColor(std::string_view text)
+{
+    if (text == "auto")
+        return ColorChoice::Auto;
+    if (text == "always")
+        return ColorChoice::Always;
+    if (text == "never")
+        return ColorChoice::Never;
+    throw UsageError("--color takes auto, always or never, not '" + std::string(text) + "'");
+}
+
+LineEndings parseLineEndings(std::string_view text)
+{
+    if (text == "crlf")
+        return LineEndings::CrLf;
+    if (text == "keep")
+        return LineEndings::Keep;
+    throw UsageError("--line-endings takes crlf or keep, not '" + std::string(text) + "'");
+}
+
 SwitchOverride parseOverride(std::string_view text)
 {
     const std::size_t equals = text.find('=');
@@ -89,12 +109,30 @@ public:
         }
         if (m_result.inputs.empty() && !m_result.fileListPath)
             throw UsageError("no input file");
-        if (m_result.nulSeparated && !m_result.fileListPath)
-            throw UsageError("-0 needs --files-from");
+        if (m_result.nulSeparated && !m_result.fileListPath && !m_result.listDifferent)
+            throw UsageError("-0 needs --files-from or --list-different");
+        checkOutputs();
         return m_result;
     }
 
 private:
+    // The review modes write no file, and standard output carries one thing at most.
+    void checkOutputs() const
+    {
+        if (m_result.reviews() && m_result.outputPath)
+            throw UsageError("-o cannot go with --check, --list-different or --diff, which "
+                             "write no file");
+        const bool resultToStandardOutput = m_result.outputPath
+                                                ? *m_result.outputPath == kStandardStream
+                                                : !m_result.reviews() && m_standardInputTaken &&
+                                                      m_result.fileListPath != kStandardStream;
+        const int toStandardOutput = (m_result.reportPath == kStandardStream) + m_result.diff +
+                                     m_result.listDifferent + resultToStandardOutput;
+        if (toStandardOutput > 1)
+            throw UsageError("only one of --report -, --diff, --list-different and the result "
+                             "of '-' can write standard output");
+    }
+
     void parseOption(std::string_view argument)
     {
         if (argument == "-q" || argument == "--quiet") {
@@ -107,6 +145,32 @@ private:
         }
         if (argument == "-0" || argument == "--null") {
             m_result.nulSeparated = true;
+            return;
+        }
+        if (argument == "--check") {
+            m_result.check = true;
+            return;
+        }
+        if (argument == "-l" || argument == "--list-different") {
+            m_result.listDifferent = true;
+            return;
+        }
+        if (argument == "--diff") {
+            m_result.diff = true;
+            return;
+        }
+        if (const auto choice = valueOf(argument, "--color", "")) {
+            m_result.color = parseColor(*choice);
+            return;
+        }
+        if (const auto endings = valueOf(argument, "--line-endings", "")) {
+            m_result.lineEndings = parseLineEndings(*endings);
+            return;
+        }
+        if (const auto path = valueOf(argument, "--report", "")) {
+            if (m_result.reportPath)
+                throw UsageError("--report given twice");
+            m_result.reportPath = std::string(*path);
             return;
         }
         if (parseWalkOption(argument))
@@ -219,7 +283,8 @@ constexpr std::string_view kUsageLine =
     "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [--encoding ENC] [-j N]\n"
     "                   [-o OUTPUT] [-r] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--exclude-from FILE]... [--hidden] [-L]\n"
-    "                   [--files-from LIST [-0]] [-q] [--] INPUT...\n";
+    "                   [--files-from LIST [-0]] [-q] [--check] [-l] [--diff [--color WHEN]]\n"
+    "                   [--report FILE] [--line-endings crlf|keep] [--] INPUT...\n";
 
 } // namespace
 
@@ -233,9 +298,12 @@ std::string helpText()
     return std::string(kUsageLine) +
            "Optimizes HTML files with the options of the desktop program.\n"
            "Each INPUT is rewritten in place; \"-\" reads standard input and writes standard\n"
-           "output. One line per file on standard error gives the length before and after,\n"
-           "and a batch of several files ends with a summary line. On a terminal, a batch\n"
-           "running longer than a second shows its progress on standard error.\n"
+           "output. Saves write CR LF line ends by default (see --line-endings). A file that\n"
+           "the run leaves byte for byte as it was is not written at all. One line per file\n"
+           "on standard error gives its bytes on disk before and after and the per cent\n"
+           "saved (of the text measured with CR LF line ends), and a batch of several files\n"
+           "ends with a summary line. On a terminal, a batch running longer than a second\n"
+           "shows its progress on standard error.\n"
            "\n"
            "  --settings FILE  read the options from FILE instead of the desktop program's\n"
            "                   quorvel.ini (the file is never written)\n"
@@ -279,10 +347,27 @@ std::string helpText()
            "                   processors the program may run on)\n"
            "  -q, --quiet      no line per file and no progress on standard error (failures\n"
            "                   and the summary are still shown)\n"
+           "  --line-endings crlf|keep  crlf (the default) writes every line end as CR LF;\n"
+           "                   keep writes a file whose line ends are all LF with LF\n"
+           "  --report FILE    write a JSON Lines report to FILE (\"-\" for standard output):\n"
+           "                   one object per file as it finishes, then a summary object\n"
+           "\n"
+           "Review (no file is written):\n"
+           "  --check          print \"would change: PATH\" on standard error for each file\n"
+           "                   the run would change\n"
+           "  -l, --list-different  print the path of each file the run would change on\n"
+           "                   standard output, one per line (NUL-terminated with -0)\n"
+           "  --diff           print a unified diff of what the run would write on standard\n"
+           "                   output; `quorvel-cli --diff -r site/ | patch -p1` gives what a\n"
+           "                   run in place would\n"
+           "  --color WHEN     colour the diff: auto (on a terminal, the default), always or\n"
+           "                   never\n"
            "  -h, --help       show this text\n"
            "  --version        show the version\n"
            "\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
+           "With --check, --list-different or --diff: 0 when no file would change, 1 when\n"
+           "one would, 2 for a usage error or a file that could not be read or optimized.\n";
 }
 
 std::string shortUsageText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lineendings.h"
+
 #include "engine/options.h"
 #include "engine/textencoding.h"
 
@@ -26,6 +28,9 @@ struct SwitchOverride
     bool operator==(const SwitchOverride &) const = default;
 };
 
+/// When a diff is coloured.
+enum class ColorChoice { Auto, Always, Never };
+
 /// What the command line asks for, after its syntax has been checked.
 struct CommandLine
 {
@@ -44,7 +49,8 @@ struct CommandLine
     std::vector<std::string> inputs;
     /// --files-from: a file holding more inputs, "-" for standard input.
     std::optional<std::string> fileListPath;
-    /// -0: the file list's names end with NUL bytes instead of line breaks.
+    /// -0: the file list's names end with NUL bytes instead of line breaks, and so do the
+    /// names that --list-different prints.
     bool nulSeparated = false;
     /// -r: folders among the inputs are walked for the files matching `includes`.
     bool recursive = false;
@@ -63,6 +69,21 @@ struct CommandLine
     /// --encoding: how each file's bytes are read, which decides the table's texts.
     engine::EncodingRequest encoding = engine::EncodingRequest::Auto;
     bool quiet = false;
+    /// --check: "would change: PATH" for each file the run would change; nothing is written.
+    bool check = false;
+    /// -l, --list-different: the path of each file the run would change on standard output.
+    bool listDifferent = false;
+    /// --diff: a unified diff of what the run would write, on standard output.
+    bool diff = false;
+    /// --color: whether the diff is coloured; Auto colours it on a terminal.
+    ColorChoice color = ColorChoice::Auto;
+    /// --report: where the JSON Lines report goes, "-" for standard output.
+    std::optional<std::string> reportPath;
+    /// --line-endings.
+    LineEndings lineEndings = LineEndings::CrLf;
+
+    /// True for --check, --list-different and --diff, which write no file.
+    bool reviews() const { return check || listDifferent || diff; }
 
     bool operator==(const CommandLine &) const = default;
 };
@@ -72,9 +93,12 @@ struct CommandLine
 /// letters, as in the settings file. Throws UsageError for an unknown option, an option
 /// without its value, an unknown switch or a value other than 0 or 1 in --set, a job count that
 /// is not a whole number from 1 up, an --encoding other than auto, windows-1251 or utf-8 (in any
-/// letter case), an --include or --exclude pattern that PathGlob refuses, -o, --settings or
-/// --files-from given twice, -0 without
-/// --files-from, "-" given twice (as an input or as the file list), or no input at all.
+/// letter case), an --include or --exclude pattern that PathGlob refuses, a --color other
+/// than auto, always or never, a --line-endings other than crlf or keep, -o, --settings,
+/// --report or --files-from given twice, -0 without --files-from or --list-different, -o with
+/// --check, --list-different or --diff, standard output asked for by two of --report -,
+/// --diff, --list-different and the result of "-", "-" given twice (as an input or as the file
+/// list), or no input at all.
 CommandLine parseCommandLine(const std::vector<std::string> &arguments);
 
 /// The full help text shown by --help, ending with a line break.

@@ -1,8 +1,12 @@
 #include "filetask.h"
 
+#include "changedetectingsink.h"
 #include "errortext.h"
 #include "filesink.h"
 #include "groupcommit.h"
+#include "lineendings.h"
+#include "linetally.h"
+#include "unifieddiff.h"
 
 #include "engine/compressionfigure.h"
 #include "engine/flatrun.h"
@@ -89,20 +93,47 @@ std::string createFailure(const std::string &path, int fault)
     return fileFailureText(files::FileError::Kind::Create, path, fault);
 }
 
-// The run's output streamed to the task's destination: standard output, or a save of the file
-// that `prepared` then holds. Throws when the file cannot be written; returns the failure's
-// message for the other failures, empty on success.
-std::string runInto(const FileTask &task, const std::string &inputPath, files::FileBytes &bytes,
-                    const engine::Options &options, std::ostream &standardOutput,
-                    engine::FlatRunResult &lengths, PreparedFile &prepared)
+// Where a file's result goes and what it brought.
+struct RunOutput
 {
-    if (task.destination == FileTask::Destination::StandardOutput) {
-        engine::StringSink sink;
-        lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
-        return writeStream(standardOutput, sink.text())
-                   ? std::string()
-                   : std::string("Cannot write standard output");
+    engine::FlatRunResult lengths;
+    bool changed = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t lines = 0;
+    std::string diff;
+};
+
+// The run's output held in memory: for standard output and for a review. Throws when
+// standard output cannot be written; returns the failure's message otherwise, empty on
+// success.
+std::string runInMemory(const FileTask &task, std::string_view input,
+                        const engine::Options &options, bool lfBreaks, std::ostream &standardOutput,
+                        RunOutput &output)
+{
+    engine::StringSink sink;
+    output.lengths = engine::flatOptimizationRun(input, options, sink);
+    std::string &text = sink.text();
+    if (lfBreaks)
+        writeLfBreaks(text);
+    output.changed = text != input;
+    output.bytes = text.size();
+    output.lines = lineCount(text);
+    if (task.review) {
+        if (task.wantsDiff && output.changed)
+            output.diff = unifiedDiff(input, text, task.input, task.coloredDiff);
+        return std::string();
     }
+    return writeStream(standardOutput, text) ? std::string()
+                                             : std::string("Cannot write standard output");
+}
+
+// The run's output streamed to the save of the task's file, which `prepared` then holds. A
+// result equal to its input goes to no save in place. Throws when the file cannot be written;
+// returns the failure's message for the other failures, empty on success.
+std::string runIntoFile(const FileTask &task, const std::string &inputPath, files::FileBytes &bytes,
+                        const engine::Options &options, bool lfBreaks, RunOutput &output,
+                        PreparedFile &prepared)
+{
     const bool toFile = task.destination == FileTask::Destination::File;
     const std::string &path = toFile ? task.outputPath : inputPath;
     const std::string &shownPath = toFile ? task.outputPath : task.input;
@@ -111,27 +142,46 @@ std::string runInto(const FileTask &task, const std::string &inputPath, files::F
         prepared.newEntriesIn = foldersAbove(path);
     }
     // A file found by a walk is written where it was found.
-    FileSink sink(path, shownPath,
-                  !toFile && task.walkedRoot ? files::LinkAtEnd::Refuse : files::LinkAtEnd::Follow);
-    if (sink.failed())
-        return createFailure(shownPath, sink.fault());
+    FileSink fileSink(path, shownPath,
+                      !toFile && task.walkedRoot ? files::LinkAtEnd::Refuse
+                                                 : files::LinkAtEnd::Follow);
+    if (fileSink.failed())
+        return createFailure(shownPath, fileSink.fault());
     // A file rewritten in place may be the input itself: its mapped pages would change.
-    if (sink.inPlace())
+    if (fileSink.inPlace())
         bytes.detach();
-    lengths = engine::flatOptimizationRun(bytes.view(), options, sink);
+    ChangeDetectingSink compared(bytes.view(), fileSink);
+    if (lfBreaks) {
+        LfSink lf(compared);
+        output.lengths = engine::flatOptimizationRun(bytes.view(), options, lf);
+        lf.finish();
+    } else {
+        output.lengths = engine::flatOptimizationRun(bytes.view(), options, compared);
+    }
+    compared.finish(toFile);
+    output.changed = compared.changed();
+    output.bytes = compared.size();
+    if (!output.changed && !toFile)
+        return std::string(); // the save is dropped: the file stays as it is
+    output.lines = compared.linesPassedOn();
     prepared.path = path;
     prepared.shownPath = shownPath;
-    prepared.save.emplace(sink.takeSave());
+    prepared.save.emplace(fileSink.takeSave());
     return std::string();
 }
 
-// The options for a run on `bytes` read as `encoding` asks: `options` themselves for a
+OutcomeStatus statusOf(const FileTask &task, bool changed)
+{
+    if (!changed)
+        return OutcomeStatus::Unchanged;
+    return task.review ? OutcomeStatus::WouldChange : OutcomeStatus::Changed;
+}
+
+// The options for a run on a document read as `chosen`: `options` themselves for a
 // Windows-1251 document, else their copy in `converted` with the table's texts in UTF-8.
-const engine::Options &optionsFor(std::string_view bytes, const engine::Options &options,
-                                  engine::EncodingRequest encoding,
+const engine::Options &optionsFor(engine::TextEncoding chosen, const engine::Options &options,
                                   std::optional<engine::Options> &converted)
 {
-    const engine::TextEncoding chosen = engine::chooseEncoding(bytes, encoding);
     if (chosen == engine::TextEncoding::Windows1251)
         return options;
     converted = engine::optionsForEncoding(options, chosen);
@@ -175,21 +225,33 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                             : fileFailureText(files::FileError::Kind::Open, task.input, fault));
             return prepared;
         }
+        const std::string_view input = bytes->view();
+        FileOutcome &outcome = prepared.outcome;
+        outcome.encoding = engine::chooseEncodingWithReason(input, task.encoding);
+        outcome.bytesBefore = input.size();
+        outcome.linesBefore = lineCount(input);
         std::optional<engine::Options> converted;
         const engine::Options &fileOptions =
-            optionsFor(bytes->view(), options, task.encoding, converted);
-        engine::FlatRunResult lengths;
+            optionsFor(outcome.encoding.encoding, options, converted);
+        const bool lfBreaks = task.lineEndings == LineEndings::Keep && keepsLfBreaks(input);
+        RunOutput output;
         std::string message =
-            runInto(task, inputPath, *bytes, fileOptions, streams.output, lengths, prepared);
+            task.review || task.destination == FileTask::Destination::StandardOutput
+                ? runInMemory(task, input, fileOptions, lfBreaks, streams.output, output)
+                : runIntoFile(task, inputPath, *bytes, fileOptions, lfBreaks, output, prepared);
         if (!message.empty()) {
             prepared.outcome = failure(std::move(message));
             return prepared;
         }
-        prepared.outcome.succeeded = true;
-        prepared.outcome.lengthBefore = lengths.lengthBefore;
-        prepared.outcome.lengthAfter = lengths.lengthAfter;
-        prepared.outcome.compressionFigure =
-            engine::compressionFigure(lengths.lengthBefore, lengths.lengthAfter);
+        outcome.succeeded = true;
+        outcome.status = statusOf(task, output.changed);
+        outcome.bytesAfter = output.bytes;
+        outcome.lengthBefore = output.lengths.lengthBefore;
+        outcome.lengthAfter = output.lengths.lengthAfter;
+        outcome.linesAfter = output.changed ? output.lines : outcome.linesBefore;
+        outcome.compressionFigure =
+            engine::compressionFigure(output.lengths.lengthBefore, output.lengths.lengthAfter);
+        outcome.diff = std::move(output.diff);
     } catch (const std::bad_alloc &) {
         prepared.save.reset();
         prepared.outcome = failure("Not enough memory for " + task.input);
@@ -233,9 +295,10 @@ std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool qu
         return errorLine(outcome.message);
     if (quiet)
         return std::string();
-    return escapedForReport(task.input) + ": " + std::to_string(outcome.lengthBefore) + " -> " +
-           std::to_string(outcome.lengthAfter) + " bytes, " +
-           std::to_string(outcome.compressionFigure) + "%\n";
+    return escapedForReport(task.input) + ": " + std::to_string(outcome.bytesBefore) + " -> " +
+           std::to_string(outcome.bytesAfter) + " bytes, " +
+           std::to_string(outcome.compressionFigure) + "%" +
+           (outcome.status == OutcomeStatus::Unchanged ? ", unchanged" : "") + "\n";
 }
 
 } // namespace cli

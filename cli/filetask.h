@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lineendings.h"
+
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
 #include "files/folderhandle.h"
@@ -39,6 +41,15 @@ struct FileTask
     /// which is reached by its path as given.
     std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
     std::string placeBelowRoot = {};
+    /// How the result's line breaks are written.
+    LineEndings lineEndings = LineEndings::CrLf;
+    /// Nothing is written: the outcome says whether the run would change the input. The
+    /// destination is ignored.
+    bool review = false;
+    /// With `review`: the outcome holds the unified diff from the input to the result, in
+    /// terminal colours when `coloredDiff`.
+    bool wantsDiff = false;
+    bool coloredDiff = false;
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -50,15 +61,31 @@ struct StandardStreams
     std::ostream &output;
 };
 
+/// What became of a file: written with new bytes, left alone as the run would not change
+/// it, found to change (a review, which writes nothing), or failed.
+enum class OutcomeStatus { Changed, Unchanged, WouldChange, Failed };
+
 /// What became of one file.
 struct FileOutcome
 {
     bool succeeded = false;
+    OutcomeStatus status = OutcomeStatus::Failed;
+    /// The input's bytes, and the bytes written (or that would be written).
+    std::uint64_t bytesBefore = 0;
+    std::uint64_t bytesAfter = 0;
     /// Length of the text before and after the run, every line counted with CR LF.
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
-    /// The run's compression figure in per cent.
+    /// The document's lines before and after the run.
+    std::uint64_t linesBefore = 0;
+    std::uint64_t linesAfter = 0;
+    /// The run's compression figure in per cent, of the lengths.
     std::int64_t compressionFigure = 0;
+    /// How the input was read, and why.
+    engine::EncodingChoice encoding{engine::TextEncoding::Windows1251,
+                                    engine::EncodingReason::AsciiOnly};
+    /// For a review that asked for it: the unified diff of the change, empty when none.
+    std::string diff;
     /// The failure's message ("Cannot open file <path>", ...); empty on success.
     std::string message;
 };
@@ -67,9 +94,10 @@ struct FileOutcome
 std::optional<std::string> readWholeStream(std::istream &in);
 
 /// Reads the task's input, runs the optimization and writes the result to the task's
-/// destination, a file replaced atomically. A failure at any step leaves every file as it was
-/// and is reported in the outcome, never thrown. The standard streams are used only by a task
-/// that names "-".
+/// destination, a file replaced atomically; a result equal to its input, byte for byte, is not
+/// written in place, so the file keeps its modification time, inode and links. A review writes
+/// nothing. A failure at any step leaves every file as it was and is reported in the outcome,
+/// never thrown. The standard streams are used only by a task that names "-".
 FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams);
 
@@ -103,9 +131,10 @@ FileOutcome committedOutcome(const PreparedFile &prepared, int fault);
 /// Commits a prepared file on its own and returns its outcome.
 FileOutcome commitAlone(PreparedFile &prepared);
 
-/// The line reported on standard error for a task, with its line break: the path, the lengths
-/// and the figure on success, "quorvel-cli: " and the message on failure. Empty for a success
-/// when `quiet`.
+/// The line reported on standard error for a task, with its line break: the path, the bytes
+/// before and after and the figure on success ("a.htm: 31 -> 17 bytes, 50%", ending ",
+/// unchanged" for a file left alone), "quorvel-cli: " and the message on failure. Empty for a
+/// success when `quiet`.
 std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet);
 
 } // namespace cli

@@ -17,8 +17,8 @@ int main(int argc, char *argv[])
     std::cin.tie(nullptr);
     std::cerr.tie(nullptr);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int status =
-        cli::runCli(arguments, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    const cli::Terminals terminals{isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
+    const int status = cli::runCli(arguments, std::cin, std::cout, std::cerr, terminals);
     // Every file is written and closed: leave without freeing the memory of the run piece by
     // piece, which the system takes back at once.
     std::cout.flush();

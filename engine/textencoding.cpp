@@ -100,29 +100,34 @@ bool declaresUtf8(std::string_view bytes)
 
 TextEncoding detectEncoding(std::string_view bytes)
 {
-    if (!isValidUtf8(bytes))
-        return TextEncoding::Windows1251;
-    if (bytes.starts_with(kUtf8ByteOrderMark))
-        return TextEncoding::Utf8;
-    if (declaresUtf8(bytes))
-        return TextEncoding::Utf8;
-    // Valid UTF-8 with any byte from 0x80 holds a multi-byte sequence.
-    if (asciiRunAt(bytes, 0) < bytes.size())
-        return TextEncoding::Utf8;
-    return TextEncoding::Windows1251;
+    return chooseEncodingWithReason(bytes, EncodingRequest::Auto).encoding;
 }
 
 TextEncoding chooseEncoding(std::string_view bytes, EncodingRequest request)
 {
+    return chooseEncodingWithReason(bytes, request).encoding;
+}
+
+EncodingChoice chooseEncodingWithReason(std::string_view bytes, EncodingRequest request)
+{
     switch (request) {
     case EncodingRequest::Windows1251:
-        return TextEncoding::Windows1251;
+        return {TextEncoding::Windows1251, EncodingReason::Requested};
     case EncodingRequest::Utf8:
-        return TextEncoding::Utf8;
+        return {TextEncoding::Utf8, EncodingReason::Requested};
     case EncodingRequest::Auto:
         break;
     }
-    return detectEncoding(bytes);
+    if (!isValidUtf8(bytes))
+        return {TextEncoding::Windows1251, EncodingReason::NotUtf8};
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+        return {TextEncoding::Utf8, EncodingReason::ByteOrderMark};
+    if (declaresUtf8(bytes))
+        return {TextEncoding::Utf8, EncodingReason::Declaration};
+    // Valid UTF-8 with any byte from 0x80 holds a multi-byte sequence.
+    if (asciiRunAt(bytes, 0) < bytes.size())
+        return {TextEncoding::Utf8, EncodingReason::MultiByteText};
+    return {TextEncoding::Windows1251, EncodingReason::AsciiOnly};
 }
 
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at)

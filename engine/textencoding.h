@@ -21,6 +21,22 @@ enum class EncodingRequest {
     Utf8,
 };
 
+/// Which step of the choice settled a document's encoding.
+enum class EncodingReason {
+    Requested,     ///< the user asked for this one
+    NotUtf8,       ///< bytes that are not valid UTF-8
+    ByteOrderMark, ///< a UTF-8 byte-order mark
+    Declaration,   ///< a meta tag declaring charset utf-8
+    MultiByteText, ///< valid UTF-8 holding a multi-byte sequence
+    AsciiOnly,     ///< nothing said UTF-8 (ASCII only, the empty text)
+};
+
+struct EncodingChoice
+{
+    TextEncoding encoding;
+    EncodingReason reason;
+};
+
 /// The UTF-8 byte-order mark.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -39,6 +55,9 @@ TextEncoding detectEncoding(std::string_view bytes);
 /// The encoding that `request` gives for these bytes: detectEncoding for Auto, else the one
 /// asked for.
 TextEncoding chooseEncoding(std::string_view bytes, EncodingRequest request);
+
+/// chooseEncoding, with the step that settled it.
+EncodingChoice chooseEncodingWithReason(std::string_view bytes, EncodingRequest request);
 
 /// True when a meta tag starting in the first kDeclarationWindow bytes declares the charset
 /// UTF-8: an attribute `charset=utf-8` (`<meta charset="utf-8">`) or the same inside another

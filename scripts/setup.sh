@@ -7,6 +7,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           lintian # the package's check
           libsimdjson-dev # the engine: its UTF-8 validator
           locales libc-l10n # the C library's messages in Russian (error reasons)
+          nlohmann-json3-dev libdtl-dev patch # the report's JSON, the diff; patch tests it
           minify # the batch benchmark compares with it; one small package
           clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
           clang-format) # the formatting guard of CI

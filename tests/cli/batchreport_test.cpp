@@ -9,25 +9,48 @@ namespace {
 
 using std::chrono::duration;
 
-cli::FileOutcome done(std::uint64_t before, std::uint64_t after)
+// A file done whose bytes on disk are its lengths less `lfLines` (LF line ends before the
+// run, CR LF after).
+cli::FileOutcome done(std::uint64_t before, std::uint64_t after, std::uint64_t lfLines = 0,
+                      cli::OutcomeStatus status = cli::OutcomeStatus::Changed)
 {
     cli::FileOutcome outcome;
     outcome.succeeded = true;
+    outcome.status = status;
     outcome.lengthBefore = before;
     outcome.lengthAfter = after;
+    outcome.bytesBefore = before - lfLines;
+    outcome.bytesAfter = after;
     return outcome;
 }
 
 TEST(BatchSummary, countsDoneAndFailedAndTheBytesOfThoseDone)
 {
     cli::BatchTotals totals;
-    totals.add(done(1000, 600));
+    totals.add(done(1000, 600, 100));
     totals.add(cli::FileOutcome{}); // a failure's lengths never count
     totals.add(done(2000, 1400));
+    // The bytes are those on disk; the per cent is of the lengths.
     EXPECT_EQ(cli::summaryLine(totals, duration<double>(1.254)),
-              "2 files done, 1 failed, 3000 -> 2000 bytes, 33% saved, 1.25 s\n");
-    EXPECT_EQ(cli::summaryLine(cli::BatchTotals{1, 0, 0, 0}, duration<double>(0)),
+              "2 files done, 1 failed, 2900 -> 2000 bytes, 33% saved, 1.25 s\n");
+    EXPECT_EQ(cli::summaryLine(cli::BatchTotals{1, 0}, duration<double>(0)),
               "1 file done, 0 failed, 0 -> 0 bytes, 0% saved, 0.00 s\n");
+}
+
+TEST(BatchSummary, aReviewCountsTheFilesThatWouldChange)
+{
+    cli::BatchTotals totals;
+    totals.add(done(10, 5, 0, cli::OutcomeStatus::WouldChange));
+    totals.add(done(10, 10, 0, cli::OutcomeStatus::Unchanged));
+    totals.add(cli::FileOutcome{});
+    totals.add(done(10, 5, 0, cli::OutcomeStatus::WouldChange));
+    EXPECT_EQ(cli::reviewSummaryLine(totals), "2 files would change, 1 unchanged, 1 failed\n");
+    std::ostringstream err;
+    cli::BatchReporter reporter(err, 2, false, cli::BatchReporter::Summary::Review);
+    reporter.report(done(10, 10, 0, cli::OutcomeStatus::Unchanged), "");
+    reporter.report(done(10, 5, 0, cli::OutcomeStatus::WouldChange), "would change: b\n");
+    reporter.finish();
+    EXPECT_EQ(err.str(), "would change: b\n1 file would change, 1 unchanged, 0 failed\n");
 }
 
 TEST(BatchProgress, filesRateAndTimeLeft)

@@ -50,11 +50,11 @@ TEST_F(ExecutableTest, parallelRunGivesTheSameFilesAndMessages)
     EXPECT_EQ(withoutElapsedTime(results[1].standardError),
               withoutElapsedTime(results[0].standardError));
     EXPECT_TRUE(withoutElapsedTime(results[0].standardError)
-                    .ends_with("\n32 files done, 3 failed, 89246 -> 26424 bytes, 70% saved, T s\n"))
+                    .ends_with("\n32 files done, 3 failed, 83532 -> 26424 bytes, 70% saved, T s\n"))
         << results[0].standardError;
     EXPECT_EQ(results[0].standardOutput, "piped\r\ntext\r\n");
     EXPECT_EQ(results[1].standardOutput, results[0].standardOutput);
-    EXPECT_NE(results[0].standardError.find("\n-: 25 -> 13 bytes, 48%\n"), std::string::npos);
+    EXPECT_NE(results[0].standardError.find("\n-: 21 -> 13 bytes, 48%\n"), std::string::npos);
     EXPECT_EQ(files[1], files[0]);
     std::string thirteenLines;
     for (int line = 0; line < 13; ++line)
@@ -77,10 +77,10 @@ TEST_F(ExecutableTest, folderWalkIntoAnOutputFolderLeavesTheInputsAlone)
         run({"-r", "-o", file("out") + "/", file("site"), file("single.htm")});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(withoutElapsedTime(result.standardError),
-              file("site/a.htm") + ": 10 -> 3 bytes, 70%\n" + file("site/sub/b.html") +
-                  ": 23 -> 3 bytes, 87%\n" + file("site/sub/deep/c.htm") + ": 9 -> 5 bytes, 44%\n" +
+              file("site/a.htm") + ": 8 -> 3 bytes, 70%\n" + file("site/sub/b.html") +
+                  ": 21 -> 3 bytes, 87%\n" + file("site/sub/deep/c.htm") + ": 7 -> 5 bytes, 44%\n" +
                   file("single.htm") +
-                  ": 11 -> 8 bytes, 27%\n4 files done, 0 failed, 53 -> 19 bytes, 64% saved, T s\n");
+                  ": 9 -> 8 bytes, 27%\n4 files done, 0 failed, 45 -> 19 bytes, 64% saved, T s\n");
     EXPECT_EQ(fileBytes(file("out/a.htm")), "a\r\n");
     EXPECT_EQ(fileBytes(file("out/sub/b.html")), "b\r\n");
     EXPECT_EQ(fileBytes(file("out/sub/deep/c.htm")), "c c\r\n");
@@ -200,9 +200,9 @@ TEST_F(ExecutableTest, progressIsShownOnlyOnATerminalAndNotWhenQuiet)
         EXPECT_EQ(progress != std::string::npos, row.showsProgress) << err;
         // The progress is cleared before the lines that follow it.
         const std::string lines = (row.quiet ? ""
-                                             : "-: 9 -> 6 bytes, 33%" + lineEnd + file("a.htm") +
-                                                   ": 6 -> 3 bytes, 50%" + lineEnd) +
-                                  "2 files done, 0 failed, 15 -> 9 bytes, 40% saved, T s" + lineEnd;
+                                             : "-: 7 -> 6 bytes, 33%" + lineEnd + file("a.htm") +
+                                                   ": 4 -> 3 bytes, 50%" + lineEnd) +
+                                  "2 files done, 0 failed, 11 -> 9 bytes, 40% saved, T s" + lineEnd;
         const std::string shown = withoutElapsedTime(err);
         EXPECT_TRUE(shown.ends_with((row.showsProgress ? "\r\033[K" : "") + lines)) << shown;
         if (!row.showsProgress) {

@@ -45,9 +45,9 @@ TEST_F(ExecutableTest, aFailedFileIsReportedAndTheOthersStillProcessed)
     EXPECT_EQ(
         withoutElapsedTime(result.standardError),
         "quorvel-cli: Cannot open file " + file("folder.htm") + ": Is a directory\n" +
-            file("good.htm") + ": 9 -> 6 bytes, 33%\n" + "quorvel-cli: Cannot open file " +
+            file("good.htm") + ": 7 -> 6 bytes, 33%\n" + "quorvel-cli: Cannot open file " +
             file("missing") +
-            ": No such file or directory\n1 file done, 2 failed, 9 -> 6 bytes, 33% saved, T s\n");
+            ": No such file or directory\n1 file done, 2 failed, 7 -> 6 bytes, 33% saved, T s\n");
     EXPECT_EQ(fileBytes(file("good.htm")), "good\r\n");
     EXPECT_EQ(fileBytes(file("folder.htm/inner.htm")), "<p>inner");
     EXPECT_EQ(
@@ -124,9 +124,9 @@ TEST_F(ExecutableTest, controlCharactersInReportedNamesAreEscaped)
     EXPECT_EQ(
         withoutElapsedTime(result.standardError),
         file("a.htm: 1 -> 1 bytes, 0%\\nquorvel-cli: Cannot open file x") +
-            ": 6 -> 3 bytes, 50%\n" + "quorvel-cli: Cannot open file " +
+            ": 4 -> 3 bytes, 50%\n" + "quorvel-cli: Cannot open file " +
             file("gone\\t\\x1b[2J\\\\.htm") +
-            ": No such file or directory\n1 file done, 1 failed, 6 -> 3 bytes, 50% saved, T s\n");
+            ": No such file or directory\n1 file done, 1 failed, 4 -> 3 bytes, 50% saved, T s\n");
     EXPECT_EQ(fileBytes(forged), "a\r\n");
 }
 

@@ -14,8 +14,8 @@ TEST_F(ExecutableTest, rewritesEachFileInPlaceAndWritesNothingElse)
     EXPECT_EQ(fileBytes(file("b.htm")), "b\r\n");
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(withoutElapsedTime(result.standardError),
-              file("a.htm") + ": 34 -> 17 bytes, 50%\n" + file("b.htm") +
-                  ": 23 -> 3 bytes, 87%\n2 files done, 0 failed, 57 -> 20 bytes, 65% saved, T s\n");
+              file("a.htm") + ": 30 -> 17 bytes, 50%\n" + file("b.htm") +
+                  ": 23 -> 3 bytes, 87%\n2 files done, 0 failed, 53 -> 20 bytes, 65% saved, T s\n");
     EXPECT_EQ(folderListing(m_folder.path()),
               (std::set<std::string>{"a.htm", "b.htm", "options.ini"}));
 
@@ -33,12 +33,12 @@ TEST_F(ExecutableTest, outputFileAndStandardStreams)
     EXPECT_EQ(toFile.exitStatus, 0);
     EXPECT_EQ(fileBytes(file("in.htm")), "<p>x</p>");
     EXPECT_EQ(fileBytes(file("out.htm")), "x\r\n");
-    EXPECT_EQ(toFile.standardError, file("in.htm") + ": 10 -> 3 bytes, 70%\n");
+    EXPECT_EQ(toFile.standardError, file("in.htm") + ": 8 -> 3 bytes, 70%\n");
 
     const ProgramResult piped = run({"-"}, std::string("<p>\0\xFF  y\r", 9));
     EXPECT_EQ(piped.exitStatus, 0);
     EXPECT_EQ(piped.standardOutput, std::string("\0\xFF y\r\n", 6));
-    EXPECT_EQ(piped.standardError, "-: 10 -> 6 bytes, 40%\n");
+    EXPECT_EQ(piped.standardError, "-: 9 -> 6 bytes, 40%\n");
 
     const ProgramResult pipedToFile = run({"-o", file("out.htm"), "--", "-"}, "z");
     EXPECT_EQ(pipedToFile.exitStatus, 0);
@@ -57,8 +57,8 @@ TEST_F(ExecutableTest, finalLineBreakFollowsTheMode)
         std::string message;
     };
     const Row rows[] = {
-        {"chkScroll=1", "x\r\n", "-: 8 -> 3 bytes, 62%\n"},
-        {"chkScroll=0", "x\r\n\r\n", "-: 8 -> 5 bytes, 38%\n"},
+        {"chkScroll=1", "x\r\n", "-: 5 -> 3 bytes, 62%\n"},
+        {"chkScroll=0", "x\r\n\r\n", "-: 5 -> 5 bytes, 38%\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.scroll);

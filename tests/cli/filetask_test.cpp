@@ -320,25 +320,29 @@ TEST(ProcessFile, refusedStandardStreamsAreFailures)
     EXPECT_EQ(out.str(), "");
 }
 
-TEST(ReportLine, showsPathLengthsAndFigure)
+TEST(ReportLine, showsPathBytesOnDiskAndFigure)
 {
     struct Row
     {
         std::uint64_t before;
         std::uint64_t after;
         std::int64_t figure;
+        cli::OutcomeStatus status;
         std::string line;
     };
+    using cli::OutcomeStatus;
     const Row rows[] = {
-        {8, 5, 38, "dir/a b.htm: 8 -> 5 bytes, 38%\n"},
-        {4, 6, -50, "dir/a b.htm: 4 -> 6 bytes, -50%\n"},
-        {0, 0, 0, "dir/a b.htm: 0 -> 0 bytes, 0%\n"},
+        {8, 5, 38, OutcomeStatus::Changed, "dir/a b.htm: 8 -> 5 bytes, 38%\n"},
+        {4, 6, 0, OutcomeStatus::Changed, "dir/a b.htm: 4 -> 6 bytes, 0%\n"},
+        {0, 0, 0, OutcomeStatus::Unchanged, "dir/a b.htm: 0 -> 0 bytes, 0%, unchanged\n"},
+        {7, 7, 0, OutcomeStatus::Unchanged, "dir/a b.htm: 7 -> 7 bytes, 0%, unchanged\n"},
     };
     for (const Row &row : rows) {
         FileOutcome outcome;
         outcome.succeeded = true;
-        outcome.lengthBefore = row.before;
-        outcome.lengthAfter = row.after;
+        outcome.status = row.status;
+        outcome.bytesBefore = row.before;
+        outcome.bytesAfter = row.after;
         outcome.compressionFigure = row.figure;
         EXPECT_EQ(cli::reportLine(inPlace("dir/a b.htm"), outcome, false), row.line);
         EXPECT_EQ(cli::reportLine(inPlace("dir/a b.htm"), outcome, true), "");

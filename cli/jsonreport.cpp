@@ -1,0 +1,131 @@
+#include "jsonreport.h"
+
+#include "batchreport.h"
+#include "filetask.h"
+
+#include "engine/compressionfigure.h"
+#include "engine/textencoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json textOrBytes(std::string_view text)
+{
+    if (engine::isValidUtf8(text))
+        return Json{{"text", std::string(text)}};
+    return Json{{"bytes", base64(text)}};
+}
+
+const char *statusName(OutcomeStatus status)
+{
+    switch (status) {
+    case OutcomeStatus::Changed:
+        return "changed";
+    case OutcomeStatus::Unchanged:
+        return "unchanged";
+    case OutcomeStatus::WouldChange:
+        return "would-change";
+    case OutcomeStatus::Failed:
+        break;
+    }
+    return "failed";
+}
+
+const char *reasonName(engine::EncodingReason reason)
+{
+    switch (reason) {
+    case engine::EncodingReason::Requested:
+        return "requested";
+    case engine::EncodingReason::NotUtf8:
+        return "not-utf-8";
+    case engine::EncodingReason::ByteOrderMark:
+        return "byte-order-mark";
+    case engine::EncodingReason::Declaration:
+        return "meta-charset";
+    case engine::EncodingReason::MultiByteText:
+        return "multi-byte-text";
+    case engine::EncodingReason::AsciiOnly:
+        break;
+    }
+    return "ascii-only";
+}
+
+void writeLine(std::ostream &out, const Json &object)
+{
+    // Every text put in is valid UTF-8; replace is a guard, never a throw.
+    out << object.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+} // namespace
+
+void JsonReport::file(std::string_view path, const FileOutcome &outcome)
+{
+    Json object{{"type", "file"}, {"path", textOrBytes(path)}};
+    object["status"] = statusName(outcome.status);
+    if (!outcome.succeeded) {
+        object["error"] = textOrBytes(outcome.message);
+        writeLine(m_out, object);
+        return;
+    }
+    object["encoding"] =
+        outcome.encoding.encoding == engine::TextEncoding::Utf8 ? "utf-8" : "windows-1251";
+    object["encoding_rule"] = reasonName(outcome.encoding.reason);
+    object["bytes_before"] = outcome.bytesBefore;
+    object["bytes_after"] = outcome.bytesAfter;
+    object["measure_before"] = outcome.lengthBefore;
+    object["measure_after"] = outcome.lengthAfter;
+    object["saved_percent"] = outcome.compressionFigure;
+    object["lines_before"] = outcome.linesBefore;
+    object["lines_after"] = outcome.linesAfter;
+    writeLine(m_out, object);
+}
+
+void JsonReport::summary(const BatchTotals &totals)
+{
+    Json object{{"type", "summary"}, {"files", totals.done + totals.failed}};
+    object["changed"] = totals.changed;
+    object["unchanged"] = totals.unchanged;
+    object["would_change"] = totals.wouldChange;
+    object["failed"] = totals.failed;
+    object["bytes_before"] = totals.bytesBefore;
+    object["bytes_after"] = totals.bytesAfter;
+    object["measure_before"] = totals.lengthBefore;
+    object["measure_after"] = totals.lengthAfter;
+    object["saved_percent"] = engine::compressionFigure(totals.lengthBefore, totals.lengthAfter);
+    writeLine(m_out, object);
+}
+
+bool JsonReport::good() const
+{
+    return m_out.good();
+}
+
+std::string base64(std::string_view bytes)
+{
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
+        if (left > 1)
+            group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+        if (left > 2)
+            group |= static_cast<unsigned char>(bytes[at + 2]);
+        out += kDigits[group >> 18 & 63];
+        out += kDigits[group >> 12 & 63];
+        out += left > 1 ? kDigits[group >> 6 & 63] : '=';
+        out += left > 2 ? kDigits[group & 63] : '=';
+    }
+    return out;
+}
+
+} // namespace cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+struct BatchTotals;
+struct FileOutcome;
+
+/// A report a program can read, as JSON Lines: one object per file as it finishes, then one
+/// summary object. Each object is one line, flushed when written. A path or text that is
+/// valid UTF-8 is written as {"text": ...}, any other as {"bytes": BASE64}.
+class JsonReport
+{
+public:
+    explicit JsonReport(std::ostream &out) : m_out(out) {}
+
+    /// {"type": "file", "path", "status" (changed, unchanged, would-change, failed), and for
+    /// a file read "encoding", "encoding_rule", "bytes_before", "bytes_after",
+    /// "measure_before", "measure_after" (every line counted with CR LF), "saved_percent"
+    /// (of the measure), "lines_before", "lines_after"; for a failure "error"}.
+    void file(std::string_view path, const FileOutcome &outcome);
+
+    /// {"type": "summary", "files", "changed", "unchanged", "would_change", "failed", and the
+    /// bytes, measures and per cent of the files read}.
+    void summary(const BatchTotals &totals);
+
+    /// False once a line could not be written.
+    bool good() const;
+
+private:
+    std::ostream &m_out;
+};
+
+/// `bytes` in base64 (RFC 4648, with padding).
+std::string base64(std::string_view bytes);
+
+} // namespace cli
