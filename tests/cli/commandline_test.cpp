@@ -137,6 +137,33 @@ std::vector<GoodLine> goodLines()
         rows.push_back({"output: -o - with one file", {"-o", "-", "a"}, toStandardOutput});
     }
     {
+        CommandLine review = optimizing({"site"});
+        review.check = true;
+        review.listDifferent = true;
+        review.nulSeparated = true;
+        review.recursive = true;
+        review.reportPath = "r.jsonl";
+        review.lineEndings = cli::LineEndings::Keep;
+        rows.push_back(
+            {"review: --check, -l with -0, a report and line ends kept",
+             {"--check", "-l", "-0", "-r", "--report", "r.jsonl", "--line-endings=keep", "site"},
+             review});
+        CommandLine diff = optimizing({"-"});
+        diff.diff = true;
+        diff.color = cli::ColorChoice::Never;
+        diff.reportPath = "r.jsonl";
+        rows.push_back({"review: --diff of standard input, --color never",
+                        {"--diff", "--color", "never", "--report=r.jsonl", "-"},
+                        diff});
+        CommandLine reported = optimizing({"a"});
+        reported.reportPath = "-";
+        reported.lineEndings = cli::LineEndings::CrLf;
+        reported.color = cli::ColorChoice::Always;
+        rows.push_back({"report: to standard output beside a file written in place",
+                        {"--report", "-", "--line-endings", "crlf", "--color=always", "a"},
+                        reported});
+    }
+    {
         CommandLine help;
         help.action = CommandLine::Action::ShowHelp;
         rows.push_back({"help: --help needs no input", {"--help"}, help});
@@ -201,7 +228,15 @@ const BadLine kBadLines[] = {
     {"early ending: -o without its file", {"a", "-o"}, "option -o needs a value"},
     {"early ending: --settings without its file", {"a", "--settings"}, "needs a value"},
     {"early ending: --set without its switch", {"a", "--set"}, "needs a value"},
-    {"list: -0 without a list", {"-0", "a"}, "-0 needs --files-from"},
+    {"list: -0 without a list", {"-0", "a"}, "-0 needs --files-from or --list-different"},
+    {"review: nowhere to write", {"--diff", "-o", "x", "a"}, "-o cannot go with"},
+    {"review: two things on standard output", {"--diff", "-l", "a"}, "only one of"},
+    {"report: beside the result of '-'", {"--report", "-", "-"}, "only one of"},
+    {"report: beside -o -", {"--report=-", "-o", "-", "a"}, "only one of"},
+    {"report: twice", {"--report", "x", "--report=y", "a"}, "--report given twice"},
+    {"color: unknown", {"--color=yes", "a"}, "--color takes auto, always or never"},
+    {"line endings: unknown", {"--line-endings", "lf", "a"}, "takes crlf or keep, not 'lf'"},
+    {"early ending: --report without its file", {"a", "--report"}, "needs a value"},
     {"list: --files-from twice", {"--files-from", "x", "--files-from=y"}, "given twice"},
     {"list: standard input as list and input", {"--files-from", "-", "-"}, "'-' given twice"},
     {"list: standard input as input and list", {"-", "--files-from=-"}, "'-' given twice"},
