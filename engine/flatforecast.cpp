@@ -99,6 +99,7 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     thread_local std::string work;
     thread_local std::vector<std::size_t> starts; // of the results in the chunk's text
     starts.clear();
+    thread_local LineHazards hazards;
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         const LineSpan line = lineAt(m_text, at);
         at = line.next;
@@ -111,8 +112,10 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         work.assign(line.text);
         LineRoom room;
         room.maxSize = m_chunkResultLimit;
+        hazards.clear();
         if (chunk.text.size() > m_chunkResultLimit ||
-            !optimizeLine(work, entry.endState, m_rules, room)) {
+            !optimizeLine(work, entry.endState, m_rules, room, &hazards) ||
+            LineSteps::needsSteps(hazards)) {
             entry.ready = false;
             chunk.entries.push_back(entry);
             continue;
@@ -221,6 +224,10 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             whole.syncs.clear(); // the run meets the same limit and says so
             return;
         }
+    }
+    if (!steps.hazards().empty()) {
+        whole.syncs.clear(); // the run steps through the chunk to count its hazards by line
+        return;
     }
     whole.endState = steps.state();
     whole.lastKept = steps.lastKept();

@@ -128,7 +128,7 @@ private:
             m_output.keepAll(std::string_view(chunk.text).substr(sync.text), starts + sync.kept,
                              starts + whole.starts.size(), sync.text);
         }
-        m_steps.skip(whole.lines - sync.lines, whole.endState,
+        m_steps.skip(sync.lines, whole.lines, whole.endState,
                      whole.starts.size() > sync.kept ? &whole.lastKept : nullptr);
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }
@@ -141,6 +141,7 @@ private:
         const LastKept &last = m_steps.lastKept();
         const bool lastBreak = !(m_live && last.tail);
         result.lengthAfter = m_output.bytes() - (m_live && last.emptied ? 2 : 0);
+        result.hazards = m_steps.hazards();
         m_output.finish(lastBreak);
         return result;
     }
@@ -166,7 +167,7 @@ FlatRunResult liveRunWithBreaks(std::string_view bytes, const Options &options, 
     RunTuning lineTuning;
     lineTuning.parallelFromBytes = tuning.parallelFromBytes;
     lineTuning.sizeLimit = tuning.sizeLimit;
-    optimizationRun(document, options, {}, lineTuning);
+    result.hazards = optimizationRun(document, options, {}, lineTuning).hazards;
     result.lengthAfter = document.wholeTextLength();
     sink.write(document.text());
     return result;

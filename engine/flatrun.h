@@ -1,8 +1,11 @@
 #pragma once
 
+#include "hazard.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -33,6 +36,8 @@ struct FlatRunResult
     /// Length of the text before and after the run, every line counted with CR LF.
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
+    /// Where the rules changed what the page shows, by line.
+    std::vector<Hazard> hazards;
 };
 
 /// One optimization run over the document whose text is `bytes`, held as one buffer and never

@@ -3,6 +3,7 @@
 #include "hazard.h"
 #include "linecursor.h"
 #include "options.h"
+#include "preformatted.h"
 #include "rules.h"
 #include "runrules.h"
 #include "scanstate.h"
@@ -119,13 +120,14 @@ std::size_t quietStretch(std::string_view tail, int previous, const ScanState &s
 }
 
 // Where a visit notes the hazards of the rules that act, and whether a quoted string of a
-// script is open at p: the quotes are counted over the line's rewritten text from the start
-// of the script body, as far as the walk has come.
+// script is open at p: the quotes are counted over the line's rewritten text from where the
+// script's code begins on the line (its start, or past the script tag's '>'), as far as the
+// walk has come.
 class VisitLog
 {
 public:
     VisitLog(LineHazards *hazards, const ScanState &state)
-        : m_hazards(hazards), m_bodyFrom(state.inScriptBody ? 0 : kNoBody)
+        : m_hazards(hazards), m_bodyFrom(state.inScript ? 0 : kNoBody)
     {}
 
     void note(HazardKind kind, const LineCursor &cursor)
@@ -133,6 +135,10 @@ public:
         if (m_hazards != nullptr)
             m_hazards->push_back({kind, cursor.sourceOffset() + 1});
     }
+
+    bool inScriptBody() const { return m_bodyFrom != kNoBody; }
+
+    void scriptEnds() { m_bodyFrom = kNoBody; }
 
     void scriptBodyStartsAfter(const LineCursor &cursor)
     {
@@ -176,11 +182,11 @@ private:
     bool m_escaped = false;
 };
 
-// True when a tag name ends right after the `name` at p: "<p" of "<p>" but not of "<pre>".
+// True when a tag name ends right after the `length` characters at p: "<p" of "<p>" but not of
+// "<pre>".
 bool nameEndsAfter(const LineCursor &cursor, std::size_t length)
 {
-    const int next = cursor.at(static_cast<std::ptrdiff_t>(length));
-    return !isTagNameByte(next);
+    return !isTagNameByte(cursor.at(static_cast<std::ptrdiff_t>(length)));
 }
 
 // A preformatted block opens or closes at p, outside scripts and styles.
@@ -188,13 +194,20 @@ void trackPreformatted(LineCursor &cursor, ScanState &state)
 {
     if (state.inScript || state.inStyle)
         return;
-    if (cursor.matches("<pre") && nameEndsAfter(cursor, 4))
+    const std::string_view tail = cursor.tail();
+    switch (blockOpensAt(tail, 0)) {
+    case PreformattedBlock::Pre:
         state.inPre = true;
-    else if (cursor.matches("</pre") && nameEndsAfter(cursor, 5))
-        state.inPre = false;
-    else if (cursor.matches("<textarea") && nameEndsAfter(cursor, 9))
+        return;
+    case PreformattedBlock::Textarea:
         state.inTextarea = true;
-    else if (cursor.matches("</textarea") && nameEndsAfter(cursor, 10))
+        return;
+    case PreformattedBlock::None:
+        break;
+    }
+    if (blockClosesAt(tail, 0, PreformattedBlock::Pre))
+        state.inPre = false;
+    else if (blockClosesAt(tail, 0, PreformattedBlock::Textarea))
         state.inTextarea = false;
 }
 
@@ -293,9 +306,10 @@ void unquoteValue(LineCursor &cursor, std::size_t prefixLength)
 void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
 {
     if (cursor.at(0) == '>') {
-        if (state.inScript && !state.inScriptBody) {
+        if (state.inScript) {
             state.inScriptBody = true;
-            log.scriptBodyStartsAfter(cursor);
+            if (!log.inScriptBody())
+                log.scriptBodyStartsAfter(cursor);
         }
         return;
     }
@@ -304,8 +318,10 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
     trackPreformatted(cursor, state);
     if (cursor.matches("<script"))
         state.inScript = true;
-    if (cursor.matches("</script"))
+    if (cursor.matches("</script")) {
         state.inScript = state.inScriptBody = false;
+        log.scriptEnds();
+    }
     if (cursor.matches("<style"))
         state.inStyle = true;
     if (cursor.matches("</style"))
@@ -346,7 +362,7 @@ void collapseSpaces(LineCursor &cursor, const ScanState &state, const ScanSwitch
             log.note(HazardKind::PreformattedSpaces, cursor);
         if (on.protect)
             return;
-    } else if (state.inScriptBody && log.inScriptString(cursor)) {
+    } else if (state.inScript && log.inScriptString(cursor)) {
         if (runStarts)
             log.note(HazardKind::ScriptStringSpaces, cursor);
         if (on.protect)
@@ -425,12 +441,13 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
     return line.size() + 1 - start;
 }
 
-void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards)
+void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards,
+              bool lineStart)
 {
     const ScanSwitches on(rules);
     VisitLog log(hazards, state);
     LineCursor cursor(line);
-    while (cursor.at(0) == ' ')
+    while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
         // A visit at a byte that no rule can start with changes nothing: pass such runs in

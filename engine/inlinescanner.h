@@ -18,9 +18,10 @@ struct ScanState;
 /// layout attributes, each rule under its switch. Positions count from 1; the last character
 /// is never the position of a visit. Tracks <pre> and <textarea> blocks too; the hazards of the
 /// rules that act go to `hazards` when given. With protections on, the rules leave what a
-/// hazard names as it is.
+/// hazard names as it is. A piece of a line that does not begin it (`lineStart` false) has no
+/// leading spaces to pass over.
 void scanLine(std::string &line, ScanState &state, const RunRules &rules,
-              LineHazards *hazards = nullptr);
+              LineHazards *hazards = nullptr, bool lineStart = true);
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the
 /// first '>' after `start` (the character at `start` is not examined), or through the line's

@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "lineoptimizer.h"
+#include "linesteps.h"
 #include "tagpasses.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ bool LineForecast::workOutNextChunk()
     const std::size_t begin = chunk * kChunkLines;
     const std::size_t end = std::min(lines.size(), begin + kChunkLines);
     thread_local std::string work;
+    thread_local LineHazards hazards;
     try {
         std::string &text = m_chunkText[chunk];
         std::size_t bytes = 0;
@@ -67,7 +69,9 @@ bool LineForecast::workOutNextChunk()
             work.assign(lines[i]);
             LineRoom room;
             room.maxSize = m_lineLimit;
-            if (!optimizeLine(work, entry.endState, *m_rules, room)) {
+            hazards.clear();
+            if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards) ||
+                LineSteps::needsSteps(hazards)) {
                 std::string().swap(work);
                 continue;
             }

@@ -2,15 +2,108 @@
 
 #include "bytetext.h"
 #include "inlinescanner.h"
+#include "preformatted.h"
+#include "runrules.h"
+#include "scanstate.h"
 #include "tagpasses.h"
+
+#include <algorithm>
 
 namespace engine {
 
-bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room)
+namespace {
+
+bool inBlock(const ScanState &state)
 {
+    return state.inPre || state.inTextarea;
+}
+
+// Where the blanks at the end of `line` begin, 0-based.
+std::size_t trailingBlanksStart(std::string_view line)
+{
+    std::size_t kept = line.size();
+    while (kept > 0 && static_cast<unsigned char>(line[kept - 1]) <= 32)
+        --kept;
+    return kept;
+}
+
+// The right trim of a line whose end lies inside a preformatted block changes what it shows;
+// it is noted where the trailing blanks began in the line as it came.
+void noteTrimInBlock(const std::string &line, std::size_t sourceTrail, const ScanState &state,
+                     LineHazards *hazards)
+{
+    if (hazards != nullptr && inBlock(state) && trailingBlanksStart(line) < line.size())
+        hazards->push_back({HazardKind::PreformattedTrim, sourceTrail + 1});
+}
+
+// With protections on: the pieces of the line outside <pre> and <textarea> blocks are worked
+// out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
+// byte. The right trim acts only on a line that ends outside a block.
+bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &rules,
+                          LineRoom &room, LineHazards *hazards)
+{
+    std::string result;
+    std::string piece;
+    LineHazards pieceHazards;
+    bool endsOutside = true;
+    for (std::size_t at = 0; at < line.size();) {
+        if (inBlock(state)) {
+            const PreformattedBlock block =
+                state.inPre ? PreformattedBlock::Pre : PreformattedBlock::Textarea;
+            const std::size_t end = findBlockEnd(line, at, block);
+            if (end == std::string_view::npos) {
+                result.append(line, at);
+                endsOutside = false;
+                break;
+            }
+            result.append(line, at, end - at);
+            state.inPre = state.inTextarea = false;
+            at = end;
+            continue;
+        }
+        PreformattedBlock opening = PreformattedBlock::None;
+        const std::size_t open = findBlockOpening(line, at, opening);
+        const std::size_t pieceEnd = open == std::string_view::npos ? line.size() : open;
+        piece.assign(line, at, pieceEnd - at);
+        LineRoom pieceRoom;
+        const std::size_t others = line.size() - piece.size();
+        pieceRoom.maxSize = room.maxSize > others ? room.maxSize - others : 0;
+        if (!applyTagPasses(piece, rules, pieceRoom, at == 0)) {
+            room.stoppedRow = pieceRoom.stoppedRow;
+            return false;
+        }
+        room.peak = std::max(room.peak, pieceRoom.peak + others);
+        pieceHazards.clear();
+        scanLine(piece, state, rules, hazards ? &pieceHazards : nullptr, at == 0);
+        for (LineHazard h : pieceHazards)
+            hazards->push_back({h.kind, h.column + at});
+        result += piece;
+        if (open == std::string_view::npos)
+            break;
+        // A tag cut short before a block does not run on into the block.
+        state.pendingTag = false;
+        state.inPre = opening == PreformattedBlock::Pre;
+        state.inTextarea = opening == PreformattedBlock::Textarea;
+        at = open;
+    }
+    if (endsOutside)
+        trimRight(result);
+    line = std::move(result);
+    return true;
+}
+
+} // namespace
+
+bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room,
+                  LineHazards *hazards)
+{
+    if (rules.protect)
+        return optimizeAroundBlocks(line, state, rules, room, hazards);
+    const std::size_t sourceTrail = hazards ? trailingBlanksStart(line) : 0;
     if (!applyTagPasses(line, rules, room))
         return false;
-    scanLine(line, state, rules);
+    scanLine(line, state, rules, hazards);
+    noteTrimInBlock(line, sourceTrail, state, hazards);
     trimRight(line);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hazard.h"
+
 #include <string>
 
 namespace engine {
@@ -11,7 +13,9 @@ struct ScanState;
 /// What a run does to a non-blank line it reaches with nothing left to join: the tag passes,
 /// the inline scan from `state` (which it updates) and the right trim, with the table held
 /// within `room`: false, the line and state left unfinished, when a row would make the line
-/// longer than it allows.
-bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room);
+/// longer than it allows. The hazards of the rules that act go to `hazards` when given. With
+/// protections on, the text of <pre> and <textarea> blocks is kept byte for byte.
+bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room,
+                  LineHazards *hazards = nullptr);
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytetext.h"
+#include "hazard.h"
 #include "inlinescanner.h"
 #include "lineoptimizer.h"
 #include "linestore.h"
@@ -15,6 +16,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -30,8 +32,9 @@ struct WorkedOutLine
 /// Where the last kept line stands.
 struct LastKept
 {
-    bool tail = false;    ///< it is the text's last line, with no break after it
-    bool emptied = false; ///< and it was kept empty
+    bool tail = false;     ///< it is the text's last line, with no break after it
+    bool emptied = false;  ///< and it was kept empty
+    std::int64_t line = 0; ///< the line, counted from 1, whose text it holds
 };
 
 /// The steps of an optimization run for each line, in one place, over any LineStore: a blank
@@ -63,23 +66,32 @@ public:
         // often empty.
         if (!source.empty() && !isBlank(source)) {
             workOut(store, source, tail, ahead);
-        } else if (m_removeBlank) {
+        } else if (m_removeBlank && !(m_rules.protect && (m_state.inPre || m_state.inTextarea))) {
+            // Under protections a blank line inside a preformatted block is part of its text.
             m_changed = true;
             store.drop();
         } else {
             store.keepAsRead(source);
-            m_lastKept = {tail, tail && source.empty()};
+            m_lastKept = {tail, tail && source.empty(), m_lines};
+            m_lastKeptHazardsFrom = m_hazards.size();
         }
     }
 
-    /// `lines` lines were worked out elsewhere, as these steps would have, and left `state`;
-    /// `last` is where the last line they kept stands, null when they kept none.
-    void skip(std::int64_t lines, const ScanState &state, const LastKept *last)
+    /// Lines `from` + 1 to `to` of a piece of text, counted from 1 in that piece, were worked
+    /// out elsewhere as these steps would have, and left `state`; `last` is where the last
+    /// line they kept stands (numbered in the piece), null when they kept none.
+    void skip(std::int64_t from, std::int64_t to, const ScanState &state, const LastKept *last)
     {
-        m_lines += lines;
+        const std::int64_t pieceStart = m_lines - from; // this text's line before the piece's
+        m_lines += to - from;
         m_state = state;
-        if (last)
+        if (last) {
             m_lastKept = *last;
+            m_lastKept.line += pieceStart;
+            // Lines worked out elsewhere found no hazards (those with any are stepped through
+            // here).
+            m_lastKeptHazardsFrom = m_hazards.size();
+        }
     }
 
     std::uint64_t sizeLimit() const { return m_sizeLimit; }
@@ -87,12 +99,23 @@ public:
     /// Whether any line stepped through so far was changed, joined or removed.
     bool changed() const { return m_changed; }
     const LastKept &lastKept() const { return m_lastKept; }
+    /// The hazards found so far, in the order of the lines they stand on.
+    const std::vector<Hazard> &hazards() const { return m_hazards; }
+    /// Whether a line worked out ahead found hazards, so that it must be worked out in turn
+    /// for them to be counted on their line.
+    static bool needsSteps(const LineHazards &found) { return !found.empty(); }
 
 private:
     template <LineStore Store>
     void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
     template <LineStore Store>
-    void keep(Store &store, std::string_view line, std::string *taking, bool tail);
+    void keep(Store &store, std::string_view line, std::string *taking, bool tail,
+              std::int64_t textLine, std::size_t hazardsFrom);
+    void recordHazards(std::int64_t line)
+    {
+        for (const LineHazard &h : m_lineHazards)
+            m_hazards.push_back({h.kind, static_cast<std::size_t>(line), h.column});
+    }
     template <LineStore Store> std::size_t roomIn(const Store &store) const;
 
     const RunRules &m_rules;
@@ -103,6 +126,9 @@ private:
     bool m_changed = false;
     LastKept m_lastKept;
     std::string m_work;
+    LineHazards m_lineHazards;
+    std::vector<Hazard> m_hazards;
+    std::size_t m_lastKeptHazardsFrom = 0; // where the last kept line's hazards begin
 };
 
 // The steps of a line that is not blank.
@@ -111,6 +137,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
                         const WorkedOutLine *ahead)
 {
     std::string &work = m_work;
+    std::int64_t textLine = m_lines; // the line the result stands on
     if (m_state.pendingTag) {
         // The line continues a tag deleted on the line before: what follows the tag's '>' is
         // appended to the line above, which is then worked out again as a whole. With no line
@@ -119,6 +146,9 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         if (store.takeLast(work)) {
             work += rest;
             tail = false;
+            // The line above is worked out again: its hazards are found again.
+            m_hazards.resize(m_lastKeptHazardsFrom);
+            textLine = m_lastKept.line;
         } else {
             work.assign(rest);
         }
@@ -139,28 +169,34 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         if (ahead->peakSize <= room.maxSize) {
             m_state = ahead->endState;
             m_changed = m_changed || ahead->result != source;
-            keep(store, ahead->result, nullptr, tail);
+            keep(store, ahead->result, nullptr, tail, textLine, m_hazards.size());
             return;
         }
         work.assign(source);
     }
-    if (!optimizeLine(work, m_state, m_rules, room))
+    m_lineHazards.clear();
+    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards))
         throw TextTooLargeError(m_lines, static_cast<std::int64_t>(room.stoppedRow) + 1,
                                 m_sizeLimit);
     m_changed = m_changed || work != source;
-    keep(store, work, &work, tail);
+    const std::size_t hazardsFrom = m_hazards.size();
+    recordHazards(textLine);
+    keep(store, work, &work, tail, textLine, hazardsFrom);
 }
 
 // A line that the passes emptied is removed under chkES; any other is kept, the bytes of
-// `taking` (which holds the line) taken when there are any.
+// `taking` (which holds the line) taken when there are any. `textLine` is the line its text
+// stands on, whose hazards begin at `hazardsFrom`.
 template <LineStore Store>
-void LineSteps::keep(Store &store, std::string_view line, std::string *taking, bool tail)
+void LineSteps::keep(Store &store, std::string_view line, std::string *taking, bool tail,
+                     std::int64_t textLine, std::size_t hazardsFrom)
 {
     if (line.empty() && m_removeBlank) {
         store.drop();
         return;
     }
-    m_lastKept = {tail, tail && line.empty()};
+    m_lastKept = {tail, tail && line.empty(), textLine};
+    m_lastKeptHazardsFrom = hazardsFrom;
     if (taking)
         store.keepTaking(*taking);
     else

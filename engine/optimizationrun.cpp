@@ -63,6 +63,8 @@ public:
         return changed;
     }
 
+    const std::vector<Hazard> &hazards() const { return m_steps.hazards(); }
+
 private:
     Run(DocumentLines &document, const Options &options, const RunProgress &progress,
         const RunTuning &tuning, std::vector<std::string> blocks)
@@ -97,6 +99,7 @@ RunResult optimizationRun(DocumentLines &document, const Options &options,
     run.forecast(tuning);
     run.processLines();
     result.changed = run.finish();
+    result.hazards = run.hazards();
     result.elapsed = std::chrono::system_clock::now() - start;
     result.lengthAfter = document.wholeTextLength();
     return result;

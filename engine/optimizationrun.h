@@ -1,9 +1,12 @@
 #pragma once
 
+#include "hazard.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +38,8 @@ struct RunResult
     std::chrono::system_clock::duration elapsed{};
     /// Whether the document's text differs from what it was before the run.
     bool changed = false;
+    /// Where the rules changed what the page shows, by line.
+    std::vector<Hazard> hazards;
 };
 
 /// One optimization run over the document: for each line removes it when blank (chkES), joins

@@ -207,13 +207,13 @@ bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &roo
 
 } // namespace
 
-bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room)
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart)
 {
     const PassMask enabled = rules.passMask;
     bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled);
     if (!runReplacementTable(line, rules, room, changed))
         return false;
-    if (rules.isOn(Switch::BS))
+    if (rules.isOn(Switch::BS) && lineStart)
         trimLeft(line);
     runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled);
     return true;

@@ -25,7 +25,9 @@ struct LineRoom
 /// table row by row, the left trim, the deletion of closing p, li and font tags and the
 /// &nbsp; substitution, each under its switch and in that order, within `room`. When a row
 /// would make the line too long it stops there and false comes back; the line then holds
-/// unfinished work.
-bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room);
+/// unfinished work. A piece of a line that does not begin it (`lineStart` false) keeps its
+/// leading blanks.
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room,
+                    bool lineStart = true);
 
 } // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/flatrun.h"
+#include "engine/hazard.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
+#include "engine/outputsink.h"
+#include "engine/workpool.h"
+#include "literal_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace engine;
+
+namespace {
+
+Options everySwitchBut(std::initializer_list<Switch> off, bool protect)
+{
+    Options options;
+    options.switches.fill(true);
+    for (Switch s : off)
+        options.set(s, false);
+    options.protect = protect;
+    return options;
+}
+
+std::string lineRun(std::string_view text, const Options &options, RunResult *result = nullptr,
+                    const RunTuning &tuning = {})
+{
+    MemoryDocument document = MemoryDocument::fromText(text);
+    RunResult outcome = optimizationRun(document, options, {}, tuning);
+    if (result)
+        *result = std::move(outcome);
+    return document.text();
+}
+
+std::string flatRun(std::string_view text, const Options &options, FlatRunResult *result,
+                    WorkPool &pool, std::size_t chunkBytes)
+{
+    FlatRunTuning tuning;
+    tuning.pool = &pool;
+    tuning.parallelFromBytes = 0;
+    tuning.chunkBytes = chunkBytes;
+    tuning.syncSpacing = 1;
+    StringSink sink;
+    *result = flatOptimizationRun(text, options, sink, tuning);
+    return sink.text();
+}
+
+std::string describe(const std::vector<Hazard> &hazards)
+{
+    std::string text;
+    for (const Hazard &h : hazards) {
+        text += std::string(hazardInfo(h.kind).name) + "@" + std::to_string(h.line) + ":" +
+                std::to_string(h.column) + " ";
+    }
+    return text;
+}
+
+struct ProtectionCase
+{
+    const char *name;
+    std::string input;
+    std::string expected; ///< every switch on but chkJa and chkScroll, Protect=1
+};
+
+const std::vector<ProtectionCase> kProtectionCases = {
+    {"nominal: a block over several lines keeps its spaces, blank lines and trailing blanks",
+     "<p>a  b</p>\r\n<pre>  x   y  \r\n\r\n   z</pre>  <p>c  d\r\n",
+     "a b\r\n<pre>  x   y  \r\n\r\n   z</pre> c d\r\n"},
+    {"nominal: the block's own tags, attributes quoted, are kept whole",
+     "<PRE width=\"80\">&nbsp;<strong>s</strong>\r\n</PRE><strong>t</strong>\r\n",
+     "<PRE width=\"80\">&nbsp;<strong>s</strong>\r\n</PRE><b>t</b>\r\n"},
+    {"nominal: a textarea likewise, the left trim only at the line's start",
+     "  <textarea>\r\n  one  &nbsp;two\r\n</textarea>   <em>x</em>\r\n",
+     "<textarea>\r\n  one  &nbsp;two\r\n</textarea> <i>x</i>\r\n"},
+    {"nominal: document type, conditional comment and include kept, a plain comment deleted",
+     "<!DOCTYPE html>\r\n<!--[if IE]><link rel=stylesheet href=ie.css><![endif]-->\r\n"
+     "<!--#include virtual=\"/m.html\" -->\r\n<!-- note -->x\r\n",
+     "<!DOCTYPE html>\r\n<!--[if IE]><link rel=stylesheet href=ie.css><![endif]-->\r\n"
+     "<!--#include virtual=\"/m.html\" -->\r\nx\r\n"},
+    {"nominal: only p itself goes under chkP", "<p>a<param name=x><picture>b</picture>\r\n",
+     "a<param name=x><picture>b</picture>\r\n"},
+    {"nominal: script strings keep their spaces, the code around them does not",
+     "<script>\r\nvar s = \"a    b\";   var t  = 'c  d';\r\n</script>\r\n",
+     "<script>\r\nvar s = \"a    b\"; var t = 'c  d';\r\n</script>\r\n"},
+    {"nominal: a tag cut short before a block does not swallow the next line",
+     "a<p<pre>x</pre>\r\n<b>y</b>\r\n", "a<pre>x</pre>\r\n<b>y</b>\r\n"},
+    {"early ending: a block that never closes is kept to the end of the document",
+     "<pre>  a\r\n\r\n  <p>b  \r\n", "<pre>  a\r\n\r\n  <p>b  \r\n"},
+    {"early ending: a closing tag without its '>' ends the block", "<pre>a  b</pre\r\n>  c  d\r\n",
+     "<pre>a  b</pre\r\n> c d\r\n"},
+};
+
+TEST(Protections, KeepTheBytesOfWhatTheyProtectOnEveryPath)
+{
+    const Options options = everySwitchBut({Switch::Ja, Switch::Scroll}, true);
+    WorkPool pool(2);
+    for (const ProtectionCase &c : kProtectionCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lineRun(c.input, options), c.expected);
+        FlatRunResult flat;
+        EXPECT_EQ(flatRun(c.input, options, &flat, pool, 8), c.expected);
+    }
+}
+
+TEST(Protections, RunsGiveTheHazardsOfEachLineWithItsNumber)
+{
+    const std::string text = "<!DOCTYPE html>\r\n\r\n<pre>a  b   \r\n</pre>x<!-- a <b>y</b> -->\r\n"
+                             "<div class=\"surface=1\">\r\n";
+    RunResult result;
+    lineRun(text, everySwitchBut({Switch::Ja, Switch::Scroll}, false), &result);
+    EXPECT_EQ(describe(result.hazards),
+              "doctype@1:1 tag-not-p@3:1 preformatted-spaces@3:8 preformatted-spaces@3:11 "
+              "preformatted-trim@3:10 comment-text-left@4:8 face-outside-tag@5:16 ");
+}
+
+// Pages made of the constructs that hazards and protections are about, and some others.
+std::string randomPage(std::mt19937 &random)
+{
+    static const std::vector<std::string> pieces = {
+        "<pre>",
+        "</pre>",
+        "<textarea>",
+        "</textarea>",
+        "<!DOCTYPE html>",
+        "<!--[if IE]>",
+        "<![endif]-->",
+        "<!--#include x -->",
+        "<!-- a <b>c</b> -->",
+        "<p>",
+        "<param>",
+        "<script>",
+        "</script>",
+        "s=\"a  b\";",
+        "'c   d'",
+        "  ",
+        "   ",
+        "x",
+        "face=1",
+        " face=a",
+        "<div class=\"surface=1\">",
+        "width=\"50 %\"",
+        "width=\"5\"",
+        "<strong>",
+        "&nbsp;",
+        "<p",
+        ">",
+        "\r\n",
+        "\r\n",
+        "\r\n\r\n",
+        "\t",
+        "<font size=2>",
+    };
+    std::string page;
+    const int count = std::uniform_int_distribution<int>(1, 60)(random);
+    for (int i = 0; i < count; ++i)
+        page += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    return page;
+}
+
+TEST(Protections, EveryPathGivesTheSameBytesAndHazardsAndUnprotectedRunsMatchTheOracle)
+{
+    std::mt19937 random(1251);
+    WorkPool pool(3);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int pages = std::uniform_int_distribution<int>(1, 30)(random);
+        for (int i = 0; i < pages; ++i)
+            text += randomPage(random);
+        for (bool protect : {false, true}) {
+            Options options = everySwitchBut({}, protect);
+            options.set(Switch::Scroll, round % 4 == 0);
+            options.set(Switch::ES, round % 3 != 0);
+            options.set(Switch::Comment, round % 5 != 0);
+            SCOPED_TRACE("round " + std::to_string(round) + " protect " + std::to_string(protect) +
+                         ": " + text);
+            RunResult serial;
+            const std::string expected = lineRun(text, options, &serial, RunTuning{SIZE_MAX, 1});
+            if (!protect) {
+                MemoryDocument reference = MemoryDocument::fromText(text);
+                oracle::run(reference, options);
+                EXPECT_EQ(expected, reference.text());
+            }
+            RunResult threaded;
+            EXPECT_EQ(lineRun(text, options, &threaded, RunTuning{0, 3}), expected);
+            EXPECT_EQ(describe(threaded.hazards), describe(serial.hazards));
+            for (std::size_t chunk : {std::size_t{7}, std::size_t{64}}) {
+                FlatRunResult flat;
+                EXPECT_EQ(flatRun(text, options, &flat, pool, chunk), expected);
+                EXPECT_EQ(describe(flat.hazards), describe(serial.hazards));
+            }
+        }
+    }
+}
+
+} // namespace
