@@ -4,9 +4,10 @@
 // them when it is installed. A benchmark, not a test: it prints figures and judges them against
 // the goals, and is not run by ctest.
 //
-//   cli_bench [--rounds N] [--only page|batch|memory] [QUORVEL_CLI [CLI_FLOOR]]
+//   cli_bench [--rounds N] [--only page|utf8|batch|small|window|memory] [QUORVEL_CLI [CLI_FLOOR]]
 //   cli_bench --write-inputs DIR     (only writes the inputs, for timing by hand)
 #include "benchfiles.h"
+#include "engine/textencoding.h"
 #include "htmlcorpus.h"
 #include "tests/support/programrun.h"
 #include "tests/support/scratchfolder.h"
@@ -37,6 +38,9 @@ constexpr std::size_t kDenseLineTags = 100'000;
 constexpr std::size_t kBatchFiles = 2000;
 constexpr std::size_t kBatchFileBytes = 10 * 1024;
 constexpr std::size_t kEmptyLines = 10'000'000;
+constexpr std::size_t kUtf8PageSourceBytes = 16'000'000; // about 26 MB once in UTF-8
+constexpr std::size_t kSmallPages = 20'000;
+constexpr std::size_t kSmallPageBytes = 2048;
 
 int usableProcessors()
 {
@@ -65,13 +69,16 @@ struct Row
     bool mayFail = false;
     int exitStatus = 0;
     std::vector<double> seconds;
+    std::vector<double> systemSeconds;
     long peakKiB = 0;
 
-    double median() const
+    double median() const { return medianOf(seconds); }
+    double systemMedian() const { return medianOf(systemSeconds); }
+
+    static double medianOf(std::vector<double> values)
     {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     }
 };
 
@@ -103,8 +110,10 @@ void measure(std::vector<Row> &rows, int rounds)
                                          std::to_string(timing.exitStatus));
             }
             row.exitStatus = timing.exitStatus;
-            if (round >= 0)
+            if (round >= 0) {
                 row.seconds.push_back(timing.seconds);
+                row.systemSeconds.push_back(timing.systemSeconds);
+            }
         }
     }
     for (Row &row : rows) {
@@ -184,7 +193,7 @@ struct Setup
     std::string settings;
     int rounds = 5;
     int processors = 1;
-    std::string only; // "page", "batch" or "memory": that part alone
+    std::string only; // "page", "utf8", "batch", "small", "window" or "memory": that part alone
 };
 
 std::vector<std::string> ours(const Setup &setup, std::vector<std::string> arguments)
@@ -230,12 +239,41 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
     judge("20 MB page at >= 0.8x the non-durable floor", floorTime / rows[2].median(), 0.8, "x");
     judge("20 MB page never under 0.5x the floor (slowest round)",
           floorTime / *std::max_element(rows[2].seconds.begin(), rows[2].seconds.end()), 0.5, "x");
+    judge("one core (taskset): >= 1.0x the one-thread line copy (floor)",
+          floorTime / rows[3].median(), 1.0, "x");
     judge("per core (whole process on one processor) >= 150 MB/s",
           static_cast<double>(pageBytes.size()) / 1e6 / rows[3].median(), 150, " MB/s");
+    judge("single file, all processors: >= 0.9x the durable floor",
+          rows[1].median() / rows[2].median(), 0.9, "x");
     const double pagePerByte = rows[3].median() / static_cast<double>(pageBytes.size());
     const double densePerByte = denseRows[1].median() / static_cast<double>(denseSize);
     judge("5 MB single line time per byte <= short lines' (ratio)", densePerByte / pagePerByte, 1.0,
           "x", false);
+}
+
+// The page in UTF-8 (its Cyrillic letters two bytes each), against dd's durable copy: the
+// encoding decided from the bytes costs little more than the encoding given.
+void utf8Page(const Setup &setup, const testsupport::ScratchFolder &folder)
+{
+    const std::string page = folder.file("utf8.htm");
+    const std::string out = folder.file("out.htm");
+    const std::string bytes =
+        engine::windows1251ToUtf8(bench::generateCorpus(kUtf8PageSourceBytes, 2025));
+    bench::writePlain(page, bytes);
+    std::vector<Row> rows = {
+        {"dd conv=fdatasync", {"dd", "if=" + page, "of=" + out, "bs=1M", "conv=fdatasync"}},
+        {"quorvel-cli --encoding auto", ours(setup, {"--encoding", "auto", "-o", out, page})},
+        {"quorvel-cli --encoding utf-8", ours(setup, {"--encoding", "utf-8", "-o", out, page})},
+    };
+    measure(rows, setup.rounds);
+    char title[160];
+    std::snprintf(title, sizeof title, "The %.1f MB UTF-8 page, file to file, %d processors:",
+                  static_cast<double>(bytes.size()) / 1e6, setup.processors);
+    print(title, rows, bytes.size());
+    judge("UTF-8 page, auto: >= 0.9x dd conv=fdatasync", rows[0].median() / rows[1].median(), 0.9,
+          "x");
+    judge("UTF-8 page, auto: <= 1.1x the time of --encoding utf-8",
+          rows[1].median() / rows[2].median(), 1.1, "x", false);
 }
 
 // The batch's pages in `folder`, made but not written: each path and its bytes.
@@ -374,6 +412,82 @@ void batch(const Setup &setup, const testsupport::ScratchFolder &folder)
           minifyTime / inPlace.back().median(), 1.2, "x");
 }
 
+// Many small pages to another folder: the cost per file, in system time above all, beside
+// cp -r and cp -r followed by sync -f.
+void smallPages(const Setup &setup, const testsupport::ScratchFolder &folder)
+{
+    const fs::path source = folder.path() / "small";
+    const fs::path output = folder.path() / "small-out";
+    fs::create_directories(source);
+    const std::string text = bench::generateCorpus(kSmallPageBytes * 64, 77);
+    std::size_t totalBytes = 0;
+    for (std::size_t i = 0; i < kSmallPages; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%05zu.htm", i);
+        const std::size_t from = (i * 997) % (text.size() - 2 * kSmallPageBytes);
+        const std::string bytes = cutAtLine(text.substr(from), kSmallPageBytes);
+        bench::writePlain((source / name).string(), bytes);
+        totalBytes += bytes.size();
+    }
+    ::sync();
+    const auto clearOutput = [&] {
+        fs::remove_all(output);
+        ::sync();
+    };
+    const std::string src = source.string();
+    const std::string dst = output.string();
+    std::vector<Row> rows = {
+        {"cp -r", {"cp", "-r", src, dst}, clearOutput},
+        {"cp -r, then sync -f",
+         {"sh", "-c", "cp -r \"$0\" \"$1\" && sync -f \"$1\"", src, dst},
+         clearOutput},
+        {"quorvel-cli -r -o DIR/", ours(setup, {"-r", "-o", dst + "/", src}), clearOutput},
+    };
+    measure(rows, setup.rounds);
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "%zu pages of 2 KB (%.1f MB) to another folder, %d processors:", kSmallPages,
+                  static_cast<double>(totalBytes) / 1e6, setup.processors);
+    print(title, rows, totalBytes);
+    for (const Row &row : rows)
+        std::printf("  %-46s %8.2f s system time\n", row.label.c_str(), row.systemMedian());
+    judge("small pages: system time <= 3x that of cp -r",
+          rows[2].systemMedian() / rows[0].systemMedian(), 3.0, "x", false);
+    judge("small pages: wall time <= that of cp -r then sync -f",
+          rows[2].median() / rows[1].median(), 1.0, "x", false);
+}
+
+// The window's F9 on 10 MB and 50 MB in working-copy mode, beside the editor's own limit
+// (setPlainText of the result plus the run), as window_bench measures them.
+void windowRun(const Setup &setup, const testsupport::ScratchFolder &folder)
+{
+#ifdef WINDOW_BENCH_EXECUTABLE
+    std::printf("\nThe window's F9 (working copy, offscreen), median of %d:\n",
+                std::min(setup.rounds, 3));
+    for (const int megabytes : {10, 50}) {
+        const std::string report = folder.file("f9.txt");
+        testsupport::timeProgram({WINDOW_BENCH_EXECUTABLE, "--f9", std::to_string(megabytes),
+                                  std::to_string(std::min(setup.rounds, 3))},
+                                 false, report);
+        int size = 0;
+        double seconds = 0, limit = 0, set = 0, run = 0;
+        if (std::sscanf(bench::readOrThrow(report).c_str(), "F9 %d %lf %lf %lf %lf", &size,
+                        &seconds, &limit, &set, &run) != 5)
+            throw std::runtime_error("window_bench gave no F9 figures");
+        std::printf("  %d MB: F9 %.2f s; limit %.2f s (setPlainText %.2f s + run %.2f s)\n",
+                    megabytes, seconds, limit, set, run);
+        if (megabytes == 10)
+            judge("window, F9 on 10 MB: <= 1.2x its limit", seconds / limit, 1.2, "x", false);
+        else
+            judge("window, F9 on 50 MB: <= 3 s", seconds, 3.0, " s", false);
+    }
+#else
+    (void)setup;
+    (void)folder;
+    std::printf("\nThe window's F9: not measured (built without the desktop program)\n");
+#endif
+}
+
 void emptyLines(const Setup &setup, const testsupport::ScratchFolder &folder)
 {
     const std::string input = folder.file("empty-lines.htm");
@@ -434,8 +548,14 @@ int main(int argc, char *argv[])
             setup.processors, setup.rounds);
         if (setup.only.empty() || setup.only == "page")
             singlePage(setup, folder);
+        if (setup.only.empty() || setup.only == "utf8")
+            utf8Page(setup, folder);
         if (setup.only.empty() || setup.only == "batch")
             batch(setup, folder);
+        if (setup.only.empty() || setup.only == "small")
+            smallPages(setup, folder);
+        if (setup.only.empty() || setup.only == "window")
+            windowRun(setup, folder);
         if (setup.only.empty() || setup.only == "memory")
             emptyLines(setup, folder);
     } catch (const std::exception &error) {

@@ -1,7 +1,9 @@
 // The main window's optimization run on a large document, through the real window on the
 // offscreen platform: working-copy mode and live mode (every change made in the editor).
 #include "app/mainwindow.h"
+#include "engine/flatrun.h"
 #include "engine/options.h"
+#include "engine/outputsink.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
 #include "settings/programlocations.h"
@@ -15,8 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using app::MainWindow;
 
@@ -116,6 +122,57 @@ void BM_WindowFindAbsent(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// F9 on a page of `megabytes` in working-copy mode beside the editor's own limit: the run of
+// the same bytes in memory plus setPlainText of its result. Medians of `rounds`; prints
+// "F9 <MB> <seconds> <limit seconds> <setPlainText seconds> <run seconds>".
+void printRunBesideItsLimit(int megabytes, int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const testsupport::ScratchFolder folder;
+    SilentPrompts prompts;
+    SilentShell shell;
+    const std::string place = folder.path().string() + '/';
+    MainWindow window(prompts, shell,
+                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
+    engine::Options options;
+    options.switches.fill(true);
+    options.set(engine::Switch::Scroll, false);
+    window.setOptions([options] { return options; }, {});
+    window.show();
+    auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    auto *go = window.findChild<QAction *>(QStringLiteral("menuGo"));
+    const QString text = page(static_cast<std::size_t>(megabytes) << 20);
+    const QByteArray bytes = text.toUtf8();
+    std::vector<double> runs, sets, engineRuns;
+    for (int round = 0; round < rounds; ++round) {
+        memo->setPlainText(text);
+        QApplication::processEvents();
+        auto start = Clock::now();
+        go->trigger();
+        runs.push_back(since(start));
+        const QString result = memo->toPlainText();
+        memo->clear();
+        QApplication::processEvents();
+        start = Clock::now();
+        memo->setPlainText(result);
+        sets.push_back(since(start));
+        engine::StringSink sink;
+        start = Clock::now();
+        engine::flatOptimizationRun(std::string_view(bytes.constData(), bytes.size()), options,
+                                    sink);
+        engineRuns.push_back(since(start));
+    }
+    std::printf("F9 %d %.3f %.3f %.3f %.3f\n", megabytes, median(runs),
+                median(sets) + median(engineRuns), median(sets), median(engineRuns));
+}
+
 } // namespace
 
 BENCHMARK(BM_WindowFindAbsent)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
@@ -128,6 +185,11 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    // window_bench --f9 MB [ROUNDS]: the figures cli_bench judges, instead of the benchmarks.
+    if (argc >= 3 && std::string(argv[1]) == "--f9") {
+        printRunBesideItsLimit(std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 3);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

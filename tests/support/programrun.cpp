@@ -134,6 +134,8 @@ ProgramTiming timeProgram(std::vector<std::string> command, bool oneProcessor,
     timing.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     timing.peakKiB = usage.ru_maxrss;
+    timing.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
     return timing;
 }
 

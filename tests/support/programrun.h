@@ -30,6 +30,7 @@ pid_t startProgram(const std::string &program, const std::vector<std::string> &a
 struct ProgramTiming
 {
     double seconds = 0;
+    double systemSeconds = 0; // processor time in the kernel, its children's included
     long peakKiB = 0;
     int exitStatus = 0; // -1 when a signal ended the process
 };
