@@ -85,19 +85,38 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
     return start;
 }
 
-// The offset in `tail` of the first character at which a visit can change anything: '<', '>'
-// inside a script, a blank after a blank, ya in a script body, or the first letter of an
-// attribute that a check deletes or unquotes (found from its '='). The offset of the last
-// character when there is none, as that one is never visited. `previous` is the character
-// before tail[0], or -1.
+// True when a visit at the '<' at tail[at] can change anything: it may begin "<p", "<font",
+// "<!", "<script", "<style" or their closing tags, all told apart by the bytes after '<'.
+bool openingMayMatter(std::string_view tail, std::size_t at)
+{
+    if (at + 1 >= tail.size())
+        return true;
+    switch (searchFold(tail[at + 1])) {
+    case 'p':
+    case 'f':
+    case 's':
+    case '!':
+        return true;
+    case '/':
+        return at + 2 >= tail.size() || searchFold(tail[at + 2]) == 's';
+    default:
+        return false;
+    }
+}
+
+// The offset in `tail` of the first character at which a visit can change anything: '<' that
+// may begin a tag that a check looks at, '>' inside a script, a blank after a blank, ya in a script
+// body, or the first letter of an attribute that a check deletes or unquotes (found from its '=').
+// The offset of the last character when there is none, as that one is never visited. `previous` is
+// the character before tail[0], or -1.
 std::size_t quietStretch(std::string_view tail, int previous, const ScanState &state,
                          const ScanSwitches &on)
 {
     const std::size_t last = tail.size() - 1;
     const unsigned char first = static_cast<unsigned char>(tail[0]);
     const bool yaMatters = on.ja && state.inScriptBody;
-    if (first == '<' || (first == '>' && state.inScript) || (first == ' ' && previous == ' ') ||
-        (first == kLetterYa && yaMatters))
+    if ((first == '<' && openingMayMatter(tail, 0)) || (first == '>' && state.inScript) ||
+        (first == ' ' && previous == ' ') || (first == kLetterYa && yaMatters))
         return 0;
     // A byte that cannot stop the walk stands in as another copy of '<'.
     const auto stopIf = [](bool wanted, int c) {
@@ -110,6 +129,8 @@ std::size_t quietStretch(std::string_view tail, int previous, const ScanState &s
         at = findStopByte(tail.data(), at, tail.size(), stops);
         if (at == tail.size())
             break;
+        if (tail[at] == '<' && !openingMayMatter(tail, at))
+            continue;
         if (tail[at] != '=')
             return std::min(at, last);
         const std::size_t start = attributeStartBefore(tail, at, on);

@@ -19,32 +19,39 @@ inline bool isStop(const unsigned char *text, std::size_t i, const StopBytes &st
 
 #if QUORVEL_STOP_SSE2
 
-// Sixteen bytes at a time; each candidate byte is compared with all five stops at once, the
-// doubled blank by the same comparison on the bytes shifted by one.
+// Sixteen bytes at a time; each byte is compared with all five stops at once, the doubled
+// blank by the same comparison on the bytes shifted by one. The last bytes are read as the
+// sixteen that end the text, the lanes already searched masked off.
 std::size_t findStopByteSse2(const unsigned char *text, std::size_t from, std::size_t size,
                              const StopBytes &stops)
 {
+    constexpr std::size_t kWidth = 16;
+    if (size - from < kWidth && size <= kWidth)
+        return findStopByteScalar(reinterpret_cast<const char *>(text), from, size, stops);
     const __m128i a = _mm_set1_epi8(static_cast<char>(stops.any[0]));
     const __m128i b = _mm_set1_epi8(static_cast<char>(stops.any[1]));
     const __m128i c = _mm_set1_epi8(static_cast<char>(stops.any[2]));
     const __m128i d = _mm_set1_epi8(static_cast<char>(stops.any[3]));
     const __m128i blank = _mm_set1_epi8(static_cast<char>(stops.doubled));
-    std::size_t i = from;
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i - 1));
+    const auto stopsAt = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at - 1));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
                                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))),
                          _mm_and_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(before, blank)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0)
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    std::size_t i = from;
+    for (; i + kWidth <= size; i += kWidth) {
+        if (const unsigned mask = stopsAt(i))
             return i + static_cast<std::size_t>(__builtin_ctz(mask));
     }
-    for (; i < size; ++i) {
-        if (isStop(text, i, stops))
-            return i;
-    }
+    if (i == size)
+        return size;
+    const std::size_t last = size - kWidth; // at least 1: the byte before it can be read
+    if (const unsigned mask = stopsAt(last) & (~0u << (i - last)))
+        return last + static_cast<std::size_t>(__builtin_ctz(mask));
     return size;
 }
 
@@ -53,24 +60,35 @@ __attribute__((target("avx2"))) std::size_t findStopByteAvx2(const unsigned char
                                                              std::size_t from, std::size_t size,
                                                              const StopBytes &stops)
 {
+    constexpr std::size_t kWidth = 32;
+    if (size - from < kWidth && size <= kWidth)
+        return findStopByteSse2(text, from, size, stops);
     const __m256i a = _mm256_set1_epi8(static_cast<char>(stops.any[0]));
     const __m256i b = _mm256_set1_epi8(static_cast<char>(stops.any[1]));
     const __m256i c = _mm256_set1_epi8(static_cast<char>(stops.any[2]));
     const __m256i d = _mm256_set1_epi8(static_cast<char>(stops.any[3]));
     const __m256i blank = _mm256_set1_epi8(static_cast<char>(stops.doubled));
-    std::size_t i = from;
-    for (; i + 32 <= size; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i));
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i - 1));
+    const auto stopsAt = [&](std::size_t at) __attribute__((target("avx2")))
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at - 1));
         const __m256i hit = _mm256_or_si256(
             _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(v, b)),
                             _mm256_or_si256(_mm256_cmpeq_epi8(v, c), _mm256_cmpeq_epi8(v, d))),
             _mm256_and_si256(_mm256_cmpeq_epi8(v, blank), _mm256_cmpeq_epi8(before, blank)));
-        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-        if (mask != 0)
+        return static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    };
+    std::size_t i = from;
+    for (; i + kWidth <= size; i += kWidth) {
+        if (const unsigned mask = stopsAt(i))
             return i + static_cast<std::size_t>(__builtin_ctz(mask));
     }
-    return findStopByteSse2(text, i, size, stops);
+    if (i == size)
+        return size;
+    const std::size_t last = size - kWidth; // at least 1: the byte before it can be read
+    if (const unsigned mask = stopsAt(last) & (~0u << (i - last)))
+        return last + static_cast<std::size_t>(__builtin_ctz(mask));
+    return size;
 }
 
 const bool kHasAvx2 = [] {
