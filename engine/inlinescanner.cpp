@@ -86,7 +86,8 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
 }
 
 // True when a visit at the '<' at tail[at] can change anything: it may begin "<p", "<font",
-// "<!", "<script", "<style" or their closing tags, all told apart by the bytes after '<'.
+// "<!", "<script", "<style", "<pre", "<textarea" or the closing tags of the last four, all told
+// apart by the bytes after '<'.
 bool openingMayMatter(std::string_view tail, std::size_t at)
 {
     if (at + 1 >= tail.size())
@@ -95,10 +96,15 @@ bool openingMayMatter(std::string_view tail, std::size_t at)
     case 'p':
     case 'f':
     case 's':
+    case 't':
     case '!':
         return true;
-    case '/':
-        return at + 2 >= tail.size() || searchFold(tail[at + 2]) == 's';
+    case '/': {
+        if (at + 2 >= tail.size())
+            return true;
+        const char name = searchFold(tail[at + 2]);
+        return name == 's' || name == 'p' || name == 't';
+    }
     default:
         return false;
     }
