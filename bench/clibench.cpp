@@ -166,6 +166,23 @@ std::string findOnPath(const std::string &name)
     return {};
 }
 
+// The line broken into lines of about 80 bytes, each after a tag's '>' so that no tag goes on
+// to the next line.
+std::string asShortLines(const std::string &line)
+{
+    std::string text;
+    text.reserve(line.size() + line.size() / 32);
+    std::size_t lineStart = 0;
+    for (const char c : line) {
+        text += c;
+        if (c == '>' && text.size() - lineStart >= 80) {
+            text += "\r\n";
+            lineStart = text.size();
+        }
+    }
+    return text;
+}
+
 std::string cutAtLine(const std::string &text, std::size_t size)
 {
     const std::size_t end = text.rfind('\n', size);
@@ -209,8 +226,11 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
     const std::string out = folder.file("out.htm");
     const std::string pageBytes = bench::generateCorpus(kPageBytes, 2024);
     bench::writePlain(page, pageBytes);
-    bench::writePlain(dense, bench::generateDenseLine(kDenseLineBytes, kDenseLineTags, 7));
+    const std::string denseLine = bench::generateDenseLine(kDenseLineBytes, kDenseLineTags, 7);
+    bench::writePlain(dense, denseLine);
     const std::size_t denseSize = fs::file_size(dense);
+    const std::string shortLines = folder.file("dense-short-lines.htm");
+    bench::writePlain(shortLines, asShortLines(denseLine));
 
     std::vector<Row> rows = {
         {"floor", {setup.floor, "-o", out, page}},
@@ -231,6 +251,8 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
     std::vector<Row> denseRows = {
         {"floor", {setup.floor, "-o", out, dense}},
         {"quorvel-cli on one processor", ours(setup, {"-o", out, dense}), [] {}, true},
+        {"the same bytes as short lines, one processor", ours(setup, {"-o", out, shortLines}),
+         [] {}, true},
     };
     measure(denseRows, setup.rounds);
     print("The 5 MB single line (100,000 tags), file to file:", denseRows, denseSize);
@@ -245,10 +267,11 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
           static_cast<double>(pageBytes.size()) / 1e6 / rows[3].median(), 150, " MB/s");
     judge("single file, all processors: >= 0.9x the durable floor",
           rows[1].median() / rows[2].median(), 0.9, "x");
-    const double pagePerByte = rows[3].median() / static_cast<double>(pageBytes.size());
     const double densePerByte = denseRows[1].median() / static_cast<double>(denseSize);
-    judge("5 MB single line time per byte <= short lines' (ratio)", densePerByte / pagePerByte, 1.0,
-          "x", false);
+    const double shortPerByte =
+        denseRows[2].median() / static_cast<double>(fs::file_size(shortLines));
+    judge("5 MB single line time per byte <= its bytes as short lines'",
+          densePerByte / shortPerByte, 1.0, "x", false);
 }
 
 // The page in UTF-8 (its Cyrillic letters two bytes each), against dd's durable copy: the

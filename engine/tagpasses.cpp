@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -122,18 +124,6 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
     return line.size();
 }
 
-// True when a deletion among the `passes` could join text into a pass's text.
-bool deletionMayJoin(std::string_view line, PassMask passes)
-{
-    int pass = -1;
-    for (std::size_t at = nextOccurrence(line, 0, passes, pass); at < line.size();
-         at = nextOccurrence(line, at + kTagPasses[pass].find.size(), passes, pass)) {
-        if (kTagPasses[pass].replacement == nullptr && openBefore(line, at))
-            return true;
-    }
-    return false;
-}
-
 // Runs the `passes` of one group, in their order, by replacing their texts in one walk over
 // the line's '<' and '&' characters. That gives what running them one after another gives as
 // long as no change forms a pass's text with the text around it: no replacement can (each is
@@ -143,18 +133,34 @@ bool deletionMayJoin(std::string_view line, PassMask passes)
 // the line is rewritten in place. `changed` tells whether it changed the line.
 bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
 {
-    bool deletes = false;
-    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
-        deletes = deletes || ((passes & (1u << i)) && kTagPasses[i].replacement == nullptr);
-    if (deletes && deletionMayJoin(line, passes))
-        return false;
+    // The texts are all found before anything is rewritten, and kept here as the distance
+    // from the end of the one before and the pass, four bytes each, up to a bound; a line
+    // with more is walked on from the last one kept while it is rewritten.
+    constexpr std::size_t kMostKept = 256 * 1024;
+    constexpr std::size_t kPassBits = 4;
+    constexpr std::size_t kFarthest = std::size_t{1} << (32 - kPassBits);
+    static_assert(kTagPasses.size() <= (1u << kPassBits));
+    thread_local std::vector<std::uint32_t> kept;
+    kept.clear();
+    bool keptAll = true;
+    std::size_t end = 0; // of the text before
     int pass = -1;
-    std::size_t at = nextOccurrence(line, 0, passes, pass);
-    if (at == line.size())
-        return true;
+    for (std::size_t at = nextOccurrence(line, 0, passes, pass); at < line.size();
+         at = nextOccurrence(line, end, passes, pass)) {
+        if (kTagPasses[pass].replacement == nullptr && openBefore(line, at))
+            return false;
+        keptAll = keptAll && kept.size() < kMostKept && at - end < kFarthest;
+        if (keptAll)
+            kept.push_back(static_cast<std::uint32_t>((at - end) << kPassBits | pass));
+        end = at + kTagPasses[pass].find.size();
+    }
+    if (kept.empty())
+        return keptAll;
     char *const text = line.data();
+    std::size_t at = kept[0] >> kPassBits;
+    pass = static_cast<int>(kept[0] & ((1u << kPassBits) - 1));
     std::size_t written = at;
-    while (at < line.size()) {
+    for (std::size_t next = 1; at < line.size(); ++next) {
         const TagPass &tag = kTagPasses[pass];
         if (tag.replacement != nullptr) {
             const std::size_t size = std::strlen(tag.replacement);
@@ -162,7 +168,12 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
             written += size;
         }
         const std::size_t copied = at + tag.find.size();
-        at = nextOccurrence(line, copied, passes, pass);
+        if (next < kept.size()) {
+            at = copied + (kept[next] >> kPassBits);
+            pass = static_cast<int>(kept[next] & ((1u << kPassBits) - 1));
+        } else {
+            at = keptAll ? line.size() : nextOccurrence(line, copied, passes, pass);
+        }
         std::memmove(text + written, text + copied, at - copied);
         written += at - copied;
     }

@@ -126,11 +126,11 @@ public:
 
     // Many tokens with quiet text of any length between them, so that the walks' searches
     // run over whole vectors and stop anywhere in them.
-    std::string longLine()
+    std::string longLine(std::size_t mostTokens = 120)
     {
         static constexpr std::string_view kQuiet = "abcdefghxyz,.\xE0\xE1\xDF";
         std::string text(pick(3) == 0 ? pick(40) : 0, ' ');
-        const int tokens = static_cast<int>(pick(120));
+        const int tokens = static_cast<int>(pick(mostTokens));
         for (int i = 0; i < tokens; ++i) {
             for (std::size_t quiet = pick(4) == 0 ? pick(70) : 0; quiet > 0; --quiet)
                 text += kQuiet[pick(kQuiet.size())];
@@ -279,7 +279,8 @@ TEST(OracleCompare, ScannerAndTagPassesAgreeOnLongLines)
 {
     Generator generate(13);
     for (int round = 0; round < 6000; ++round) {
-        const std::string input = generate.longLine();
+        // Now and then more of the passes' texts than a walk keeps track of at once.
+        const std::string input = generate.longLine(round % 50 == 0 ? 1000 : 120);
         const Options options = generate.options();
         ScanState fastState = generate.state();
         ScanState literalState = fastState;
