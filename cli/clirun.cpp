@@ -13,10 +13,12 @@
 #include "jsonreport.h"
 #include "runoptions.h"
 #include "settings/settingssource.h"
+#include "sitesettings.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
@@ -39,6 +41,26 @@ std::optional<std::string> readFileList(const std::string &path, std::istream &i
     if (!bytes)
         fault = errno != 0 ? errno : EIO;
     return bytes;
+}
+
+// Gives each task the options of its site's settings file, where it has one.
+void chooseSiteSettings(std::vector<FileTask> &tasks,
+                        const std::shared_ptr<const engine::Options> &options,
+                        const std::vector<SwitchOverride> &overrides)
+{
+    SiteSettings site(options, overrides);
+    for (FileTask &task : tasks) {
+        if (task.readsStandardInput())
+            continue; // no folder of its own
+        const SiteSettings::Choice &choice = site.forInput(task.input);
+        if (choice.path.empty())
+            continue;
+        task.settingsPath = choice.path;
+        if (choice.options)
+            task.options = choice.options;
+        else
+            task.refusal = "Cannot optimize " + task.input + ": " + choice.failure;
+    }
 }
 
 // The line on standard error for a file of a review: "would change: PATH" with --check, the
@@ -91,8 +113,8 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         err << errorLine(fileFailureText(files::FileError::Kind::Open, settingsPath, fault));
         return failed;
     }
-    const engine::Options options =
-        loadRunOptions(settings::SettingsSnapshot(std::move(settingsText)), commandLine.overrides);
+    const auto options = std::make_shared<const engine::Options>(
+        loadRunOptions(settings::SettingsSnapshot(std::move(settingsText)), commandLine.overrides));
 
     std::vector<std::string> listed;
     if (commandLine.fileListPath) {
@@ -127,6 +149,9 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     for (FileTask &task : tasks)
         task.coloredDiff = colored;
 
+    if (!commandLine.settingsPath && commandLine.configSearch)
+        chooseSiteSettings(tasks, options, commandLine.overrides);
+
     // The report's file is made before any file is read, and is never one of them.
     std::ofstream reportFile;
     std::optional<JsonReport> report;
@@ -156,7 +181,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         commandLine.jobs > 0 ? commandLine.jobs : static_cast<int>(engine::usableProcessors());
     const char listEnd = commandLine.nulSeparated ? '\0' : '\n';
     const bool allSucceeded = runBatch(
-        tasks, options, jobs, StandardStreams{in, out},
+        tasks, *options, jobs, StandardStreams{in, out},
         [&](std::size_t index, const FileOutcome &outcome) {
             const FileTask &task = tasks[index];
             reporter.report(outcome, commandLine.reviews()

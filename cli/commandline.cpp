@@ -183,6 +183,10 @@ private:
             m_result.fileListPath = std::string(*path);
             return;
         }
+        if (argument == "--no-config-search") {
+            m_result.configSearch = false;
+            return;
+        }
         if (const auto path = valueOf(argument, "--settings", "")) {
             if (m_result.settingsPath)
                 throw UsageError("--settings given twice");
@@ -280,7 +284,8 @@ private:
 };
 
 constexpr std::string_view kUsageLine =
-    "Usage: quorvel-cli [--settings FILE] [--set KEY=0|1]... [--encoding ENC] [-j N]\n"
+    "Usage: quorvel-cli [--settings FILE | --no-config-search] [--set KEY=0|1]...\n"
+    "                   [--encoding ENC] [-j N]\n"
     "                   [-o OUTPUT] [-r] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--exclude-from FILE]... [--hidden] [-L]\n"
     "                   [--files-from LIST [-0]] [-q] [--check] [-l] [--diff [--color WHEN]]\n"
@@ -305,8 +310,12 @@ std::string helpText()
            "ends with a summary line. On a terminal, a batch running longer than a second\n"
            "shows its progress on standard error.\n"
            "\n"
-           "  --settings FILE  read the options from FILE instead of the desktop program's\n"
-           "                   quorvel.ini (the file is never written)\n"
+           "  --settings FILE  read the options of every input from FILE (the file is never\n"
+           "                   written). Without it, each input's options come from the\n"
+           "                   nearest .quorvel.ini in its folder or a folder above it, up\n"
+           "                   to the root, and else from the desktop program's quorvel.ini\n"
+           "  --no-config-search  take the desktop program's quorvel.ini for every input,\n"
+           "                   without looking for .quorvel.ini files\n"
            "  --set KEY=0|1    turn one switch off or on for this run (chkP=1 also turns chkPe\n"
            "                   on); KEY is one of chkP chkPe chkLIe chkNBSP chkFONT chkFACE\n"
            "                   chkQuot chkComment chkES chkBS chkStoB chkEMtoI chkBQtoUL chkJa\n"

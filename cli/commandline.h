@@ -39,6 +39,9 @@ struct CommandLine
     Action action = Action::Optimize;
     /// The settings file given with --settings; the default one beside the program when absent.
     std::optional<std::string> settingsPath;
+    /// Without --settings, each input's settings come from the nearest .quorvel.ini above it
+    /// (SiteSettings); off with --no-config-search.
+    bool configSearch = true;
     /// The --set options, in the order given; a later one for the same switch wins.
     std::vector<SwitchOverride> overrides;
     /// The output given with -o: a file for a single input, "-" for standard output, or a

@@ -212,6 +212,11 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams)
 {
     PreparedFile prepared;
+    if (!task.refusal.empty()) {
+        prepared.outcome = failure(task.refusal);
+        return prepared;
+    }
+    const engine::Options &taskOptions = task.options ? *task.options : options;
     try {
         int fault = 0;
         const std::string inputPath = inputPathOf(task, prepared, fault);
@@ -232,7 +237,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         outcome.linesBefore = lineCount(input);
         std::optional<engine::Options> converted;
         const engine::Options &fileOptions =
-            optionsFor(outcome.encoding.encoding, options, converted);
+            optionsFor(outcome.encoding.encoding, taskOptions, converted);
         const bool lfBreaks = task.lineEndings == LineEndings::Keep && keepsLfBreaks(input);
         RunOutput output;
         std::string message =

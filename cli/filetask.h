@@ -50,6 +50,13 @@ struct FileTask
     /// terminal colours when `coloredDiff`.
     bool wantsDiff = false;
     bool coloredDiff = false;
+    /// The options of this file when they are not the batch's: those of its site's settings
+    /// file (SiteSettings), which `settingsPath` names; null for the batch's own.
+    std::shared_ptr<const engine::Options> options = nullptr;
+    std::string settingsPath = {};
+    /// Why the file cannot be optimized at all (its settings file cannot be used); empty when
+    /// it can.
+    std::string refusal = {};
 
     bool readsStandardInput() const { return input == "-"; }
 };

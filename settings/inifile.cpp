@@ -158,4 +158,21 @@ std::string withIniValue(std::string_view content, std::string_view section, std
     return result;
 }
 
+std::optional<std::string> iniLayoutFault(std::string_view content, std::string_view section)
+{
+    if (content.find('\0') != std::string_view::npos)
+        return std::string("it holds a NUL byte");
+    const std::vector<IniLine> lines = splitLines(content);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view text = trimName(lines[i].text);
+        if (text.empty() || text.starts_with(';') || text.starts_with('#') ||
+            sectionHeaderName(text) || text.find('=') != std::string_view::npos)
+            continue;
+        return "line " + std::to_string(i + 1) + " is neither a section, a key nor a comment";
+    }
+    if (!findSection(lines, section))
+        return "it has no [" + std::string(section) + "] section";
+    return std::nullopt;
+}
+
 } // namespace settings

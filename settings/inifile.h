@@ -31,4 +31,11 @@ std::optional<std::string_view> findIniValue(std::string_view content, std::stri
 std::string withIniValue(std::string_view content, std::string_view section, std::string_view key,
                          std::string_view value);
 
+/// Why `content` is not an INI text holding `section`, or nothing when it is: for a settings
+/// file that a search found, which may be anything a user left under that name. It is when
+/// it holds no NUL byte, has the section, and each of its lines is blank, a comment (first
+/// non-blank byte ";" or "#"), a section's header or holds "=". The reason reads on from
+/// "it" ("it has no [Quorvel] section", "line 3 is neither a section, a key nor a comment").
+std::optional<std::string> iniLayoutFault(std::string_view content, std::string_view section);
+
 } // namespace settings

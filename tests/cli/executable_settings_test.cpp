@@ -62,5 +62,75 @@ TEST_F(ExecutableTest, defaultSettingsAreQuorvelIniBesideTheExecutable)
     EXPECT_EQ(folderListing(file("bin")), (std::set<std::string>{"quorvel-cli", "quorvel.ini"}));
 }
 
+TEST_F(ExecutableTest, eachSiteTakesTheNearestSettingsFileAbove)
+{
+    // A copy of the program with its own quorvel.ini: the settings of a file without a site's.
+    const std::string program = file("bin/quorvel-cli");
+    std::filesystem::create_directory(file("bin"));
+    std::filesystem::copy_file(cliExecutable(), program);
+    putFile(file("bin/quorvel.ini"), "[Quorvel]\nTBreplace=x|page|FALLBACK|\n");
+    const auto put = [&](const std::string &name, const std::string &bytes) {
+        std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+        putFile(file(name), bytes);
+    };
+    put("sites/a/.quorvel.ini", "; site a\r\n[Quorvel]\r\nTBreplace=x|page|A|\r\n");
+    put("sites/a/deep/.quorvel.ini", "[quorvel]\nchkP=1\nTBreplace=x|page|DEEP|\n");
+    put("sites/bad/.quorvel.ini", std::string("\x7f"
+                                              "ELF\0\x01",
+                                              6));
+    put("sites/words/.quorvel.ini", "[Quorvel]\nthis is not a setting\n");
+    std::filesystem::create_directories(file("sites/unreadable/.quorvel.ini"));
+    const std::vector<std::string> pages = {"a/p.htm",         "a/other/p.htm", "a/deep/x/p.htm",
+                                            "b/p.htm",         "bad/sub/p.htm", "words/p.htm",
+                                            "unreadable/p.htm"};
+    const auto reset = [&] {
+        for (const std::string &page : pages)
+            put("sites/" + page, "<p>page");
+    };
+    const auto runCopy = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-q", "-r", "-o", file("out") + "/"});
+        arguments.push_back(file("sites"));
+        std::filesystem::remove_all(file("out"));
+        return testsupport::runProgram(program, arguments, {}, m_streams.path().string());
+    };
+    const auto outputs = [&] {
+        std::vector<std::string> bytes;
+        for (const std::string &page : pages) {
+            const std::string out = file("out/" + page);
+            bytes.push_back(std::filesystem::exists(out) ? fileBytes(out) : "-");
+        }
+        return bytes;
+    };
+
+    reset();
+    const ProgramResult searched = runCopy({"--set", "chkP=0", "--set=chkES=1"});
+    EXPECT_EQ(searched.exitStatus, 1);
+    // --set applies on top of each file: chkP off again below deep/.
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"<p>A\r\n", "<p>A\r\n", "<p>DEEP\r\n",
+                                                   "<p>FALLBACK\r\n", "-", "-", "-"}));
+    const std::string &err = searched.standardError;
+    const auto failed = [&](const std::string &page, const std::string &settings,
+                            const std::string &why) {
+        const std::string line = "quorvel-cli: Cannot optimize " + file("sites/" + page) + ": " +
+                                 why.substr(0, why.find('%')) + file("sites/" + settings) +
+                                 why.substr(why.find('%') + 1) + "\n";
+        EXPECT_NE(err.find(line), std::string::npos) << line << err;
+    };
+    failed("bad/sub/p.htm", "bad/.quorvel.ini",
+           "settings file % cannot be used: it holds a NUL byte");
+    failed("words/p.htm", "words/.quorvel.ini",
+           "settings file % cannot be used: line 2 is neither a section, a key nor a comment");
+    failed("unreadable/p.htm", "unreadable/.quorvel.ini",
+           "cannot read settings file %: Is a directory");
+    EXPECT_NE(err.find("\n4 files done, 3 failed, "), std::string::npos) << err;
+
+    // --settings serves every input, and so does the program's own file without the search.
+    putFile(file("named.ini"), "[Quorvel]\nTBreplace=x|page|NAMED|\n");
+    EXPECT_EQ(runCopy({"--settings", file("named.ini")}).exitStatus, 0);
+    EXPECT_EQ(outputs(), std::vector<std::string>(pages.size(), "<p>NAMED\r\n"));
+    EXPECT_EQ(runCopy({"--no-config-search"}).exitStatus, 0);
+    EXPECT_EQ(outputs(), std::vector<std::string>(pages.size(), "<p>FALLBACK\r\n"));
+}
+
 } // namespace
 } // namespace clitest

@@ -132,5 +132,29 @@ TEST(IniFileWrite, changesOnlyTheKeysValueOrAddsItsLine)
     }
 }
 
+TEST(IniFileLayout, tellsASettingsFileFromAnythingElse)
+{
+    struct Row
+    {
+        std::string content;
+        std::optional<std::string> fault;
+    };
+    const Row rows[] = {
+        {"[Quorvel]\nchkP=1\n", std::nullopt},
+        {"\xEF\xBB\xBF; comment\r\n# another\r\n\r\n  [ quorvel ]\r\nTBreplace=x|a|b|",
+         std::nullopt},
+        {"[Other]\nx=1\n[Quorvel]\n", std::nullopt},
+        {"", "it has no [Quorvel] section"},
+        {"[Other]\nchkP=1\n", "it has no [Quorvel] section"},
+        {"[Quorvel]\nchkP=1\nstray words\n", "line 3 is neither a section, a key nor a comment"},
+        {"<html>\n[Quorvel]\n", "line 1 is neither a section, a key nor a comment"},
+        {std::string("[Quorvel]\nchkP=1\0\n", 17), "it holds a NUL byte"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.content);
+        EXPECT_EQ(iniLayoutFault(row.content, "Quorvel"), row.fault);
+    }
+}
+
 } // namespace
 } // namespace settings
