@@ -109,6 +109,7 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     // The file is read once, and every option comes from that one read.
     int fault = 0;
     std::optional<std::string> settingsText = files::readWholeFile(settingsPath, &fault);
+    const bool settingsRead = settingsText.has_value();
     if (commandLine.settingsPath && !settingsText) {
         err << errorLine(fileFailureText(files::FileError::Kind::Open, settingsPath, fault));
         return failed;
@@ -193,7 +194,10 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
                 out.write(outcome.diff.data(), static_cast<std::streamsize>(outcome.diff.size()))
                     .flush();
             if (report)
-                report->file(task.input, outcome);
+                report->file(task.input, outcome,
+                             !task.settingsPath.empty() ? &task.settingsPath
+                             : settingsRead             ? &settingsPath
+                                                        : nullptr);
         });
     reporter.finish();
     int status = allSucceeded ? kAllSucceeded : failed;

@@ -65,9 +65,11 @@ void writeLine(std::ostream &out, const Json &object)
 
 } // namespace
 
-void JsonReport::file(std::string_view path, const FileOutcome &outcome)
+void JsonReport::file(std::string_view path, const FileOutcome &outcome,
+                      const std::string *settingsPath)
 {
     Json object{{"type", "file"}, {"path", textOrBytes(path)}};
+    object["settings"] = settingsPath ? textOrBytes(*settingsPath) : Json();
     object["status"] = statusName(outcome.status);
     if (!outcome.succeeded) {
         object["error"] = textOrBytes(outcome.message);

@@ -17,11 +17,13 @@ class JsonReport
 public:
     explicit JsonReport(std::ostream &out) : m_out(out) {}
 
-    /// {"type": "file", "path", "status" (changed, unchanged, would-change, failed), and for
+    /// {"type": "file", "path", "settings" (the settings file the file's options came from,
+    /// null when none was read), "status" (changed, unchanged, would-change, failed), and for
     /// a file read "encoding", "encoding_rule", "bytes_before", "bytes_after",
     /// "measure_before", "measure_after" (every line counted with CR LF), "saved_percent"
     /// (of the measure), "lines_before", "lines_after"; for a failure "error"}.
-    void file(std::string_view path, const FileOutcome &outcome);
+    void file(std::string_view path, const FileOutcome &outcome,
+              const std::string *settingsPath = nullptr);
 
     /// {"type": "summary", "files", "changed", "unchanged", "would_change", "failed", and the
     /// bytes, measures and per cent of the files read}.

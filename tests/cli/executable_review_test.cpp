@@ -301,7 +301,8 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
     ASSERT_EQ(lines.size(), 5u);
 
     EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"type": "file", "path": {"text": ")" +
-                                              file("done.htm") + R"("}, "status": "unchanged",
+                                              file("done.htm") + R"("}, "settings": {"text": ")" +
+                                              m_settings + R"("}, "status": "unchanged",
         "encoding": "windows-1251", "encoding_rule": "ascii-only", "bytes_before": 6,
         "bytes_after": 6, "measure_before": 6, "measure_after": 6, "saved_percent": 0,
         "lines_before": 1, "lines_after": 1})"));

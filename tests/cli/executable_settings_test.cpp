@@ -124,6 +124,19 @@ TEST_F(ExecutableTest, eachSiteTakesTheNearestSettingsFileAbove)
            "cannot read settings file %: Is a directory");
     EXPECT_NE(err.find("\n4 files done, 3 failed, "), std::string::npos) << err;
 
+    // The report names each file's settings file.
+    const ProgramResult reported = runCopy({"--report", file("report.jsonl")});
+    EXPECT_EQ(reported.exitStatus, 1);
+    const std::string report = fileBytes(file("report.jsonl"));
+    for (const auto &[page, settings] : {std::pair{"a/other/p.htm", "sites/a/.quorvel.ini"},
+                                         std::pair{"a/deep/x/p.htm", "sites/a/deep/.quorvel.ini"},
+                                         std::pair{"b/p.htm", "bin/quorvel.ini"},
+                                         std::pair{"words/p.htm", "sites/words/.quorvel.ini"}}) {
+        const std::string expected = "\"path\":{\"text\":\"" + file("sites/" + std::string(page)) +
+                                     "\"},\"settings\":{\"text\":\"" + file(settings) + "\"}";
+        EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
+    }
+
     // --settings serves every input, and so does the program's own file without the search.
     putFile(file("named.ini"), "[Quorvel]\nTBreplace=x|page|NAMED|\n");
     EXPECT_EQ(runCopy({"--settings", file("named.ini")}).exitStatus, 0);
