@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "platform/textcodec.h"
 #include "platform/userprompts.h"
+#include "previewcopy.h"
 #include "recentfiles.h"
 #include "runstatus.h"
 #include "settings/programlocations.h"
@@ -429,8 +430,14 @@ void MainWindow::undoOptimization()
 void MainWindow::preview()
 {
     guarded([this] {
-        files::saveDocument(m_document, fileSystemName(m_workFiles.previewPath()));
-        m_shell.open(m_workFiles.previewPath());
+        // The copy finds the page's relative pictures and links in the document's own folder.
+        const QString file = m_state.fileName();
+        writePreviewCopy(m_document,
+                         file == untitledFileName() ? std::string() : fileSystemName(file),
+                         fileSystemName(m_workFiles.previewPath()));
+        if (!m_shell.showInBrowser(m_workFiles.previewPath()))
+            m_state.setStatusText(
+                QStringLiteral(" Веб-браузер не найден: просмотр невозможен... "));
     });
 }
 

@@ -44,6 +44,7 @@ class SilentShell : public platform::Shell
 {
 public:
     void open(const QString &) override {}
+    bool showInBrowser(const QString &) override { return true; }
 };
 
 // About `bytes` of page text: paragraphs, fonts, comments, blank lines, indented lines.

@@ -5,6 +5,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev qt6-translations-l10n fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
           lintian # the package's check
+          xdg-utils xvfb xauth xdotool # the default browser; the preview's test in a real window
           libsimdjson-dev # the engine: its UTF-8 validator
           locales libc-l10n # the C library's messages in Russian (error reasons)
           nlohmann-json3-dev libdtl-dev patch # the report's JSON, the diff; patch tests it

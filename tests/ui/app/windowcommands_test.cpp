@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QUrl>
 
 using about::AboutDialog;
 
@@ -249,24 +250,44 @@ TEST_F(WindowCommandsTest, UndoWithTheSnapshotGoneShowsTheErrorAndChangesNothing
     EXPECT_EQ(statusText(), status);
 }
 
-TEST_F(WindowCommandsTest, ThePreviewWritesTheEditorsTextAndHandsItToTheShell)
+TEST_F(WindowCommandsTest, ThePreviewWritesTheEditorsTextAndHandsItToTheBrowser)
 {
     createWindow();
     trigger("menuView");
     EXPECT_TRUE(QFile::exists(preview()));
-    EXPECT_EQ(readFile(preview()), "") << "an empty document gives an empty preview";
-    EXPECT_EQ(shell.opened, QStringList{preview()});
+    EXPECT_EQ(readFile(preview()), "") << "an untitled document is copied as it is";
+    EXPECT_EQ(shell.browsed, QStringList{preview()});
 
-    openFile(cp1251(u8"a\nб"));
+    const QString file = openFile(cp1251(u8"a\nб"));
     type(QStringLiteral("в"));
     const QString status = statusText();
     press(Qt::Key_F8);
-    EXPECT_EQ(readFile(preview()), cp1251(u8"вa\r\nб"));
-    EXPECT_EQ(shell.opened, (QStringList{preview(), preview()}));
+    // The copy of a document with a file finds its relative links in that file's folder.
+    const std::string base = "<base href=\"" +
+                             QUrl::fromLocalFile(folderPath() + u'/').toEncoded().toStdString() +
+                             "\">";
+    EXPECT_EQ(readFile(preview()), base + cp1251(u8"вa\r\nб"));
+    EXPECT_EQ(readFile(file), cp1251(u8"a\nб")) << "the document's file is untouched";
+    EXPECT_EQ(editorBytes(), cp1251(u8"вa\r\nб"));
+    EXPECT_EQ(shell.browsed, (QStringList{preview(), preview()}));
+    EXPECT_TRUE(shell.opened.isEmpty()) << "the preview never goes to the HTML handler";
     EXPECT_TRUE(savePairOn());
     EXPECT_EQ(statusText(), status);
     clickButton("btnBrowse");
-    EXPECT_EQ(shell.opened.size(), 3);
+    EXPECT_EQ(shell.browsed.size(), 3);
+}
+
+TEST_F(WindowCommandsTest, WithoutABrowserThePreviewSaysSoInTheStatusLine)
+{
+    shell.hasBrowser = false;
+    createWindow();
+    openFile();
+    press(Qt::Key_F8);
+    EXPECT_TRUE(QFile::exists(preview()));
+    EXPECT_EQ(statusText(), QStringLiteral(" Веб-браузер не найден: просмотр невозможен... "));
+    EXPECT_TRUE(prompts.texts(Kind::Error).isEmpty());
+    EXPECT_TRUE(prompts.texts(Kind::Notice).isEmpty());
+    EXPECT_TRUE(shell.opened.isEmpty());
 }
 
 TEST_F(WindowCommandsTest, AnUnwritablePreviewIsNotHandedToTheShell)
@@ -279,6 +300,7 @@ TEST_F(WindowCommandsTest, AnUnwritablePreviewIsNotHandedToTheShell)
               QStringList{QStringLiteral("Cannot create file ") + unwritable +
                           QStringLiteral("HTMLview.htm.")});
     EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_TRUE(shell.browsed.isEmpty());
 }
 
 TEST_F(WindowCommandsTest, TheOptionsCommandShowsTheOptions)
