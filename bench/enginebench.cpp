@@ -11,6 +11,7 @@
 #include "engine/optimizationrun.h"
 #include "engine/options.h"
 #include "engine/textblocks.h"
+#include "engine/workpool.h"
 #include "files/atomicfile.h"
 
 #include <algorithm>
@@ -141,8 +142,9 @@ int main()
 
         // The run works the lines of a large document out ahead on every processor; one thread
         // shows the engine's own speed, which is what the dense line is compared with.
+        static engine::WorkPool noHelpers(0);
         const engine::RunTuning allThreads;
-        const engine::RunTuning oneThread{allThreads.parallelFromBytes, 1};
+        const engine::RunTuning oneThread{allThreads.parallelFromBytes, &noHelpers};
         const auto filePass = [&](const std::string &input, const engine::Options &options,
                                   const engine::RunTuning &tuning = {}) {
             return [&outputPath, input, &chosen = options, tuning] {

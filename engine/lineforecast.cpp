@@ -11,33 +11,30 @@
 namespace engine {
 
 LineForecast::LineForecast(const std::vector<std::string> &lines, const RunRules &rules,
-                           unsigned threads, std::uint64_t sizeLimit)
-    : m_lines(&lines), m_rules(&rules), m_entries(lines.size()),
+                           WorkPool &pool, std::uint64_t sizeLimit)
+    : m_lines(&lines), m_rules(&rules), m_pool(pool), m_entries(lines.size()),
       m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
       m_lineLimit(static_cast<std::size_t>(
-          std::min<std::uint64_t>(sizeLimit / std::max(threads, 1u), SIZE_MAX))),
+          std::min<std::uint64_t>(sizeLimit / (pool.helperCount() + 1), SIZE_MAX))),
       m_sizeLimit(sizeLimit), m_chunkDone(new std::atomic<bool>[m_chunks]),
       m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks])
 {
     for (std::size_t i = 0; i < m_chunks; ++i)
         m_chunkDone[i].store(false, std::memory_order_relaxed);
-    const std::size_t helpers = std::min<std::size_t>(threads > 1 ? threads - 1 : 0, m_chunks);
-    for (std::size_t t = 0; t < helpers; ++t)
-        m_workers.emplace_back([this] { workOutChunks(); });
+    // Every chunk is open to the pool, but for the one the caller works on first.
+    m_pool.add(*this, m_chunks - std::min<std::size_t>(m_chunks, 1));
 }
 
 LineForecast::~LineForecast()
 {
     // No chunk is handed out any more; those under way are finished.
     m_nextChunk.store(m_chunks);
-    for (std::thread &worker : m_workers)
-        worker.join();
+    m_pool.remove(*this);
 }
 
-void LineForecast::workOutChunks()
+bool LineForecast::workOnce()
 {
-    while (workOutNextChunk()) {
-    }
+    return workOutNextChunk();
 }
 
 bool LineForecast::workOutNextChunk()
@@ -92,7 +89,11 @@ bool LineForecast::workOutNextChunk()
     } catch (...) {
         m_chunkFailure[chunk] = std::current_exception();
     }
-    m_chunkDone[chunk].store(true, std::memory_order_release);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_chunkDone[chunk].store(true, std::memory_order_release);
+    }
+    m_chunkFinished.notify_all();
     return true;
 }
 
@@ -104,8 +105,11 @@ void LineForecast::wait(std::size_t index)
     while (!m_chunkDone[chunk].load(std::memory_order_acquire)) {
         // Help with the chunks not taken yet, which come in order up to this one; once this
         // one is under way elsewhere, wait for it.
-        if (m_nextChunk.load() > chunk || !workOutNextChunk())
-            std::this_thread::yield();
+        if (m_nextChunk.load() <= chunk && workOutNextChunk())
+            continue;
+        std::unique_lock lock(m_mutex);
+        m_chunkFinished.wait(lock,
+                             [&] { return m_chunkDone[chunk].load(std::memory_order_relaxed); });
     }
     if (m_chunkFailure[chunk])
         std::rethrow_exception(m_chunkFailure[chunk]);

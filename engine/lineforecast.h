@@ -2,27 +2,29 @@
 
 #include "linesteps.h"
 #include "runrules.h"
+#include "workpool.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace engine {
 
-/// Every line's tag passes and scan worked out ahead of a run, on background threads, while
+/// Every line's tag passes and scan worked out ahead of a run, on a WorkPool's threads, while
 /// the run goes on. The passes depend on the line alone; the scan is worked out from the state
 /// that a run has outside scripts, styles and unfinished tags, so its result holds for a line
 /// exactly when the run reaches it in that state and has joined nothing to it.
 ///
 /// The lines are handed out in chunks, in order. The run must wait() for a line before it
 /// touches it; waiting works on the chunk itself when no thread has taken it yet.
-class LineForecast
+class LineForecast : private WorkPool::Source
 {
 public:
     struct Entry : WorkedOutLine
@@ -30,15 +32,15 @@ public:
         bool ready = false; ///< false for blank lines and those left to the run (see below)
     };
 
-    /// Starts working out every non-blank line of `lines` on `threads` threads, the caller's
-    /// included. `lines` and `rules` must outlive the forecast and stay unchanged except
+    /// Starts working out every non-blank line of `lines` on `pool`'s threads and on the
+    /// caller's. `lines` and `rules` must outlive the forecast and stay unchanged except
     /// for lines already waited for. What the forecast holds stays within `sizeLimit` bytes
     /// (the run's limit on the text): a line that the table would make longer than its share
     /// of it, and every line once the results have reached it, are left to the run.
-    LineForecast(const std::vector<std::string> &lines, const RunRules &rules, unsigned threads,
+    LineForecast(const std::vector<std::string> &lines, const RunRules &rules, WorkPool &pool,
                  std::uint64_t sizeLimit);
 
-    ~LineForecast();
+    ~LineForecast() override;
     LineForecast(const LineForecast &) = delete;
     LineForecast &operator=(const LineForecast &) = delete;
 
@@ -55,11 +57,12 @@ public:
 private:
     static constexpr std::size_t kChunkLines = 1024;
 
-    void workOutChunks();
+    bool workOnce() override;
     bool workOutNextChunk();
 
     const std::vector<std::string> *m_lines = nullptr;
     const RunRules *m_rules = nullptr;
+    WorkPool &m_pool;
     std::vector<Entry> m_entries;
     std::size_t m_chunks = 0;
     std::size_t m_lineLimit = 0;
@@ -71,7 +74,8 @@ private:
     // The results of one chunk's lines stand one after another in one buffer, so working a
     // line out allocates nothing once the buffers have grown.
     std::unique_ptr<std::string[]> m_chunkText;
-    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_chunkFinished;
 };
 
 } // namespace engine

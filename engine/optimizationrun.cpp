@@ -30,10 +30,12 @@ public:
         std::size_t bytes = 0;
         for (const std::string &line : m_lines.pendingLines())
             bytes += line.size();
-        const unsigned threads = tuning.threads ? tuning.threads : usableProcessors();
-        if (bytes >= tuning.parallelFromBytes && threads > 1)
-            m_forecast = std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, threads,
-                                                        m_sizeLimit);
+        if (bytes < tuning.parallelFromBytes)
+            return;
+        WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
+        if (pool.helperCount() > 0)
+            m_forecast =
+                std::make_unique<LineForecast>(m_lines.pendingLines(), m_rules, pool, m_sizeLimit);
     }
 
     void processLines()

@@ -11,14 +11,17 @@
 namespace engine {
 
 class DocumentLines;
+class WorkPool;
 struct Options;
 
 /// How a run spreads its work. Documents of `parallelFromBytes` bytes or more have their
-/// lines worked out ahead on `threads` threads (0: one per processor), with the same result.
+/// lines worked out ahead on `pool`'s threads, with the same result.
 struct RunTuning
 {
     std::size_t parallelFromBytes = 256 * 1024;
-    unsigned threads = 0;
+    /// The pool to work on; null for the process's shared pool. One without helpers works
+    /// nothing out ahead.
+    WorkPool *pool = nullptr;
     /// The most bytes the document's lines may grow to; 0 for textSizeLimit() of what they
     /// hold. Fuzzing sets a smaller one to reach it quickly.
     std::uint64_t sizeLimit = 0;

@@ -1,6 +1,8 @@
 // quorvel-cli writing its results: in place, to an output file and to standard output.
 #include "executablefixture.h"
 
+#include <unistd.h>
+
 namespace clitest {
 namespace {
 
@@ -68,6 +70,44 @@ TEST_F(ExecutableTest, finalLineBreakFollowsTheMode)
         EXPECT_EQ(result.standardOutput, row.output);
         EXPECT_EQ(result.standardError, row.message);
     }
+}
+
+TEST_F(ExecutableTest, aJoinReachingTextAlreadyWrittenGivesTheSameFileAsStandardOutput)
+{
+    // Each "x>b<p" line is joined to the line above, which the row then empties: the joins
+    // reach back over the last 30 lines "a" into lines already written out, a megabyte
+    // above, and the run starts its output again.
+    std::string page;
+    for (int i = 0; i < 262130; ++i)
+        page += "zz\r\n";
+    for (int i = 0; i < 30; ++i)
+        page += "a\r\n";
+    page += "a<p\r\n";
+    for (int i = 0; i < 40; ++i)
+        page += "x>b<p\r\n";
+    page += "x>tail\r\n";
+    const std::string settings = file("join.ini");
+    putFile(settings, "[Quorvel]\nchkP=1\nchkES=1\nTBreplace=x|ab||\n");
+
+    const ProgramResult piped = runWithoutSettings({"--settings", settings, "-q", "-"}, page);
+    ASSERT_EQ(piped.exitStatus, 0) << piped.standardError;
+    // The joins ate every "a"; the last line above them took the other nine "b" and the tail.
+    std::string expected;
+    for (int i = 0; i < 262130 - 1; ++i)
+        expected += "zz\r\n";
+    expected += "zzbbbbbbbbbtail\r\n";
+    ASSERT_EQ(piped.standardOutput, expected);
+
+    // A file replaced by a new one, and a hard-linked one, whose bytes are rewritten.
+    putFile(file("page.htm"), page);
+    putFile(file("linked.htm"), page);
+    ASSERT_EQ(::link(file("linked.htm").c_str(), file("other.htm").c_str()), 0);
+    const ProgramResult inPlace =
+        runWithoutSettings({"--settings", settings, "-q", file("page.htm"), file("linked.htm")});
+    ASSERT_EQ(inPlace.exitStatus, 0) << inPlace.standardError;
+    EXPECT_EQ(fileBytes(file("page.htm")), piped.standardOutput);
+    EXPECT_EQ(fileBytes(file("linked.htm")), piped.standardOutput);
+    EXPECT_EQ(fileBytes(file("other.htm")), piped.standardOutput);
 }
 
 } // namespace

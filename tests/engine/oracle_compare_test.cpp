@@ -344,8 +344,10 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
         ASSERT_EQ(result.changed, literal.text() != before) << "round " << round;
 
         // Lines worked out ahead on several threads give the same result.
+        static WorkPool pool(2);
         MemoryDocument parallel = MemoryDocument::fromText(text);
-        const RunResult parallelResult = optimizationRun(parallel, options, {}, RunTuning{0, 3});
+        const RunResult parallelResult =
+            optimizationRun(parallel, options, {}, RunTuning{0, &pool});
         ASSERT_EQ(parallel.text(), literal.text()) << "parallel, round " << round;
         ASSERT_EQ(parallelResult.changed, result.changed) << "parallel, round " << round;
         ASSERT_EQ(host.steps, expected.steps) << "round " << round;
@@ -357,10 +359,11 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
     // Every byte value, the line-break bytes included, with every switch and a table row
     // made of such bytes.
     std::mt19937 random(23);
+    WorkPool pool(1);
     for (int round = 0; round < 3000; ++round) {
         const auto [text, options] = randomBinaryCase(random, "<>\" p!");
         MemoryDocument fast = MemoryDocument::fromText(text);
-        const RunResult result = optimizationRun(fast, options, {}, RunTuning{0, 2});
+        const RunResult result = optimizationRun(fast, options, {}, RunTuning{0, &pool});
         const std::string before = joinBlocks(splitIntoBlocks(text));
         oracle::TextDocument literal(before);
         oracle::run(literal, options);
@@ -377,15 +380,16 @@ TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
     std::string text;
     for (int i = 0; i < 6000; ++i)
         text += generate.line() + (i % 7 == 0 ? "\n" : "\r\n");
+    WorkPool pool(3);
     for (int round = 0; round < 4; ++round) {
         const Options options = generate.options();
         MemoryDocument sequential = MemoryDocument::fromText(text);
         MemoryDocument parallel = MemoryDocument::fromText(text);
         ProgressRecorder sequentialHost, parallelHost;
         const RunResult one =
-            optimizationRun(sequential, options, sequentialHost.callback(), RunTuning{SIZE_MAX, 1});
+            optimizationRun(sequential, options, sequentialHost.callback(), RunTuning{SIZE_MAX});
         const RunResult many =
-            optimizationRun(parallel, options, parallelHost.callback(), RunTuning{0, 4});
+            optimizationRun(parallel, options, parallelHost.callback(), RunTuning{0, &pool});
         ASSERT_EQ(parallel.text(), sequential.text()) << "round " << round;
         ASSERT_EQ(parallelHost.steps, sequentialHost.steps) << "round " << round;
         ASSERT_EQ(many.lengthAfter, one.lengthAfter) << "round " << round;
@@ -472,7 +476,7 @@ TEST(OracleCompare, FlatRunAgreesWithTheLineRunOnALongDocument)
         options.set(Switch::Scroll, round % 2 == 1);
         MemoryDocument lines = MemoryDocument::fromText(text);
         const std::uint64_t before = lines.wholeTextLength();
-        optimizationRun(lines, options, {}, RunTuning{SIZE_MAX, 1});
+        optimizationRun(lines, options, {}, RunTuning{SIZE_MAX});
         const FlatOutcome flat = flatRun(text, options, &pool, 1024, 4096);
         ASSERT_EQ(flat.text, lines.text()) << "round " << round;
         EXPECT_EQ(flat.lengths.lengthBefore, before);
@@ -510,6 +514,34 @@ TEST(OracleCompare, FlatRunStartsAgainWhenAJoinReachesALineHandedOver)
         EXPECT_EQ(restarted.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
         EXPECT_EQ(restarted.restarts, 1u);
         EXPECT_GT(restarted.writes, 1u);
+    }
+}
+
+TEST(OracleCompare, FlatRunStartsAgainAtItsOwnPieceSize)
+{
+    // A megabyte of lines above the joins of the last test: at the run's own piece size the
+    // joins reach lines already handed over, on one thread and worked out ahead alike.
+    std::string text;
+    for (int i = 0; i < 262130; ++i)
+        text += "zz\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "a\r\n";
+    text += "a<p\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "x>b<p\r\n";
+    text += "x>tail\r\n";
+    const Options options = testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "ab", ""}});
+    MemoryDocument lines = MemoryDocument::fromText(text);
+    optimizationRun(lines, options, {}, RunTuning{SIZE_MAX});
+    static WorkPool noHelpers(0);
+    WorkPool pool(3);
+    for (WorkPool *on : {&noHelpers, &pool}) {
+        FlatRunTuning tuning;
+        tuning.pool = on;
+        CountingSink sink;
+        flatOptimizationRun(text, options, sink, tuning);
+        EXPECT_EQ(sink.held.text(), lines.text());
+        EXPECT_EQ(sink.restarts, 1u);
     }
 }
 

@@ -69,7 +69,8 @@ std::optional<Stop> stopOnPath(Path path, const std::string &text, const Options
     static WorkPool pool(3);
     if (path == Path::Lines || path == Path::LinesAhead) {
         MemoryDocument document = MemoryDocument::fromText(text);
-        const RunTuning tuning{path == Path::Lines ? SIZE_MAX : 0, path == Path::Lines ? 1u : 3u};
+        const RunTuning tuning{path == Path::Lines ? SIZE_MAX : 0,
+                               path == Path::Lines ? &noHelpers : &pool};
         const auto stop = stopOf([&] { optimizationRun(document, options, {}, tuning); });
         if (output)
             *output = document.text();

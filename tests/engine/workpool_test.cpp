@@ -1,4 +1,6 @@
 #include "engine/flatrun.h"
+#include "engine/memorydocument.h"
+#include "engine/optimizationrun.h"
 #include "engine/options.h"
 #include "engine/outputsink.h"
 #include "engine/workpool.h"
@@ -98,6 +100,30 @@ TEST(WorkPool, RunsOnADocumentOfOneChunkStartNoThread)
     engine::StringSink largeSink;
     engine::flatOptimizationRun(large, options, largeSink, tuning);
     EXPECT_EQ(pool.startedCount(), 4u);
+}
+
+TEST(WorkPool, LineRunsWorkTheirLinesOutAheadOnThePoolGiven)
+{
+    WorkPool pool(3);
+    engine::Options options;
+    options.set(engine::Switch::BS, true);
+    const engine::RunTuning tuning{0, &pool};
+    // One chunk of lines: the run works it out itself.
+    engine::MemoryDocument small = engine::MemoryDocument::fromText("<p>a  b</p>\r\n<p>c</p>\r\n");
+    engine::optimizationRun(small, options, {}, tuning);
+    EXPECT_EQ(small.text(), "<p>a b</p>\r\n<p>c</p>\r\n");
+    EXPECT_EQ(pool.startedCount(), 0u);
+
+    // Many chunks: the pool's threads take those the run does not, and the text is the same.
+    std::string large;
+    for (int i = 0; i < 20000; ++i)
+        large += "<p>a  b</p>\r\n";
+    engine::MemoryDocument ahead = engine::MemoryDocument::fromText(large);
+    engine::optimizationRun(ahead, options, {}, tuning);
+    EXPECT_EQ(pool.startedCount(), 3u);
+    engine::MemoryDocument serial = engine::MemoryDocument::fromText(large);
+    engine::optimizationRun(serial, options, {}, engine::RunTuning{SIZE_MAX});
+    EXPECT_EQ(ahead.text(), serial.text());
 }
 
 } // namespace

@@ -98,12 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const Outcome serial = outcomeOf([&] {
         MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, 1, sizeLimit});
+        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, &noHelpers, sizeLimit});
         return document.text();
     });
     const Outcome ahead = outcomeOf([&] {
         MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{0, 3, sizeLimit});
+        optimizationRun(document, options, {}, RunTuning{0, &pool, sizeLimit});
         return document.text();
     });
     fuzz::check(ahead == serial, "lines worked out ahead differ from the serial run");
