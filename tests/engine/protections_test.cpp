@@ -176,14 +176,14 @@ TEST(Protections, EveryPathGivesTheSameBytesAndHazardsAndUnprotectedRunsMatchThe
             SCOPED_TRACE("round " + std::to_string(round) + " protect " + std::to_string(protect) +
                          ": " + text);
             RunResult serial;
-            const std::string expected = lineRun(text, options, &serial, RunTuning{SIZE_MAX, 1});
+            const std::string expected = lineRun(text, options, &serial, RunTuning{SIZE_MAX});
             if (!protect) {
                 MemoryDocument reference = MemoryDocument::fromText(text);
                 oracle::run(reference, options);
                 EXPECT_EQ(expected, reference.text());
             }
             RunResult threaded;
-            EXPECT_EQ(lineRun(text, options, &threaded, RunTuning{0, 3}), expected);
+            EXPECT_EQ(lineRun(text, options, &threaded, RunTuning{0, &pool}), expected);
             EXPECT_EQ(describe(threaded.hazards), describe(serial.hazards));
             for (std::size_t chunk : {std::size_t{7}, std::size_t{64}}) {
                 FlatRunResult flat;
