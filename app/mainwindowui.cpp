@@ -1,5 +1,6 @@
 #include "mainwindowui.h"
 
+#include "codeeditor.h"
 #include "findbar.h"
 #include "gotolinebar.h"
 #include "platform/clicklabel.h"
@@ -122,7 +123,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
 
     btnAbout = toolButton(panButton, "btnAbout", 273);
 
-    Memo = new QPlainTextEdit(central);
+    Memo = new CodeEditor(central);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -342,3 +342,27 @@ TEST_F(MainWindowTest, TheSaveAndUndoPairsFollowTheirEvents)
     EXPECT_FALSE(undoPairOn()) << "undo of the run";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel 1.10")) << "no file name in it";
 }
+
+TEST_F(MainWindowTest, TheEditorNumbersItsLinesInAGutterAtItsLeft)
+{
+    createWindow();
+    auto *gutter = memo()->findChild<QWidget *>(QStringLiteral("lineNumberArea"));
+    ASSERT_NE(gutter, nullptr);
+    EXPECT_TRUE(gutter->isVisible());
+    const QRect text = memo()->viewport()->geometry();
+    EXPECT_LE(gutter->geometry().right(), text.left()) << "beside the text, not over it";
+    EXPECT_EQ(gutter->height(), text.height());
+    const int narrow = gutter->width();
+
+    // Five digits need more room than three; a larger font more again.
+    std::string lines;
+    for (int i = 0; i < 12000; ++i)
+        lines += "line\r\n";
+    setEditorBytes(lines);
+    const int wide = gutter->width();
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
+    memo()->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 20));
+    EXPECT_GT(gutter->width(), wide);
+    EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
+}
