@@ -38,14 +38,18 @@ bool mayFollow(const struct stat &link, const std::string &folder)
 
 } // namespace
 
+// The same for a file whose status is known already.
+bool isWriteProtected(const std::string &path, const struct stat &info)
+{
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 bool isWriteProtected(const std::string &path)
 {
     struct stat info
     {
     };
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+    return stat(path.c_str(), &info) == 0 && isWriteProtected(path, info);
 }
 
 int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd)
@@ -90,7 +94,8 @@ int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAt
     if (target.name.empty())
         return EISDIR; // "name/" names a folder
     target.status = info;
-    if (target.exists && isWriteProtected(current))
+    // No link: the status found above is the file's own.
+    if (target.exists && isWriteProtected(current, info))
         return EACCES;
     target.folderWritable = !isWriteProtected(folderForCalls(target.folder));
     return 0;
