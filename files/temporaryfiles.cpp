@@ -84,10 +84,17 @@ int registerPath(const std::string &path)
     return -1; // more saves at once than slots: this one is not cleaned up on a signal
 }
 
+// Asked of the file system once for each folder in a row: a batch writes many files into one.
 std::size_t nameLimit(const std::string &folder)
 {
+    thread_local std::string lastFolder;
+    thread_local std::size_t lastLimit = 0;
+    if (lastLimit != 0 && folder == lastFolder)
+        return lastLimit;
     const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    lastFolder = folder;
+    lastLimit = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    return lastLimit;
 }
 
 // `name` cut to at most `room` bytes without splitting a UTF-8 sequence.
