@@ -1,0 +1,259 @@
+// Two choices of the durable save measured on this machine's disk, to choose by measurement:
+//  1. how a file is created: a named temporary file renamed over the target, or an unnamed
+//     O_TMPFILE file linked in with linkat, with 1 to all processors creating at once;
+//  2. how a wave of saves is made durable: one syncfs for the wave, or fdatasync of each file
+//     on 16 threads, each while another process keeps writing to the same disk.
+// A benchmark, not a test: it prints figures and is not run by ctest.
+//
+//   save_bench [--files N] [--rounds N] [FOLDER]     (FOLDER: where to write, default /tmp)
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileBytes = 2048;
+constexpr std::size_t kWaveSize = 256;
+constexpr unsigned kSyncThreads = 16;
+
+void check(bool holds, const char *what)
+{
+    if (!holds)
+        throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void writeAll(int fd, const std::string &bytes)
+{
+    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+}
+
+double systemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A named temporary file beside the target, written and renamed over it.
+void saveNamed(const fs::path &folder, std::size_t index, const std::string &bytes)
+{
+    const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
+    const std::string temporary =
+        (folder / (".page" + std::to_string(index) + ".htm.tmp")).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    check(fd >= 0, "open");
+    writeAll(fd, bytes);
+    check(fchmod(fd, 0644) == 0, "fchmod");
+    check(::close(fd) == 0, "close");
+    check(::rename(temporary.c_str(), target.c_str()) == 0, "rename");
+}
+
+// An unnamed file in the folder, written and linked under the target's name.
+void saveUnnamed(const fs::path &folder, std::size_t index, const std::string &bytes)
+{
+    const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    check(fd >= 0, "open O_TMPFILE");
+    writeAll(fd, bytes);
+    check(fchmod(fd, 0644) == 0, "fchmod");
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    check(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0,
+          "linkat");
+    check(::close(fd) == 0, "close");
+}
+
+struct Figures
+{
+    double seconds = 0;
+    double system = 0;
+};
+
+// `files` saves into a fresh folder by `threads` threads taking the next index in turn.
+Figures createAll(const fs::path &root, std::size_t files, unsigned threads,
+                  void (*save)(const fs::path &, std::size_t, const std::string &))
+{
+    const fs::path folder = root / "created";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::sync();
+    const std::string bytes(kFileBytes, 'x');
+    std::atomic<std::size_t> next{0};
+    const double systemBefore = systemSeconds();
+    const auto start = Clock::now();
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < files; i = next++)
+                    save(folder, i, bytes);
+            });
+        }
+    }
+    Figures figures{std::chrono::duration<double>(Clock::now() - start).count(),
+                    systemSeconds() - systemBefore};
+    fs::remove_all(folder);
+    return figures;
+}
+
+// Another process that keeps writing to a file in `folder` (and flushing it now and then)
+// until it is stopped.
+pid_t startDiskWriter(const fs::path &folder)
+{
+    const pid_t child = fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        const std::string path = (folder / "other-writer.bin").string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string block(1 << 20, 'w');
+        for (int i = 0; fd >= 0; ++i) {
+            if (::write(fd, block.data(), block.size()) < 0)
+                break;
+            if (i % 64 == 63) {
+                fdatasync(fd);
+                if (ftruncate(fd, 0) != 0)
+                    break;
+                lseek(fd, 0, SEEK_SET);
+            }
+        }
+        _exit(0);
+    }
+    return child;
+}
+
+// One wave of saves written, then made durable by `sync`; the time of the flush alone.
+double flushWave(const fs::path &root, const std::function<void(std::vector<int> &, int)> &sync)
+{
+    const fs::path folder = root / "wave";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string bytes(kFileBytes, 'y');
+    std::vector<int> fds;
+    for (std::size_t i = 0; i < kWaveSize; ++i) {
+        const std::string path = (folder / ("page" + std::to_string(i) + ".htm")).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        check(fd >= 0, "open");
+        writeAll(fd, bytes);
+        fds.push_back(fd);
+    }
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(folderFd >= 0, "open folder");
+    const auto start = Clock::now();
+    sync(fds, folderFd);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (const int fd : fds)
+        ::close(fd);
+    ::close(folderFd);
+    fs::remove_all(folder);
+    return seconds;
+}
+
+void syncEachOnThreads(std::vector<int> &fds, int folderFd)
+{
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t < kSyncThreads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < fds.size(); i = next++)
+                    check(fdatasync(fds[i]) == 0, "fdatasync");
+            });
+        }
+    }
+    check(fsync(folderFd) == 0, "fsync folder");
+}
+
+void syncFileSystem(std::vector<int> &, int folderFd)
+{
+    check(syncfs(folderFd) == 0, "syncfs");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::size_t files = 20000;
+    int rounds = 5;
+    fs::path root = fs::temp_directory_path();
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--files" && i + 1 < argc)
+            files = static_cast<std::size_t>(std::atol(argv[++i]));
+        else if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            root = argument;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    root /= "save-bench-" + std::to_string(getpid());
+    try {
+        fs::create_directories(root);
+        const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+        std::printf("%zu files of %zu bytes created in one folder under %s, median of %d:\n", files,
+                    kFileBytes, root.c_str(), rounds);
+        std::vector<unsigned> counts{1, 2, 4, 8};
+        if (all > 8)
+            counts.push_back(all);
+        for (const unsigned threads : counts) {
+            for (const auto &[label, save] :
+                 {std::pair{"named temporary file + rename", &saveNamed},
+                  std::pair{"O_TMPFILE + linkat", &saveUnnamed}}) {
+                std::vector<double> wall, system;
+                for (int round = 0; round < rounds; ++round) {
+                    const Figures figures = createAll(root, files, threads, save);
+                    wall.push_back(figures.seconds);
+                    system.push_back(figures.system);
+                }
+                std::printf("  %2u threads, %-30s %8.1f ms wall %8.1f ms system\n", threads, label,
+                            median(wall) * 1e3, median(system) * 1e3);
+            }
+        }
+
+        std::printf("\nA wave of %zu saves made durable while another process writes to the "
+                    "same disk, median of %d:\n",
+                    kWaveSize, rounds);
+        const pid_t writer = startDiskWriter(root);
+        std::vector<double> each, whole;
+        for (int round = 0; round < rounds; ++round) {
+            each.push_back(flushWave(root, syncEachOnThreads));
+            whole.push_back(flushWave(root, syncFileSystem));
+        }
+        kill(writer, SIGTERM);
+        waitpid(writer, nullptr, 0);
+        std::printf("  fdatasync of each on %u threads, fsync of the folder %8.1f ms\n",
+                    kSyncThreads, median(each) * 1e3);
+        std::printf("  one syncfs                                         %8.1f ms\n",
+                    median(whole) * 1e3);
+        fs::remove_all(root);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "save_bench: %s\n", error.what());
+        fs::remove_all(root);
+        return 1;
+    }
+    return 0;
+}
