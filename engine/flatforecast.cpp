@@ -75,7 +75,7 @@ void FlatForecast::workOut(std::size_t index)
 {
     Slot &slot = m_slots[index];
     try {
-        auto chunk = std::make_unique<Chunk>();
+        std::unique_ptr<Chunk> chunk = freshChunk();
         chunk->begin = m_begins[index];
         chunk->end = m_begins[index + 1];
         chunk->text.reserve(std::min(chunk->end - chunk->begin, 2 * m_chunkBytes));
@@ -233,11 +233,45 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
     whole.lastKept = steps.lastKept();
 }
 
+std::unique_ptr<FlatForecast::Chunk> FlatForecast::freshChunk()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_spareChunks.empty()) {
+            std::unique_ptr<Chunk> chunk = std::move(m_spareChunks.back());
+            m_spareChunks.pop_back();
+            return chunk;
+        }
+    }
+    return std::make_unique<Chunk>();
+}
+
+void FlatForecast::recycle(std::unique_ptr<Chunk> chunk)
+{
+    // No more are kept than can be under way at once, nor the buffers of a long line.
+    if (!chunk || chunk->text.capacity() > 4 * m_chunkBytes)
+        return;
+    // Everything as in a new chunk but the buffers' memory.
+    Chunk emptied;
+    emptied.text.swap(chunk->text);
+    emptied.entries.swap(chunk->entries);
+    emptied.whole.syncs.swap(chunk->whole.syncs);
+    emptied.whole.starts.swap(chunk->whole.starts);
+    emptied.text.clear();
+    emptied.entries.clear();
+    emptied.whole.syncs.clear();
+    emptied.whole.starts.clear();
+    *chunk = std::move(emptied);
+    const std::lock_guard lock(m_mutex);
+    if (m_spareChunks.size() <= m_ahead + 1)
+        m_spareChunks.push_back(std::move(chunk));
+}
+
 FlatForecast::Chunk &FlatForecast::wait(std::size_t index)
 {
     for (std::size_t before = m_waitedFor.load(); before < index; ++before) {
         if (m_slots[before].done.load(std::memory_order_acquire))
-            m_slots[before].chunk.reset();
+            recycle(std::move(m_slots[before].chunk));
     }
     // Moving on lets as many more chunks be worked out ahead.
     if (const std::size_t before = m_waitedFor.exchange(index); before < index)

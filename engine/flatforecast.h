@@ -98,6 +98,8 @@ private:
     bool workOnce() override;
     bool workOutNextChunk();
     void workOut(std::size_t index);
+    std::unique_ptr<Chunk> freshChunk();
+    void recycle(std::unique_ptr<Chunk> chunk);
     void workOutLines(Chunk &chunk) const;
     void workOutWhole(Chunk &chunk, bool first) const;
 
@@ -117,6 +119,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
     std::condition_variable m_chunkDone;
+    /// Chunks the run has done with, emptied, for the next ones to be worked out into: their
+    /// buffers are allocated once for a run. Under m_mutex.
+    std::vector<std::unique_ptr<Chunk>> m_spareChunks;
 };
 
 } // namespace engine
