@@ -56,7 +56,17 @@ void FileCommands::open()
 
 void FileCommands::openNamedFiles(const QStringList &paths)
 {
-    if (paths.isEmpty() || !maybeSave())
+    if (paths.isEmpty())
+        return;
+    // Files named from outside would be rewritten in place by the batch without the user having
+    // chosen them here: it runs only when the user agrees.
+    if (paths.size() > 1 && m_window.isAutoStartOn() && QFileInfo(paths.constFirst()).isFile()) {
+        const QString question = QStringLiteral("Файлов: ") + QString::number(paths.size()) +
+                                 QStringLiteral(". Оптимизировать их и сохранить поверх прежних?");
+        if (m_prompts.askYesNo(question) != platform::Answer::Yes)
+            return;
+    }
+    if (!maybeSave())
         return;
     openChosen(paths);
 }

@@ -49,7 +49,9 @@ public:
 
     void open();
     /// Files named outside the Open dialog (the command line, a drop on the window), opened
-    /// as if they had been chosen in it, after the same save-changes question.
+    /// as if they had been chosen in it, after the same save-changes question. A batch (several
+    /// files, AutoStart on) first asks whether to optimize and save that many files in place;
+    /// No leaves everything as it was.
     void openNamedFiles(const QStringList &paths);
     void save();
     void saveAs();

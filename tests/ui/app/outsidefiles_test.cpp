@@ -95,20 +95,56 @@ TEST_F(OutsideFilesTest, OneFileIsOpenedAsFromTheDialog)
     EXPECT_TRUE(prompts.records.empty()) << "no dialog and no notice";
 }
 
-TEST_F(OutsideFilesTest, SeveralFilesRunAsTheBatchWithAutoStart)
+TEST_F(OutsideFilesTest, SeveralFilesRunAsTheBatchWithAutoStartOnceTheUserAgrees)
+{
+    const QString first = page("one.htm");
+    const QString second = page("two.htm");
+    const QString third = page("three.htm");
+    createWindow();
+    turnAutoStartOn();
+    type(QStringLiteral("изменено"));
+
+    // No: nothing loaded, nothing saved, not even the save-changes question.
+    prompts.answers.push_back(platform::Answer::No);
+    window->openFiles({first, second, third});
+    EXPECT_EQ(
+        prompts.texts(Kind::YesNo),
+        QStringList{QStringLiteral("Файлов: 3. Оптимизировать их и сохранить поверх прежних?")});
+    EXPECT_TRUE(prompts.texts(Kind::YesNoCancel).isEmpty());
+    for (const QString &file : {first, second, third})
+        EXPECT_EQ(readFile(file), kPage);
+    EXPECT_EQ(window->currentFileName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(savePairOn());
+
+    // Yes, then No to saving the typed text: the batch.
+    prompts.records.clear();
+    prompts.answers = {platform::Answer::Yes, platform::Answer::No};
+    window->openFiles({first, second});
+    EXPECT_EQ(
+        prompts.texts(Kind::YesNo),
+        QStringList{QStringLiteral("Файлов: 2. Оптимизировать их и сохранить поверх прежних?")});
+    EXPECT_EQ(readFile(first), kPageOptimized);
+    EXPECT_EQ(readFile(second), kPageOptimized);
+    EXPECT_EQ(readFile(third), kPage);
+    EXPECT_EQ(window->currentFileName(), second);
+    EXPECT_EQ(prompts.texts(Kind::Notice),
+              QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
+}
+
+TEST_F(OutsideFilesTest, OneFileAndTheOpenDialogsBatchAskNothing)
 {
     const QString first = page("one.htm");
     const QString second = page("two.htm");
     createWindow();
     turnAutoStartOn();
-    window->openFiles({first, second});
-
-    EXPECT_EQ(readFile(first), kPageOptimized);
+    window->openFiles({first});
+    EXPECT_EQ(readFile(first), kPage) << "one file is optimized in the editor, not saved";
+    EXPECT_EQ(editorBytes(), kPageOptimized);
+    prompts.openResults.push_back({first, second});
+    prompts.answers.push_back(platform::Answer::No); // the save-changes question
+    trigger("menuFileOpen");
+    EXPECT_TRUE(prompts.texts(Kind::YesNo).isEmpty());
     EXPECT_EQ(readFile(second), kPageOptimized);
-    EXPECT_NE(readFile(second), kPage);
-    EXPECT_EQ(window->currentFileName(), second);
-    EXPECT_EQ(prompts.texts(Kind::Notice),
-              QStringList{QStringLiteral("Оптимизация 2x файлов завершена")});
 }
 
 TEST_F(OutsideFilesTest, SeveralFilesWithoutAutoStartGetTheNotice)
@@ -157,6 +193,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnTheEditorOrTheWindowAreOpened)
     EXPECT_EQ(editorBytes(), kPage) << "opened, not pasted as a name";
 
     turnAutoStartOn();
+    prompts.answers.push_back(platform::Answer::Yes);
     drop({first, second}, window.get());
     EXPECT_EQ(readFile(second), kPageOptimized);
     EXPECT_EQ(prompts.texts(Kind::Notice),
