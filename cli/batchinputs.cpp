@@ -126,6 +126,7 @@ struct Input
     std::string belowOutput;
     std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
     std::string placeBelowRoot = {};
+    bool copied = false;
 };
 
 WalkRules walkRules(const CommandLine &commandLine)
@@ -137,6 +138,7 @@ WalkRules walkRules(const CommandLine &commandLine)
         rules.excludes.emplace_back(pattern);
     rules.hidden = commandLine.hidden;
     rules.followLinks = commandLine.followLinks;
+    rules.others = commandLine.copyOthers && !commandLine.reviews(); // a review writes nothing
     return rules;
 }
 
@@ -169,7 +171,7 @@ std::vector<Input> expandInputs(const CommandLine &commandLine,
             const std::shared_ptr<const files::FolderHandle> &root =
                 walker.rootFolder(file.placeRoot);
             inputs.push_back({std::move(file.path), std::move(file.belowRoot), root,
-                              root ? std::move(file.place) : std::string()});
+                              root ? std::move(file.place) : std::string(), !file.optimized});
         }
     }
     for (const std::string &named : listed) {
@@ -250,6 +252,8 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
     std::vector<Input> inputs = expandInputs(commandLine, walked, listed);
     if (output && !toFolder && inputs.size() > 1)
         throw UsageError("-o takes a single input file, or a folder ending in '/'");
+    if (commandLine.copyOthers && !toFolder)
+        throw UsageError("--copy-others needs an output folder (-o DIR/)");
 
     std::vector<FileTask> tasks;
     tasks.reserve(inputs.size());
@@ -259,6 +263,7 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
         task.encoding = commandLine.encoding;
         task.walkedRoot.swap(input.walkedRoot);
         task.placeBelowRoot.swap(input.placeBelowRoot);
+        task.copies = input.copied;
         task.lineEndings = commandLine.lineEndings;
         task.review = commandLine.reviews();
         task.wantsDiff = commandLine.diff;

@@ -37,6 +37,8 @@ void BatchTotals::add(const FileOutcome &outcome)
         return;
     }
     ++done;
+    if (outcome.copy)
+        return; // copied, not optimized: no figure of the run's
     changed += outcome.status == OutcomeStatus::Changed;
     unchanged += outcome.status == OutcomeStatus::Unchanged;
     wouldChange += outcome.status == OutcomeStatus::WouldChange;

@@ -225,6 +225,10 @@ private:
             m_result.followLinks = true;
             return true;
         }
+        if (argument == "--copy-others") {
+            m_result.copyOthers = true;
+            return true;
+        }
         if (const auto pattern = valueOf(argument, "--include", "")) {
             static_cast<void>(PathGlob(*pattern)); // refused now, before any work
             m_result.includes.emplace_back(*pattern);
@@ -287,7 +291,7 @@ constexpr std::string_view kUsageLine =
     "Usage: quorvel-cli [--settings FILE | --no-config-search] [--set KEY=0|1]...\n"
     "                   [--encoding ENC] [-j N]\n"
     "                   [-o OUTPUT] [-r] [--include GLOB]... [--exclude GLOB]...\n"
-    "                   [--exclude-from FILE]... [--hidden] [-L]\n"
+    "                   [--exclude-from FILE]... [--hidden] [-L] [--copy-others]\n"
     "                   [--files-from LIST [-0]] [-q] [--check] [-l] [--diff [--color WHEN]]\n"
     "                   [--report FILE] [--line-endings crlf|keep] [--] INPUT...\n";
 
@@ -349,6 +353,11 @@ std::string helpText()
            "  --hidden         with -r, walk hidden files and folders too\n"
            "  -L, --follow     with -r, follow links to files and folders, as long as they\n"
            "                   lead to a place inside the folders named\n"
+           "  --copy-others    with -r and -o DIR/, also copy the files that the walk finds\n"
+           "                   but does not optimize (the same exclusions apply) into DIR,\n"
+           "                   keeping their permissions and modification times; a file\n"
+           "                   already there with the same size and modification time is\n"
+           "                   left alone\n"
            "  --files-from LIST  also optimize the inputs named in LIST, one per line, \"-\"\n"
            "                   for standard input\n"
            "  -0, --null       the names in LIST end with NUL bytes (find -print0)\n"

@@ -66,6 +66,9 @@ struct CommandLine
     std::vector<std::string> excludeListPaths;
     bool hidden = false;
     bool followLinks = false;
+    /// --copy-others: the files a walk finds that match no include are copied into the output
+    /// folder as they are.
+    bool copyOthers = false;
     /// How many files may be optimized at the same time; 0 (no -j) for one per processor
     /// that this process may run on.
     int jobs = 0;

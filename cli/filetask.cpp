@@ -2,6 +2,7 @@
 
 #include "changedetectingsink.h"
 #include "errortext.h"
+#include "filecopy.h"
 #include "filesink.h"
 #include "groupcommit.h"
 #include "lineendings.h"
@@ -44,23 +45,6 @@ std::optional<files::FileBytes> readInput(const FileTask &task, const std::strin
         return files::FileBytes(std::move(*bytes));
     }
     return files::readFileBytes(path, task.input, &fault);
-}
-
-// Where the task's input is read and rewritten in place: for a file found by a walk, through
-// its folder's descriptor, which `prepared` then holds; the input's path otherwise. Empty, with
-// the fault, when the folder cannot be opened.
-std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault)
-{
-    if (!task.walkedRoot)
-        return task.input;
-    const std::string_view place = task.placeBelowRoot;
-    const std::size_t slash = place.rfind('/');
-    const std::string_view folder =
-        slash == std::string_view::npos ? std::string_view() : place.substr(0, slash);
-    prepared.folder = task.walkedRoot->openBelow(folder, fault);
-    if (!prepared.folder)
-        return {};
-    return prepared.folder->pathOf(place.substr(slash + 1));
 }
 
 // Makes the folders missing above `path`. A failure shows when the file is written into the
@@ -138,8 +122,7 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
     const std::string &path = toFile ? task.outputPath : inputPath;
     const std::string &shownPath = toFile ? task.outputPath : task.input;
     if (toFile && task.createsFolders) {
-        makeParentFolders(path);
-        prepared.newEntriesIn = foldersAbove(path);
+        makeFoldersFor(path, prepared);
     }
     // A file found by a walk is written where it was found.
     FileSink fileSink(path, shownPath,
@@ -197,6 +180,26 @@ FileOutcome failure(std::string message)
 
 } // namespace
 
+std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault)
+{
+    if (!task.walkedRoot)
+        return task.input;
+    const std::string_view place = task.placeBelowRoot;
+    const std::size_t slash = place.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : place.substr(0, slash);
+    prepared.folder = task.walkedRoot->openBelow(folder, fault);
+    if (!prepared.folder)
+        return {};
+    return prepared.folder->pathOf(place.substr(slash + 1));
+}
+
+void makeFoldersFor(const std::string &path, PreparedFile &prepared)
+{
+    makeParentFolders(path);
+    prepared.newEntriesIn = foldersAbove(path);
+}
+
 std::optional<std::string> readWholeStream(std::istream &in)
 {
     std::string bytes;
@@ -211,6 +214,8 @@ std::optional<std::string> readWholeStream(std::istream &in)
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams)
 {
+    if (task.copies)
+        return prepareCopy(task);
     PreparedFile prepared;
     if (!task.refusal.empty()) {
         prepared.outcome = failure(task.refusal);
@@ -300,6 +305,9 @@ std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool qu
         return errorLine(outcome.message);
     if (quiet)
         return std::string();
+    if (outcome.copy)
+        return escapedForReport(task.input) +
+               (outcome.status == OutcomeStatus::Unchanged ? ": up to date\n" : ": copied\n");
     return escapedForReport(task.input) + ": " + std::to_string(outcome.bytesBefore) + " -> " +
            std::to_string(outcome.bytesAfter) + " bytes, " +
            std::to_string(outcome.compressionFigure) + "%" +

@@ -57,6 +57,8 @@ struct FileTask
     /// Why the file cannot be optimized at all (its settings file cannot be used); empty when
     /// it can.
     std::string refusal = {};
+    /// The file is copied to the output file as it is, not optimized (--copy-others).
+    bool copies = false;
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -95,6 +97,9 @@ struct FileOutcome
     std::string diff;
     /// The failure's message ("Cannot open file <path>", ...); empty on success.
     std::string message;
+    /// The outcome of a copy (FileTask::copies): Changed once copied, Unchanged for an output
+    /// already up to date, the bytes those of the file. A batch's totals leave it out.
+    bool copy = false;
 };
 
 /// Everything left in `in`, or nothing when reading it fails.
@@ -130,6 +135,16 @@ struct PreparedFile
 /// flushed nor put in place, so that a batch can commit many files together (commitTogether).
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams);
+
+/// Where the task's input is read and rewritten in place: for a file found by a walk, through
+/// its folder's descriptor (FileTask::walkedRoot), which `prepared` then holds until its save
+/// is committed; the input's path as given otherwise. Empty, with the fault, when the folder
+/// cannot be opened.
+std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault);
+
+/// Makes the folders missing above the output file `path`, and lists in `prepared` every
+/// folder above it to flush with its save. A failure shows when the file is written.
+void makeFoldersFor(const std::string &path, PreparedFile &prepared);
 
 /// The outcome of a prepared file once its save was committed with `fault` (0: in place and on
 /// disk).

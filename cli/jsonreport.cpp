@@ -70,7 +70,9 @@ void JsonReport::file(std::string_view path, const FileOutcome &outcome,
 {
     Json object{{"type", "file"}, {"path", textOrBytes(path)}};
     object["settings"] = settingsPath ? textOrBytes(*settingsPath) : Json();
-    object["status"] = statusName(outcome.status);
+    object["status"] = !outcome.copy                                ? statusName(outcome.status)
+                       : outcome.status == OutcomeStatus::Unchanged ? "up-to-date"
+                                                                    : "copied";
     if (!outcome.succeeded) {
         object["error"] = textOrBytes(outcome.message);
         writeLine(m_out, object);

@@ -137,6 +137,22 @@ bool PendingSave::finish()
     return true;
 }
 
+void PendingSave::keepStatus(mode_t mode, const timespec &modified)
+{
+    if (m_strategy)
+        m_strategy->keepStatus(mode, modified);
+}
+
+int PendingSave::Strategy::applyKeptStatus(int fd) const
+{
+    if (!m_keeps)
+        return 0;
+    const timespec times[2] = {{0, UTIME_OMIT}, m_keptTime};
+    if (fchmod(fd, m_keptMode) != 0 || futimens(fd, times) != 0)
+        return errno;
+    return 0;
+}
+
 bool PendingSave::syncData()
 {
     if (!finish())

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <time.h>
 
 namespace files {
 
@@ -65,6 +67,11 @@ public:
     /// Ends the content: the file's length and permission bits take their final values.
     /// Called by commit() when not called before; call it before syncing from outside.
     bool finish();
+
+    /// Gives the new content the permission bits `mode` and the modification time `modified`
+    /// when it is finished, in place of those the save would give it: for a copy of another
+    /// file, which keeps its source's. Call it before finish().
+    void keepStatus(mode_t mode, const timespec &modified);
 
     /// Flushes the new content's data to disk (fdatasync); may run on many saves in parallel.
     bool syncData();

@@ -102,7 +102,9 @@ public:
     {
         if (const int fault = touch())
             return fault;
-        return ftruncate(m_fd, m_length) == 0 ? 0 : errno;
+        if (ftruncate(m_fd, m_length) != 0)
+            return errno;
+        return applyKeptStatus(m_fd);
     }
 
     int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }

@@ -60,7 +60,12 @@ public:
 
     // After the content, because a write by a process without CAP_FSETID clears the set-user-ID
     // and set-group-ID bits.
-    int finish() override { return fchmod(m_fd, m_mode) == 0 ? 0 : errno; }
+    int finish() override
+    {
+        if (fchmod(m_fd, m_mode) != 0)
+            return errno;
+        return applyKeptStatus(m_fd);
+    }
 
     int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
     int confirmData() override { return confirmWritten(m_fd); }

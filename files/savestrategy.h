@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace files {
 
@@ -26,11 +28,26 @@ public:
 
     const std::string &folder() const { return m_folder; }
 
+    /// See PendingSave::keepStatus.
+    void keepStatus(mode_t mode, const timespec &modified)
+    {
+        m_keptMode = mode;
+        m_keptTime = modified;
+        m_keeps = true;
+    }
+
 protected:
     explicit Strategy(std::string folder) : m_folder(std::move(folder)) {}
 
+    /// At the end of finish(): gives `fd` the permission bits and modification time asked for
+    /// with keepStatus(), if any. Returns 0 or the fault.
+    int applyKeptStatus(int fd) const;
+
 private:
     std::string m_folder;
+    bool m_keeps = false;
+    mode_t m_keptMode = 0;
+    timespec m_keptTime{};
 };
 
 /// Writes the new content to a temporary file beside the target and renames it over the

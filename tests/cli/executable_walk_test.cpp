@@ -2,8 +2,12 @@
 // that would land among the inputs.
 #include "executablefixture.h"
 
+#include "tests/support/refusedwrites.h"
+
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 
 namespace clitest {
 namespace {
@@ -184,6 +188,83 @@ TEST_F(WalkTest, aPlantedLinkIsNotFollowedOutOfTheTree)
     const ProgramResult named = run({"-q", file("site/about.html")});
     EXPECT_EQ(named.exitStatus, 0) << named.standardError;
     EXPECT_EQ(fileBytes(file("outside/conf.html")), "conf\r\n");
+}
+
+TEST_F(WalkTest, copyOthersMakesADeployableFolder)
+{
+    put("site/a.htm", "<p>a");
+    put("site/img/pic.png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10));
+    put("site/style.css", "p { margin: 0 }");
+    put("site/.hidden.png", "hidden");
+    put("site/drafts/x.png", "draft");
+    fs::permissions(file("site/img/pic.png"), fs::perms(0640));
+    fs::permissions(file("site/style.css"), fs::perms(0755));
+    const auto modified = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(file("site/img/pic.png"), modified);
+    const std::vector<std::string> arguments = {
+        "-r", "-o", file("out") + "/", "--copy-others", "--exclude", "drafts/", file("site")};
+
+    const ProgramResult first = run(arguments);
+    EXPECT_EQ(first.exitStatus, 0) << first.standardError;
+    EXPECT_EQ(withoutElapsedTime(first.standardError),
+              file("site/a.htm") + ": 4 -> 3 bytes, 50%\n" + file("site/style.css") + ": copied\n" +
+                  file("site/img/pic.png") +
+                  ": copied\n3 files done, 0 failed, 4 -> 3 bytes, 50% saved, T s\n");
+    EXPECT_EQ(folderListing(file("out")),
+              (std::set<std::string>{"a.htm", "img", "img/pic.png", "style.css"}));
+    EXPECT_EQ(fileBytes(file("out/img/pic.png")), fileBytes(file("site/img/pic.png")));
+    EXPECT_EQ(fileBytes(file("out/style.css")), "p { margin: 0 }");
+    EXPECT_EQ(fs::status(file("out/img/pic.png")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(file("out/style.css")).permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::last_write_time(file("out/img/pic.png")), modified);
+
+    // Up to date (same size and time): not copied again, even when the bytes differ.
+    const auto copiedInode = [&](const std::string &name) {
+        struct stat info
+        {
+        };
+        stat(file(name).c_str(), &info);
+        return info.st_ino;
+    };
+    const ino_t before = copiedInode("out/img/pic.png");
+    putFile(file("out/style.css"), "p { MARGIN: 0 }");
+    fs::last_write_time(file("out/style.css"), fs::last_write_time(file("site/style.css")));
+    const ProgramResult second = run(arguments);
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_NE(second.standardError.find(file("site/img/pic.png") + ": up to date\n"),
+              std::string::npos)
+        << second.standardError;
+    EXPECT_EQ(copiedInode("out/img/pic.png"), before);
+    EXPECT_EQ(fileBytes(file("out/style.css")), "p { MARGIN: 0 }");
+
+    // A newer source is copied again.
+    fs::last_write_time(file("site/style.css"), fs::file_time_type::clock::now());
+    EXPECT_EQ(run(arguments).exitStatus, 0);
+    EXPECT_EQ(fileBytes(file("out/style.css")), "p { margin: 0 }");
+
+    const ProgramResult noFolder = run({"-r", "--copy-others", file("site")});
+    EXPECT_EQ(noFolder.exitStatus, 2);
+    EXPECT_TRUE(noFolder.standardError.starts_with("quorvel-cli: --copy-others needs an output"));
+}
+
+TEST_F(WalkTest, aCopyThatCannotBeWrittenFailsAloneAndLeavesNoPartOfItself)
+{
+    put("site/a.htm", "<p>a");
+    put("site/big.bin", std::string(300'000, 'x'));
+    put("site/small.txt", "small");
+    ProgramResult result;
+    {
+        // As a full disk would: no file written may grow past 64 KB.
+        const testsupport::RefusedFileWrites limit(64 * 1024);
+        result = run({"-r", "-o", file("out") + "/", "--copy-others", file("site")});
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("quorvel-cli: Cannot create file " + file("out") +
+                                        "/big.bin: File too large\n"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(folderListing(file("out")), (std::set<std::string>{"a.htm", "small.txt"}));
+    EXPECT_EQ(fileBytes(file("out/small.txt")), "small");
 }
 
 } // namespace
