@@ -32,13 +32,32 @@ constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
     return table;
 }();
 
-// The last letters of the names that end at an '=' and can make a visit at their first
-// letter change something: "face" and the layout attributes.
-constexpr std::array<bool, 256> kNameEnds = [] {
-    std::array<bool, 256> table{};
-    table['e'] = true; // face
-    for (std::string_view prefix : kQuotedAttributePrefixes)
-        table[static_cast<unsigned char>(prefix[prefix.size() - 3])] = true;
+// The names that end at an '=' and can make a visit at their first letter change something:
+// the layout attributes', then "face".
+constexpr std::size_t kFaceName = kQuotedAttributePrefixes.size();
+constexpr std::array<std::string_view, kFaceName + 1> kAttributeNames = [] {
+    std::array<std::string_view, kFaceName + 1> names{};
+    for (std::size_t i = 0; i < kFaceName; ++i)
+        names[i] = kQuotedAttributePrefixes[i].substr(0, kQuotedAttributePrefixes[i].size() - 2);
+    names[kFaceName] = "face";
+    return names;
+}();
+
+// Those names by their last letter.
+struct NamesEndingWith
+{
+    std::array<unsigned char, 4> names{};
+    unsigned char count = 0;
+};
+
+constexpr std::array<NamesEndingWith, 256> kNamesByLastLetter = [] {
+    std::array<NamesEndingWith, 256> table{};
+    for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
+        NamesEndingWith &entry = table[static_cast<unsigned char>(kAttributeNames[i].back())];
+        if (entry.count == entry.names.size())
+            throw "more names end with one letter than a table entry holds";
+        entry.names[entry.count++] = static_cast<unsigned char>(i);
+    }
     return table;
 }();
 
@@ -53,13 +72,14 @@ struct ScanSwitches
     {}
 };
 
-// True when the `name` ends right before tail[equals], its capitals folded.
+// True when the `name` ends right before tail[equals], its capitals folded; compared from its
+// end, where names ending with the same letter part soonest.
 bool nameEndsAt(std::string_view tail, std::size_t equals, std::string_view name)
 {
     if (name.size() > equals)
         return false;
     const char *text = tail.data() + equals - name.size();
-    for (std::size_t i = 0; i < name.size(); ++i) {
+    for (std::size_t i = name.size(); i-- > 0;) {
         if (searchFold(text[i]) != name[i])
             return false;
     }
@@ -70,17 +90,17 @@ bool nameEndsAt(std::string_view tail, std::size_t equals, std::string_view name
 // or npos. Names are letters only, so the one starting first is the one a walk meets first.
 std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, const ScanSwitches &on)
 {
-    if (equals == 0 || !kNameEnds[static_cast<unsigned char>(searchFold(tail[equals - 1]))])
+    if (equals == 0)
         return std::string_view::npos;
+    const NamesEndingWith &candidates =
+        kNamesByLastLetter[static_cast<unsigned char>(searchFold(tail[equals - 1]))];
+    const bool quoted = on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"';
     std::size_t start = std::string_view::npos;
-    if (on.face && nameEndsAt(tail, equals, "face"))
-        start = equals - 4;
-    if (on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"') {
-        for (std::string_view prefix : kQuotedAttributePrefixes) {
-            const std::string_view name = prefix.substr(0, prefix.size() - 2);
-            if (nameEndsAt(tail, equals, name))
-                start = std::min(start, equals - name.size());
-        }
+    for (std::size_t i = 0; i < candidates.count; ++i) {
+        const std::size_t name = candidates.names[i];
+        if ((name == kFaceName ? on.face : quoted) &&
+            nameEndsAt(tail, equals, kAttributeNames[name]))
+            start = std::min(start, equals - kAttributeNames[name].size());
     }
     return start;
 }
