@@ -10,6 +10,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           locales libc-l10n # the C library's messages in Russian (error reasons)
           nlohmann-json3-dev libdtl-dev patch # the report's JSON, the diff; patch tests it
           minify # the batch benchmark compares with it; one small package
+          parallel # GNU parallel: the README's recipe for many machines, and its test
           clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
           clang-format) # the formatting guard of CI
 missing=()
