@@ -99,6 +99,13 @@ void FileCommands::loadFile(const QString &path, engine::EncodingRequest request
 {
     const std::string bytes = files::readDocumentFile(fileSystemName(path));
     m_document.setBlocks(engine::splitIntoBlocks(bytes), engine::chooseEncoding(bytes, request));
+    remember(path);
+}
+
+void FileCommands::remember(const QString &path)
+{
+    m_readStamp = stampOf(fileSystemName(path));
+    m_keptOver.reset();
 }
 
 void FileCommands::showLoaded(const QString &path)
@@ -159,9 +166,91 @@ void FileCommands::save()
         saveAs();
         return;
     }
+    if (!mayWriteOverDisk())
+        return;
+    writeDocument();
+}
+
+void FileCommands::writeDocument()
+{
     files::saveDocument(m_document, fileSystemName(m_state.fileName()));
+    remember(m_state.fileName());
     m_state.setModified(false);
     m_state.setStatusText(u' ' + m_state.fileName() + QStringLiteral(" сохранен..."));
+}
+
+FileCommands::DiskChoice FileCommands::askAboutDisk(bool gone)
+{
+    const QString &path = m_state.fileName();
+    if (gone) {
+        const QString question =
+            QStringLiteral("Файл %1 удалён с диска. Сохранить его заново?").arg(path);
+        return m_prompts.askYesNo(question) == platform::Answer::Yes ? DiskChoice::Overwrite
+                                                                     : DiskChoice::Keep;
+    }
+    const QString question = QStringLiteral("Файл %1 изменён на диске после того, как был "
+                                            "прочитан. Перезаписать его или перечитать?")
+                                 .arg(path);
+    switch (m_prompts.askChoice(question, QStringLiteral("Перезаписать"),
+                                QStringLiteral("Перечитать"))) {
+    case platform::Answer::Yes:
+        return DiskChoice::Overwrite;
+    case platform::Answer::No:
+        return DiskChoice::Reload;
+    case platform::Answer::Cancel:
+        break;
+    }
+    return DiskChoice::Keep;
+}
+
+bool FileCommands::mayWriteOverDisk()
+{
+    const std::optional<FileStamp> now = stampOf(fileSystemName(m_state.fileName()));
+    if (now == m_readStamp)
+        return true;
+    switch (askAboutDisk(!now)) {
+    case DiskChoice::Overwrite:
+        return true;
+    case DiskChoice::Reload:
+        reload();
+        return false;
+    case DiskChoice::Keep:
+        m_keptOver = now;
+        return false;
+    }
+    return false;
+}
+
+void FileCommands::checkDisk()
+{
+    const QString path = m_state.fileName();
+    if (path == untitledFileName())
+        return;
+    const std::optional<FileStamp> now = stampOf(fileSystemName(path));
+    if (now == m_readStamp || (m_keptOver && *m_keptOver == now))
+        return;
+    switch (askAboutDisk(!now)) {
+    case DiskChoice::Overwrite:
+        writeDocument();
+        return;
+    case DiskChoice::Reload:
+        reload();
+        return;
+    case DiskChoice::Keep:
+        m_keptOver = now;
+        return;
+    }
+}
+
+void FileCommands::reload()
+{
+    const QString path = m_state.fileName();
+    loadFile(path, m_document.encoding() == engine::TextEncoding::Utf8
+                       ? engine::EncodingRequest::Utf8
+                       : engine::EncodingRequest::Windows1251);
+    // As after an open: the snapshot of the last run belongs to the text just replaced.
+    m_state.setUndoAvailable(false);
+    showLoaded(path);
 }
 
 void FileCommands::saveAs()
@@ -176,6 +265,7 @@ void FileCommands::saveAs()
             return;
     }
     files::saveDocument(m_document, fileSystemName(path));
+    remember(path);
     m_state.setCurrentFile(path);
     m_state.setModified(false);
     if (m_namedFileListener)

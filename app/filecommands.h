@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/textencoding.h"
+#include "filestamp.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include <functional>
 
@@ -53,6 +56,9 @@ public:
     /// files, AutoStart on) first asks whether to optimize and save that many files in place;
     /// No leaves everything as it was.
     void openNamedFiles(const QStringList &paths);
+    /// Saves over the document's file. When that file changed or went away on disk since the
+    /// document read or wrote it, first asks whether to overwrite it, read it again (the
+    /// document's changes are dropped) or cancel the save.
     void save();
     void saveAs();
 
@@ -60,7 +66,25 @@ public:
     /// untitled document has its text's bytes read as `encoding` instead, nothing lost.
     void readAs(engine::TextEncoding encoding);
 
+    /// For the window regaining the focus: when the document's file was changed or deleted on
+    /// disk since the document read or wrote it, the question of a save over it (see save()),
+    /// asked once for each such version of the file; Overwrite writes the document at once.
+    void checkDisk();
+
 private:
+    enum class DiskChoice { Overwrite, Reload, Keep };
+    /// The question about the document's file that changed (`gone` false) or went away on disk:
+    /// overwrite, reload or cancel; a file that went away can only be written again or left.
+    DiskChoice askAboutDisk(bool gone);
+    /// Before a save over the document's file: true when it is as the document read or wrote
+    /// it, or the user chose to overwrite it; Reload reads it again and ends the save.
+    bool mayWriteOverDisk();
+    /// Reads the document's file again, as it now is, in the document's encoding.
+    void reload();
+    void writeDocument();
+    /// Notes the file's version that the document now holds.
+    void remember(const QString &path);
+
     /// Loads the file in the encoding that its bytes call for, or in `request`.
     void loadFile(const QString &path,
                   engine::EncodingRequest request = engine::EncodingRequest::Auto);
@@ -76,6 +100,10 @@ private:
     platform::UserPrompts &m_prompts;
     settings::SettingsStore &m_store;
     QString m_startFolder;
+    // The document's file as the document last read or wrote it (nothing: no file there), and
+    // a later version that the user chose to keep editing over.
+    std::optional<FileStamp> m_readStamp;
+    std::optional<std::optional<FileStamp>> m_keptOver;
     std::function<void(const QString &)> m_namedFileListener;
 };
 

@@ -24,6 +24,7 @@
 #include "settings/windowplacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -327,6 +329,14 @@ bool MainWindow::event(QEvent *event)
     // The status line shows only the program's texts: no status tips from menus.
     if (event->type() == QEvent::StatusTip)
         return true;
+    // Back from another program: the document's file may have changed meanwhile. Asked once the
+    // activation is done, and never over a batch or another box.
+    if (event->type() == QEvent::WindowActivate) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_longOperations == 0 && QApplication::activeModalWidget() == nullptr)
+                guarded([this] { m_files.checkDisk(); });
+        });
+    }
     return QMainWindow::event(event);
 }
 

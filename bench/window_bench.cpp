@@ -33,6 +33,10 @@ class SilentPrompts : public platform::UserPrompts
 public:
     platform::Answer askYesNoCancel(const QString &) override { return platform::Answer::No; }
     platform::Answer askYesNo(const QString &) override { return platform::Answer::No; }
+    platform::Answer askChoice(const QString &, const QString &, const QString &) override
+    {
+        return platform::Answer::Cancel;
+    }
     void notice(const QString &) override {}
     void errorBox(const QString &) override {}
     QStringList openFileNames(const QString &, const QString &) override { return {}; }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace platform {
@@ -67,6 +68,23 @@ Answer WidgetUserPrompts::askYesNoCancel(const QString &text)
 Answer WidgetUserPrompts::askYesNo(const QString &text)
 {
     return ask(m_parent, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+Answer WidgetUserPrompts::askChoice(const QString &text, const QString &yesText,
+                                    const QString &noText)
+{
+    QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::NoButton, m_parent);
+    QPushButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(noText, QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return Answer::Cancel;
 }
 
 void WidgetUserPrompts::notice(const QString &text)

@@ -26,6 +26,11 @@ public:
     /// Question box titled "Quorvel", question icon, Yes/No, Yes the default.
     virtual Answer askYesNo(const QString &text) = 0;
 
+    /// Question box titled "Quorvel", warning icon, three buttons: `yesText` (Answer::Yes),
+    /// `noText` (Answer::No) and "Отмена" (Answer::Cancel, the default, also Escape).
+    virtual Answer askChoice(const QString &text, const QString &yesText,
+                             const QString &noText) = 0;
+
     /// Notice: the text and one "OK" button, no icon, titled "Quorvel".
     virtual void notice(const QString &text) = 0;
 
@@ -63,6 +68,7 @@ public:
 
     Answer askYesNoCancel(const QString &text) override;
     Answer askYesNo(const QString &text) override;
+    Answer askChoice(const QString &text, const QString &yesText, const QString &noText) override;
     void notice(const QString &text) override;
     void errorBox(const QString &shownText) override;
     QStringList openFileNames(const QString &startFolder, const QString &filter) override;

@@ -348,11 +348,14 @@ TEST_F(FileCommandsTest, AFailedSaveChangesNothing)
     EXPECT_EQ(window->currentFileName(), file);
     EXPECT_EQ(statusText(), status);
 
-    // The document's own file replaced by a folder: Save fails the same way.
+    // The document's own file replaced by a folder: once told to overwrite what changed on
+    // disk, Save fails the same way.
     prompts.records.clear();
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file));
+    prompts.answers.push_back(platform::Answer::Yes);
     trigger("menuFileSave");
+    EXPECT_EQ(prompts.texts(Kind::Choice).size(), 1);
     EXPECT_EQ(prompts.texts(Kind::Error),
               QStringList{QStringLiteral("Cannot create file ") + file + u'.'});
     EXPECT_TRUE(savePairOn());

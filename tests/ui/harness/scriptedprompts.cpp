@@ -25,6 +25,13 @@ platform::Answer ScriptedPrompts::askYesNo(const QString &text)
     return takeOr(answers, platform::Answer::No);
 }
 
+platform::Answer ScriptedPrompts::askChoice(const QString &text, const QString &yesText,
+                                            const QString &noText)
+{
+    records.push_back({Kind::Choice, text, yesText + u'|' + noText, {}});
+    return takeOr(answers, platform::Answer::Cancel);
+}
+
 void ScriptedPrompts::notice(const QString &text)
 {
     records.push_back({Kind::Notice, text, {}, {}});

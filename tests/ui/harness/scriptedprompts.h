@@ -17,7 +17,7 @@ namespace testing_ui {
 class ScriptedPrompts : public platform::UserPrompts
 {
 public:
-    enum class Kind { YesNoCancel, YesNo, Notice, Error, OpenFiles, SaveFile, Font };
+    enum class Kind { YesNoCancel, YesNo, Choice, Notice, Error, OpenFiles, SaveFile, Font };
 
     struct Record
     {
@@ -39,6 +39,9 @@ public:
 
     platform::Answer askYesNoCancel(const QString &text) override;
     platform::Answer askYesNo(const QString &text) override;
+    /// Records the buttons' texts as the filter, "yes|no".
+    platform::Answer askChoice(const QString &text, const QString &yesText,
+                               const QString &noText) override;
     void notice(const QString &text) override;
     void errorBox(const QString &shownText) override;
     QStringList openFileNames(const QString &startFolder, const QString &filter) override;
