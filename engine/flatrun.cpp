@@ -1,5 +1,6 @@
 #include "flatrun.h"
 
+#include "charsethazard.h"
 #include "flatforecast.h"
 #include "flatoutput.h"
 #include "linebreaks.h"
@@ -9,6 +10,7 @@
 #include "outputsink.h"
 #include "runrules.h"
 #include "scanstate.h"
+#include "textencoding.h"
 #include "textlimit.h"
 #include "workpool.h"
 
@@ -181,14 +183,17 @@ FlatRunResult flatOptimizationRun(std::string_view bytes, const Options &options
     const RunRules rules(options);
     if (rules.isOn(Switch::Scroll) && anyReplacementBreaksLines(rules))
         return liveRunWithBreaks(bytes, options, sink, tuning);
+    FlatRunResult result;
     try {
-        return FlatRun(bytes, rules, sink, tuning, true).run();
+        result = FlatRun(bytes, rules, sink, tuning, true).run();
     } catch (const FlatOutput::HandedOver &) {
         // Rare: a join reached a line already handed over. The run starts again, holding its
         // whole output until the end.
         sink.restart();
-        return FlatRun(bytes, rules, sink, tuning, false).run();
+        result = FlatRun(bytes, rules, sink, tuning, false).run();
     }
+    addForeignCharsetHazard(result.hazards, bytes.substr(0, kDeclarationWindow + 1));
+    return result;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "optimizationrun.h"
 
+#include "charsethazard.h"
 #include "documentlines.h"
 #include "lineforecast.h"
 #include "linesteps.h"
@@ -94,6 +95,7 @@ private:
 RunResult optimizationRun(DocumentLines &document, const Options &options,
                           const RunProgress &progress, const RunTuning &tuning)
 {
+    const std::string head = documentHead(document);
     Run run(document, options, progress, tuning);
     RunResult result;
     const auto start = std::chrono::system_clock::now();
@@ -102,6 +104,7 @@ RunResult optimizationRun(DocumentLines &document, const Options &options,
     run.processLines();
     result.changed = run.finish();
     result.hazards = run.hazards();
+    addForeignCharsetHazard(result.hazards, head);
     result.elapsed = std::chrono::system_clock::now() - start;
     result.lengthAfter = document.wholeTextLength();
     return result;

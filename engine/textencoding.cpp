@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <simdjson.h>
 
 namespace engine {
@@ -25,22 +26,19 @@ std::size_t skipBlanks(std::string_view text, std::size_t at)
     return at;
 }
 
-// The label "utf-8" or "utf8" at `at`, whole (no label byte follows) and ending by `limit`.
-bool isUtf8LabelAt(std::string_view text, std::size_t at, std::size_t limit)
+// The label that begins at `at`: its run of label bytes.
+std::size_t labelEnd(std::string_view text, std::size_t at)
 {
-    for (const std::string_view label : {std::string_view("utf-8"), std::string_view("utf8")}) {
-        const std::size_t end = at + label.size();
-        if (end > limit || findFolded(text.substr(at, label.size()), label) != 0)
-            continue;
-        if (end == text.size() || !isLabelByte(text[end]))
-            return true;
-    }
-    return false;
+    while (at < text.size() && isLabelByte(text[at]))
+        ++at;
+    return at;
 }
 
-// `charset`, blanks, "=", blanks, an optional quote and the label, anywhere in the tag's text
-// (an attribute of its own, or inside another attribute's value), the label ending by `limit`.
-bool tagDeclaresUtf8(std::string_view tag, std::size_t limit)
+// Each `charset`, blanks, "=", blanks, an optional quote and a label, anywhere in the tag's
+// text (an attribute of its own, or inside another attribute's value), whose label ends by
+// `limit`: `found` gets the label and its place in `tag`.
+template <typename Found>
+void forEachTagCharset(std::string_view tag, std::size_t limit, Found found)
 {
     constexpr std::string_view kName = "charset";
     for (std::size_t at = findFolded(tag, kName); at != std::string_view::npos;
@@ -53,10 +51,22 @@ bool tagDeclaresUtf8(std::string_view tag, std::size_t limit)
         value = skipBlanks(tag, value + 1);
         if (value < tag.size() && (tag[value] == '"' || tag[value] == '\''))
             ++value;
-        if (value <= tag.size() && isUtf8LabelAt(tag, value, limit))
-            return true;
+        const std::size_t end = labelEnd(tag, value);
+        if (end > value && end <= limit)
+            found(tag.substr(value, end - value), value);
     }
-    return false;
+}
+
+bool isOneOf(std::string_view label, std::initializer_list<std::string_view> names)
+{
+    return std::any_of(names.begin(), names.end(), [label](std::string_view name) {
+        return equalIgnoringAsciiCase(label, name);
+    });
+}
+
+bool isUtf8Label(std::string_view label)
+{
+    return isOneOf(label, {"utf-8", "utf8"});
 }
 
 // The length of the run of ASCII bytes at `at`, looked at eight bytes at a time: pages are
@@ -77,9 +87,10 @@ std::size_t asciiRunAt(std::string_view bytes, std::size_t at)
 
 } // namespace
 
-bool declaresUtf8(std::string_view bytes)
+std::vector<CharsetDeclaration> charsetDeclarations(std::string_view bytes)
 {
     constexpr std::string_view kMeta = "<meta";
+    std::vector<CharsetDeclaration> declarations;
     const std::string_view head = bytes.substr(0, kDeclarationWindow);
     for (std::size_t at = findFolded(head, kMeta); at != std::string_view::npos;
          at = findFolded(head, kMeta, at + 1)) {
@@ -92,10 +103,28 @@ bool declaresUtf8(std::string_view bytes)
         // whether a label that ends with the window goes on after it.
         const std::size_t tagEnd = std::min(bytes.find('>', nameEnd), head.size() + 1);
         const std::string_view tag = bytes.substr(nameEnd, tagEnd - nameEnd);
-        if (tagDeclaresUtf8(tag, head.size() - std::min(nameEnd, head.size())))
-            return true;
+        forEachTagCharset(tag, head.size() - std::min(nameEnd, head.size()),
+                          [&](std::string_view label, std::size_t offset) {
+                              declarations.push_back({label, nameEnd + offset});
+                          });
     }
-    return false;
+    return declarations;
+}
+
+bool declaresUtf8(std::string_view bytes)
+{
+    const std::vector<CharsetDeclaration> declarations = charsetDeclarations(bytes);
+    return std::any_of(declarations.begin(), declarations.end(),
+                       [](const CharsetDeclaration &d) { return isUtf8Label(d.label); });
+}
+
+std::optional<CharsetDeclaration> foreignCharsetDeclaration(std::string_view bytes)
+{
+    for (const CharsetDeclaration &d : charsetDeclarations(bytes)) {
+        if (!isUtf8Label(d.label) && !isOneOf(d.label, {"windows-1251", "cp1251", "x-cp1251"}))
+            return d;
+    }
+    return std::nullopt;
 }
 
 TextEncoding detectEncoding(std::string_view bytes)

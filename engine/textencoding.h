@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -64,6 +66,22 @@ EncodingChoice chooseEncodingWithReason(std::string_view bytes, EncodingRequest 
 /// attribute's value (`content="text/html; charset=utf-8"`). Letters match in any case,
 /// blanks may stand around "=", the value may be quoted with ' or ", and "utf8" counts too.
 bool declaresUtf8(std::string_view bytes);
+
+/// A charset that a meta tag names: its label as written and where the label begins.
+struct CharsetDeclaration
+{
+    std::string_view label;
+    std::size_t offset;
+};
+
+/// Every charset named in a meta tag starting in the first kDeclarationWindow bytes, in the
+/// order written, by the rule of declaresUtf8; the label is its whole run of letters, digits,
+/// '-' and '_', ending within the window.
+std::vector<CharsetDeclaration> charsetDeclarations(std::string_view bytes);
+
+/// The first of charsetDeclarations() that names neither UTF-8 nor Windows-1251 ("cp1251",
+/// "x-cp1251"): a page the rules and the table read in an encoding it is not in.
+std::optional<CharsetDeclaration> foreignCharsetDeclaration(std::string_view bytes);
 
 /// Length of the well-formed UTF-8 sequence at `at` (1 to 4), or 0 when the bytes there are
 /// not one: a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF

@@ -115,6 +115,54 @@ TEST(Protections, RunsGiveTheHazardsOfEachLineWithItsNumber)
               "preformatted-trim@3:10 comment-text-left@4:8 face-outside-tag@5:16 ");
 }
 
+struct CharsetCase
+{
+    const char *name;
+    std::string text;
+    std::string hazards; ///< every switch off
+};
+
+TEST(Protections, AForeignCharsetIsAHazardAtItsLabelOnEveryPath)
+{
+    const std::string filler(4080, 'x');
+    const std::vector<CharsetCase> cases = {
+        {"nominal: koi8-r in a meta charset", "<html>\r\n  <meta charset=\"koi8-r\">\r\n",
+         "foreign-charset@2:18 "},
+        {"nominal: cp866 in a content value, LF breaks, among other hazards",
+         "<p>\n<pre>a  b</pre>\n<META http-equiv=Content-Type content='text/html; "
+         "CHARSET=cp866'>\n",
+         "preformatted-spaces@2:8 foreign-charset@3:59 "},
+        {"nominal: iso-8859-5 after a UTF-8 declaration",
+         "<meta charset=utf-8><meta charset=iso-8859-5>", "foreign-charset@1:35 "},
+        {"nominal: windows-1251, cp1251 and utf-8 are no hazard",
+         "<meta charset=windows-1251><meta content='text/html; charset=CP1251'>"
+         "<meta charset=\"UTF8\">",
+         ""},
+        {"edge: a label that ends past the first 4 KB is not looked at",
+         filler + "<meta charset=koi8-r>", ""},
+        {"edge: a label that ends with the first 4 KB is looked at",
+         filler.substr(2) + "<meta charset=koi8>", "foreign-charset@1:4093 "},
+        {"edge: <metadata> is another tag, and an empty label names nothing",
+         "<metadata charset=koi8-r><meta charset=\"\">", ""},
+    };
+    WorkPool pool(2);
+    for (const CharsetCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult lines;
+        lineRun(c.text, Options{}, &lines);
+        EXPECT_EQ(describe(lines.hazards), c.hazards);
+        FlatRunResult flat;
+        flatRun(c.text, Options{}, &flat, pool, 16);
+        EXPECT_EQ(describe(flat.hazards), c.hazards);
+    }
+    // Among the hazards of the rules, after those of its own line.
+    RunResult result;
+    lineRun("<!DOCTYPE html>\r\n<meta charset=koi8-r><pre>a  b</pre>\r\n<!--#x -->\r\n",
+            everySwitchBut({Switch::Ja, Switch::Scroll}, false), &result);
+    EXPECT_EQ(describe(result.hazards), "doctype@1:1 tag-not-p@2:22 preformatted-spaces@2:29 "
+                                        "foreign-charset@2:15 server-include@3:1 ");
+}
+
 // Pages made of the constructs that hazards and protections are about, and some others.
 std::string randomPage(std::mt19937 &random)
 {
