@@ -267,6 +267,7 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
         task.lineEndings = commandLine.lineEndings;
         task.review = commandLine.reviews();
         task.wantsDiff = commandLine.diff;
+        task.strict = commandLine.strict;
         if (toFolder) {
             if (task.readsStandardInput())
                 throw UsageError("standard input '-' cannot go to an output folder");

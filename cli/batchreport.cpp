@@ -36,6 +36,12 @@ void BatchTotals::add(const FileOutcome &outcome)
         ++failed;
         return;
     }
+    for (const engine::Hazard &hazard : outcome.hazards)
+        ++hazards[static_cast<std::size_t>(hazard.kind)];
+    if (outcome.status == OutcomeStatus::Skipped) {
+        ++skipped;
+        return;
+    }
     ++done;
     if (outcome.copy)
         return; // copied, not optimized: no figure of the run's
@@ -51,17 +57,32 @@ void BatchTotals::add(const FileOutcome &outcome)
 std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed)
 {
     return std::to_string(totals.done) + (totals.done == 1 ? " file" : " files") + " done, " +
-           std::to_string(totals.failed) + " failed, " + std::to_string(totals.bytesBefore) +
-           " -> " + std::to_string(totals.bytesAfter) + " bytes, " +
+           std::to_string(totals.failed) + " failed, " +
+           (totals.skipped > 0 ? std::to_string(totals.skipped) + " skipped, " : "") +
+           std::to_string(totals.bytesBefore) + " -> " + std::to_string(totals.bytesAfter) +
+           " bytes, " +
            std::to_string(engine::compressionFigure(totals.lengthBefore, totals.lengthAfter)) +
-           "% saved, " + formatted("%.2f", elapsed.count()) + " s\n";
+           "% saved, " + formatted("%.2f", elapsed.count()) + " s" + hazardCountsText(totals) +
+           "\n";
+}
+
+std::string hazardCountsText(const BatchTotals &totals)
+{
+    std::string text;
+    for (std::size_t kind = 0; kind < engine::kHazardKindCount; ++kind) {
+        if (totals.hazards[kind] == 0)
+            continue;
+        text += (text.empty() ? ", hazards: " : ", ") + std::to_string(totals.hazards[kind]) + " " +
+                std::string(engine::kHazardInfo[kind].name);
+    }
+    return text;
 }
 
 std::string reviewSummaryLine(const BatchTotals &totals)
 {
     return std::to_string(totals.wouldChange) + (totals.wouldChange == 1 ? " file" : " files") +
            " would change, " + std::to_string(totals.unchanged) + " unchanged, " +
-           std::to_string(totals.failed) + " failed\n";
+           std::to_string(totals.failed) + " failed" + hazardCountsText(totals) + "\n";
 }
 
 std::string progressText(std::size_t finished, std::size_t total, std::uint64_t bytesRead,
@@ -130,7 +151,7 @@ void BatchReporter::redrawUntilFinished()
         return;
     do {
         // Once every file is reported only the summary is still to come.
-        const std::size_t finished = m_totals.done + m_totals.failed;
+        const std::size_t finished = m_totals.done + m_totals.failed + m_totals.skipped;
         if (finished == m_total)
             break;
         m_err << kClearLine << progressText(finished, m_total, m_bytesRead, Clock::now() - m_start)

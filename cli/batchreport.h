@@ -2,6 +2,9 @@
 
 #include "filetask.h"
 
+#include "engine/hazard.h"
+
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -13,13 +16,15 @@
 
 namespace cli {
 
-/// The running totals of a batch: files done and failed, how many of those done were changed,
-/// left unchanged or would change, their bytes on disk and their lengths (every line counted
-/// with CR LF).
+/// The running totals of a batch: files done, failed and left alone for their hazards
+/// (--strict), how many of those done were changed, left unchanged or would change, their bytes
+/// on disk and their lengths (every line counted with CR LF), and the hazards of every file
+/// read, by kind.
 struct BatchTotals
 {
     std::size_t done = 0;
     std::size_t failed = 0;
+    std::size_t skipped = 0;
     std::size_t changed = 0;
     std::size_t unchanged = 0;
     std::size_t wouldChange = 0;
@@ -27,18 +32,24 @@ struct BatchTotals
     std::uint64_t bytesAfter = 0;
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
+    std::array<std::size_t, engine::kHazardKindCount> hazards{};
 
     void add(const FileOutcome &outcome);
 };
 
 /// The line closing a batch, with its line break: "3 files done, 1 failed, 3000 -> 2000
 /// bytes, 33% saved, 1.25 s". The bytes are those on disk; the per cent is the run's
-/// compression figure of the lengths, over the files done.
+/// compression figure of the lengths, over the files done. With files skipped, ", 2 skipped"
+/// follows the failed; with hazards, hazardCountsText() ends the line.
 std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed);
 
 /// The line closing a review of several files, with its line break: "2 files would change,
-/// 3 unchanged, 1 failed".
+/// 3 unchanged, 1 failed", and hazardCountsText().
 std::string reviewSummaryLine(const BatchTotals &totals);
+
+/// The hazards of a batch, each kind found with its count in the order of HazardKind:
+/// ", hazards: 2 doctype, 1 tag-not-p"; empty when there are none.
+std::string hazardCountsText(const BatchTotals &totals);
 
 /// The progress of a batch after `elapsed`: "12 of 2000 files, 34.5 MB/s, 0:07 left" (MB are
 /// 10^6 bytes read, the time left is estimated from the files still to do; shown once a

@@ -63,15 +63,25 @@ void chooseSiteSettings(std::vector<FileTask> &tasks,
     }
 }
 
-// The line on standard error for a file of a review: "would change: PATH" with --check, the
-// failure's message for a failure, nothing otherwise.
+// The lines on standard error for a file of a review: with --check, "would change: PATH"
+// and then "PATH:LINE:COLUMN: hazard NAME (RULE)" for each hazard; the failure's message for
+// a failure; nothing otherwise.
 std::string reviewLine(const FileTask &task, const FileOutcome &outcome, bool check)
 {
     if (!outcome.succeeded)
         return errorLine(outcome.message);
-    if (check && outcome.status == OutcomeStatus::WouldChange)
-        return "would change: " + escapedForReport(task.input) + "\n";
-    return std::string();
+    if (!check)
+        return std::string();
+    const std::string path = escapedForReport(task.input);
+    std::string lines;
+    if (outcome.status == OutcomeStatus::WouldChange)
+        lines = "would change: " + path + "\n";
+    for (const engine::Hazard &hazard : outcome.hazards) {
+        const engine::HazardInfo &info = engine::hazardInfo(hazard.kind);
+        lines += path + ":" + std::to_string(hazard.line) + ":" + std::to_string(hazard.column) +
+                 ": hazard " + std::string(info.name) + " (" + std::string(info.rule) + ")\n";
+    }
+    return lines;
 }
 
 // The same file as one of the tasks reads or writes.
@@ -209,6 +219,8 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
         }
     }
     if (commandLine.reviews() && status == kAllSucceeded && reporter.totals().wouldChange > 0)
+        return kSomeFailed;
+    if (status == kAllSucceeded && reporter.totals().skipped > 0)
         return kSomeFailed;
     return status;
 }

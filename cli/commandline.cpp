@@ -69,12 +69,12 @@ SwitchOverride parseOverride(std::string_view text)
     const std::string_view key = text.substr(0, equals);
     const std::string_view value = text.substr(equals + 1);
     const std::optional<engine::Switch> which = settings::switchFromKey(key);
-    if (!which)
+    if (!which && !engine::equalIgnoringAsciiCase(key, settings::kProtectKey))
         throw UsageError("unknown switch '" + std::string(key) + "'");
     if (value != "0" && value != "1")
         throw UsageError("switch " + std::string(key) + " takes 0 or 1, not '" +
                          std::string(value) + "'");
-    return SwitchOverride{*which, value == "1"};
+    return SwitchOverride{which, value == "1"};
 }
 
 // Walks the arguments; an option's value is either attached ("-j4", "--jobs=4") or the next
@@ -157,6 +157,14 @@ private:
         }
         if (argument == "--diff") {
             m_result.diff = true;
+            return;
+        }
+        if (argument == "--protect") {
+            m_result.overrides.push_back({std::nullopt, true});
+            return;
+        }
+        if (argument == "--strict") {
+            m_result.strict = true;
             return;
         }
         if (const auto choice = valueOf(argument, "--color", "")) {
@@ -293,7 +301,8 @@ constexpr std::string_view kUsageLine =
     "                   [-o OUTPUT] [-r] [--include GLOB]... [--exclude GLOB]...\n"
     "                   [--exclude-from FILE]... [--hidden] [-L] [--copy-others]\n"
     "                   [--files-from LIST [-0]] [-q] [--check] [-l] [--diff [--color WHEN]]\n"
-    "                   [--report FILE] [--line-endings crlf|keep] [--] INPUT...\n";
+    "                   [--report FILE] [--line-endings crlf|keep] [--protect] [--strict]\n"
+    "                   [--] INPUT...\n";
 
 } // namespace
 
@@ -323,7 +332,16 @@ std::string helpText()
            "  --set KEY=0|1    turn one switch off or on for this run (chkP=1 also turns chkPe\n"
            "                   on); KEY is one of chkP chkPe chkLIe chkNBSP chkFONT chkFACE\n"
            "                   chkQuot chkComment chkES chkBS chkStoB chkEMtoI chkBQtoUL chkJa\n"
-           "                   chkScroll, in any letter case\n"
+           "                   chkScroll, or Protect (see --protect), in any letter case\n"
+           "  --protect        the same as --set Protect=1: the rules leave <pre> and\n"
+           "                   <textarea> blocks byte for byte, keep document types,\n"
+           "                   conditional comments and server-side includes, delete only the\n"
+           "                   tag p itself under chkP, remove face= only as an attribute of a\n"
+           "                   tag, keep the quotes of a value that needs them and the spaces in\n"
+           "                   the strings of a script line\n"
+           "  --strict         leave a file on which the run finds any hazard as it is:\n"
+           "                   \"PATH: skipped: N hazards\" on standard error, exit status 1,\n"
+           "                   the other files are still done\n"
            "  --encoding ENC   how the files' text is read: auto (the default) takes UTF-8\n"
            "                   for a UTF-8 byte-order mark, a meta tag declaring charset\n"
            "                   utf-8 in the first 4 KB, or UTF-8 text that is not all ASCII,\n"
@@ -368,11 +386,13 @@ std::string helpText()
            "  --line-endings crlf|keep  crlf (the default) writes every line end as CR LF;\n"
            "                   keep writes a file whose line ends are all LF with LF\n"
            "  --report FILE    write a JSON Lines report to FILE (\"-\" for standard output):\n"
-           "                   one object per file as it finishes, then a summary object\n"
+           "                   one object per file as it finishes, with its hazards, then a\n"
+           "                   summary object with the hazards counted by kind\n"
            "\n"
            "Review (no file is written):\n"
            "  --check          print \"would change: PATH\" on standard error for each file\n"
-           "                   the run would change\n"
+           "                   the run would change, and \"PATH:LINE:COLUMN: hazard NAME\n"
+           "                   (RULE)\" for each hazard\n"
            "  -l, --list-different  print the path of each file the run would change on\n"
            "                   standard output, one per line (NUL-terminated with -0)\n"
            "  --diff           print a unified diff of what the run would write on standard\n"
@@ -383,7 +403,15 @@ std::string helpText()
            "  -h, --help       show this text\n"
            "  --version        show the version\n"
            "\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
+           "Hazards are the places where a rule changes what a page shows or how a browser\n"
+           "reads it: tag-not-p, doctype, conditional-comment, server-include,\n"
+           "comment-text-left, preformatted-spaces, preformatted-trim, script-string-spaces,\n"
+           "face-outside-tag, value-needs-quotes and foreign-charset (a meta charset other\n"
+           "than windows-1251 and utf-8). They are found whether or not --protect holds the\n"
+           "rule back, never change a byte, and the summary line counts them by kind.\n"
+           "\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed or was skipped by\n"
+           "--strict, 2 for a usage error.\n"
            "With --check, --list-different or --diff: 0 when no file would change, 1 when\n"
            "one would, 2 for a usage error or a file that could not be read or optimized.\n";
 }

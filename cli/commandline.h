@@ -19,10 +19,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// One `--set KEY=0|1`: the switch and the state it gets for this run.
+/// One `--set KEY=0|1` (or --protect): the switch and the state it gets for this run.
 struct SwitchOverride
 {
-    engine::Switch which;
+    /// None: the protections (the key Protect), which are no rule switch.
+    std::optional<engine::Switch> which;
     bool on;
 
     bool operator==(const SwitchOverride &) const = default;
@@ -42,7 +43,8 @@ struct CommandLine
     /// Without --settings, each input's settings come from the nearest .quorvel.ini above it
     /// (SiteSettings); off with --no-config-search.
     bool configSearch = true;
-    /// The --set options, in the order given; a later one for the same switch wins.
+    /// The --set and --protect options, in the order given; a later one for the same switch
+    /// wins.
     std::vector<SwitchOverride> overrides;
     /// The output given with -o: a file for a single input, "-" for standard output, or a
     /// folder (a path ending in "/", or an existing folder) for any number of inputs.
@@ -87,6 +89,8 @@ struct CommandLine
     std::optional<std::string> reportPath;
     /// --line-endings.
     LineEndings lineEndings = LineEndings::CrLf;
+    /// --strict: a file on which the run finds any hazard is not written.
+    bool strict = false;
 
     /// True for --check, --list-different and --diff, which write no file.
     bool reviews() const { return check || listDifferent || diff; }
@@ -95,8 +99,8 @@ struct CommandLine
 };
 
 /// Parses the arguments that follow the program name. --help and --version end the parsing
-/// and ask for nothing else. Switch names in --set are matched ignoring the case of ASCII
-/// letters, as in the settings file. Throws UsageError for an unknown option, an option
+/// and ask for nothing else. Switch names in --set (and Protect) are matched ignoring the case
+/// of ASCII letters, as in the settings file. Throws UsageError for an unknown option, an option
 /// without its value, an unknown switch or a value other than 0 or 1 in --set, a job count that
 /// is not a whole number from 1 up, an --encoding other than auto, windows-1251 or utf-8 (in any
 /// letter case), an --include or --exclude pattern that PathGlob refuses, a --color other

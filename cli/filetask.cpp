@@ -153,6 +153,34 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
     return std::string();
 }
 
+// Takes the output and drops it: the run is made only for its hazards.
+class DiscardingSink final : public engine::OutputSink
+{
+public:
+    void write(std::string_view) override {}
+    void restart() override {}
+};
+
+// With FileTask::strict, whether the run finds hazards on the input; they go to `outcome`,
+// which then says the file was left alone. Nothing has been written yet.
+bool skippedForHazards(const FileTask &task, std::string_view input, const engine::Options &options,
+                       FileOutcome &outcome)
+{
+    if (!task.strict || task.review)
+        return false;
+    DiscardingSink discarded;
+    engine::FlatRunResult result = engine::flatOptimizationRun(input, options, discarded);
+    if (result.hazards.empty())
+        return false;
+    outcome.hazards = std::move(result.hazards);
+    outcome.lengthBefore = outcome.lengthAfter = result.lengthBefore;
+    outcome.succeeded = true;
+    outcome.status = OutcomeStatus::Skipped;
+    outcome.bytesAfter = outcome.bytesBefore;
+    outcome.linesAfter = outcome.linesBefore;
+    return true;
+}
+
 OutcomeStatus statusOf(const FileTask &task, bool changed)
 {
     if (!changed)
@@ -243,6 +271,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         std::optional<engine::Options> converted;
         const engine::Options &fileOptions =
             optionsFor(outcome.encoding.encoding, taskOptions, converted);
+        if (skippedForHazards(task, input, fileOptions, outcome))
+            return prepared;
         const bool lfBreaks = task.lineEndings == LineEndings::Keep && keepsLfBreaks(input);
         RunOutput output;
         std::string message =
@@ -262,6 +292,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         outcome.compressionFigure =
             engine::compressionFigure(output.lengths.lengthBefore, output.lengths.lengthAfter);
         outcome.diff = std::move(output.diff);
+        outcome.hazards = std::move(output.lengths.hazards);
     } catch (const std::bad_alloc &) {
         prepared.save.reset();
         prepared.outcome = failure("Not enough memory for " + task.input);
@@ -303,6 +334,9 @@ std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool qu
 {
     if (!outcome.succeeded)
         return errorLine(outcome.message);
+    if (outcome.status == OutcomeStatus::Skipped)
+        return escapedForReport(task.input) +
+               ": skipped: " + std::to_string(outcome.hazards.size()) + " hazards\n";
     if (quiet)
         return std::string();
     if (outcome.copy)

@@ -2,6 +2,7 @@
 
 #include "lineendings.h"
 
+#include "engine/hazard.h"
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
 #include "files/folderhandle.h"
@@ -59,6 +60,9 @@ struct FileTask
     std::string refusal = {};
     /// The file is copied to the output file as it is, not optimized (--copy-others).
     bool copies = false;
+    /// A file on which the run finds any hazard is left as it is, and nothing is written for
+    /// it (not with `review`, which writes nothing anyway).
+    bool strict = false;
 
     bool readsStandardInput() const { return input == "-"; }
 };
@@ -71,8 +75,9 @@ struct StandardStreams
 };
 
 /// What became of a file: written with new bytes, left alone as the run would not change
-/// it, found to change (a review, which writes nothing), or failed.
-enum class OutcomeStatus { Changed, Unchanged, WouldChange, Failed };
+/// it, found to change (a review, which writes nothing), left alone for its hazards
+/// (FileTask::strict), or failed.
+enum class OutcomeStatus { Changed, Unchanged, WouldChange, Skipped, Failed };
 
 /// What became of one file.
 struct FileOutcome
@@ -93,6 +98,8 @@ struct FileOutcome
     /// How the input was read, and why.
     engine::EncodingChoice encoding{engine::TextEncoding::Windows1251,
                                     engine::EncodingReason::AsciiOnly};
+    /// Where the run changes what the page shows, by line.
+    std::vector<engine::Hazard> hazards;
     /// For a review that asked for it: the unified diff of the change, empty when none.
     std::string diff;
     /// The failure's message ("Cannot open file <path>", ...); empty on success.
@@ -155,7 +162,8 @@ FileOutcome commitAlone(PreparedFile &prepared);
 
 /// The line reported on standard error for a task, with its line break: the path, the bytes
 /// before and after and the figure on success ("a.htm: 31 -> 17 bytes, 50%", ending ",
-/// unchanged" for a file left alone), "quorvel-cli: " and the message on failure. Empty for a
+/// unchanged" for a file left alone), "a.htm: skipped: 2 hazards" for a file left alone for
+/// its hazards (even when `quiet`), "quorvel-cli: " and the message on failure. Empty for a
 /// success when `quiet`.
 std::string reportLine(const FileTask &task, const FileOutcome &outcome, bool quiet);
 

@@ -32,6 +32,8 @@ const char *statusName(OutcomeStatus status)
         return "unchanged";
     case OutcomeStatus::WouldChange:
         return "would-change";
+    case OutcomeStatus::Skipped:
+        return "skipped";
     case OutcomeStatus::Failed:
         break;
     }
@@ -88,21 +90,35 @@ void JsonReport::file(std::string_view path, const FileOutcome &outcome,
     object["saved_percent"] = outcome.compressionFigure;
     object["lines_before"] = outcome.linesBefore;
     object["lines_after"] = outcome.linesAfter;
+    Json hazards = Json::array();
+    for (const engine::Hazard &hazard : outcome.hazards) {
+        const engine::HazardInfo &info = engine::hazardInfo(hazard.kind);
+        hazards.push_back({{"name", info.name},
+                           {"line", hazard.line},
+                           {"column", hazard.column},
+                           {"rule", info.rule}});
+    }
+    object["hazards"] = std::move(hazards);
     writeLine(m_out, object);
 }
 
 void JsonReport::summary(const BatchTotals &totals)
 {
-    Json object{{"type", "summary"}, {"files", totals.done + totals.failed}};
+    Json object{{"type", "summary"}, {"files", totals.done + totals.failed + totals.skipped}};
     object["changed"] = totals.changed;
     object["unchanged"] = totals.unchanged;
     object["would_change"] = totals.wouldChange;
+    object["skipped"] = totals.skipped;
     object["failed"] = totals.failed;
     object["bytes_before"] = totals.bytesBefore;
     object["bytes_after"] = totals.bytesAfter;
     object["measure_before"] = totals.lengthBefore;
     object["measure_after"] = totals.lengthAfter;
     object["saved_percent"] = engine::compressionFigure(totals.lengthBefore, totals.lengthAfter);
+    Json hazards = Json::object();
+    for (std::size_t kind = 0; kind < engine::kHazardKindCount; ++kind)
+        hazards[std::string(engine::kHazardInfo[kind].name)] = totals.hazards[kind];
+    object["hazards"] = std::move(hazards);
     writeLine(m_out, object);
 }
 

@@ -18,15 +18,17 @@ public:
     explicit JsonReport(std::ostream &out) : m_out(out) {}
 
     /// {"type": "file", "path", "settings" (the settings file the file's options came from,
-    /// null when none was read), "status" (changed, unchanged, would-change, failed), and for
-    /// a file read "encoding", "encoding_rule", "bytes_before", "bytes_after",
+    /// null when none was read), "status" (changed, unchanged, would-change, skipped, failed),
+    /// and for a file read "encoding", "encoding_rule", "bytes_before", "bytes_after",
     /// "measure_before", "measure_after" (every line counted with CR LF), "saved_percent"
-    /// (of the measure), "lines_before", "lines_after"; for a failure "error"}.
+    /// (of the measure), "lines_before", "lines_after", "hazards" (a list of {"name", "line",
+    /// "column", "rule"}); for a failure "error"}.
     void file(std::string_view path, const FileOutcome &outcome,
               const std::string *settingsPath = nullptr);
 
-    /// {"type": "summary", "files", "changed", "unchanged", "would_change", "failed", and the
-    /// bytes, measures and per cent of the files read}.
+    /// {"type": "summary", "files", "changed", "unchanged", "would_change", "skipped",
+    /// "failed", the bytes, measures and per cent of the files done, and "hazards": the count
+    /// of each kind over the files read, every kind named}.
     void summary(const BatchTotals &totals);
 
     /// False once a line could not be written.

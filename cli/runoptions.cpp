@@ -15,8 +15,12 @@ engine::Options loadRunOptions(const settings::SettingsSource &store,
                                const std::vector<SwitchOverride> &overrides)
 {
     engine::Options options = settings::loadStoredOptions(store);
-    for (const SwitchOverride &override : overrides)
-        settings::applySwitch(options, override.which, override.on);
+    for (const SwitchOverride &override : overrides) {
+        if (override.which)
+            settings::applySwitch(options, *override.which, override.on);
+        else
+            options.protect = override.on;
+    }
     return options;
 }
 

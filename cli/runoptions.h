@@ -18,8 +18,8 @@ namespace cli {
 std::string defaultSettingsPath();
 
 /// The options of a run as the desktop program has them after start-up
-/// (settings::loadStoredOptions), then `overrides` applied in order through
-/// settings::applySwitch. Only reads.
+/// (settings::loadStoredOptions), then `overrides` applied in order: a switch through
+/// settings::applySwitch, Protect as it is. Only reads.
 engine::Options loadRunOptions(const settings::SettingsSource &store,
                                const std::vector<SwitchOverride> &overrides);
 

@@ -42,6 +42,10 @@ constexpr std::string_view switchKey(engine::Switch s)
 /// The switch whose key is `key`, its letters in any case as in the settings file, if any.
 std::optional<engine::Switch> switchFromKey(std::string_view key);
 
+/// The protections (engine::Options::protect; a flag, off by default). Not one of the fifteen
+/// switches: it is read after them and turns no other switch on.
+inline constexpr std::string_view kProtectKey = "Protect";
+
 /// The replacement table in its stored form (see replacementtable.h).
 inline constexpr std::string_view kReplacementTableKey = "TBreplace";
 inline constexpr std::string_view kReplacementTableDefault = "|||";

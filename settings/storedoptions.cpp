@@ -27,6 +27,7 @@ engine::Options loadStoredOptions(const SettingsSource &store)
         if (store.readFlag(kSwitchKeys[i], false))
             applySwitch(options, static_cast<engine::Switch>(i), true);
     }
+    options.protect = store.readFlag(kProtectKey, false);
     options.rows = loadReplacementTable(store);
     return options;
 }

@@ -16,7 +16,7 @@ void applySwitch(engine::Options &options, engine::Switch which, bool on);
 
 /// The options of a run as the desktop program has them after start-up: the fifteen switches
 /// read in order (a missing file or key reads as off), each one read as on applied through
-/// applySwitch, then the replacement table. Only reads.
+/// applySwitch, then the protections (kProtectKey) and the replacement table. Only reads.
 engine::Options loadStoredOptions(const SettingsSource &store);
 
 } // namespace settings

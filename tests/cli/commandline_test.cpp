@@ -87,6 +87,16 @@ std::vector<GoodLine> goodLines()
                         caseFree});
     }
     {
+        CommandLine guarded = optimizing({"a"});
+        guarded.overrides = {
+            {std::nullopt, true}, {Switch::P, true}, {std::nullopt, false}, {std::nullopt, true}};
+        guarded.strict = true;
+        rows.push_back({"protect: --protect and --set Protect=0|1 in order, --strict",
+                        {"--protect", "--set", "chkP=1", "--set=protect=0", "--strict", "--set",
+                         "PROTECT=1", "a"},
+                        guarded});
+    }
+    {
         CommandLine walk = optimizing({"site", "b.htm"});
         walk.recursive = true;
         walk.includes = {"*.php", "index.*"};

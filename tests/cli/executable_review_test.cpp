@@ -305,7 +305,7 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
                                               m_settings + R"("}, "status": "unchanged",
         "encoding": "windows-1251", "encoding_rule": "ascii-only", "bytes_before": 6,
         "bytes_after": 6, "measure_before": 6, "measure_after": 6, "saved_percent": 0,
-        "lines_before": 1, "lines_after": 1})"));
+        "lines_before": 1, "lines_after": 1, "hazards": []})"));
     EXPECT_EQ(lines[1]["status"], "changed");
     EXPECT_EQ(lines[1]["encoding"], "utf-8");
     EXPECT_EQ(lines[1]["encoding_rule"], "multi-byte-text");
@@ -323,7 +323,11 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
               "Cannot open file " + file("missing.htm") + ": No such file or directory");
     EXPECT_EQ(lines[4], nlohmann::json::parse(R"({"type": "summary", "files": 4, "changed": 2,
         "unchanged": 1, "would_change": 0, "failed": 1, "bytes_before": 30, "bytes_after": 15,
-        "measure_before": 31, "measure_after": 15, "saved_percent": 52})"));
+        "measure_before": 31, "measure_after": 15, "saved_percent": 52, "skipped": 0,
+        "hazards": {"tag-not-p": 0, "doctype": 0, "conditional-comment": 0,
+        "server-include": 0, "comment-text-left": 0, "preformatted-spaces": 0,
+        "preformatted-trim": 0, "script-string-spaces": 0, "face-outside-tag": 0,
+        "value-needs-quotes": 0, "foreign-charset": 0}})"));
 }
 
 TEST_F(ExecutableTest, aReviewReportsToStandardOutputAndAReportThatCannotBeMadeStopsFirst)

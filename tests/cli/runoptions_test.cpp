@@ -123,6 +123,17 @@ TEST_F(RunOptionsTest, overridesApplyInOrderWithTheChkPRule)
     }
 }
 
+TEST_F(RunOptionsTest, protectComesFromTheFileAndTheLastOverrideWins)
+{
+    EXPECT_FALSE(loadFrom("").protect);
+    EXPECT_TRUE(loadFrom("[Quorvel]\nProtect=1\n").protect);
+    EXPECT_FALSE(loadFrom("[Quorvel]\nProtect=1\n", {{std::nullopt, false}}).protect);
+    const engine::Options both =
+        loadFrom("", {{std::nullopt, true}, {std::nullopt, false}, {std::nullopt, true}});
+    EXPECT_TRUE(both.protect);
+    EXPECT_EQ(onSwitches(both), "") << "Protect turns no switch on";
+}
+
 TEST_F(RunOptionsTest, replacementTableComesFromTheFile)
 {
     struct Row

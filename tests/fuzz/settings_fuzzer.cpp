@@ -99,6 +99,7 @@ void checkStoredOptionsRoundTrip(std::string_view content)
     const engine::Options loaded = settings::loadStoredOptions(store);
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
         store.writeFlag(settings::kSwitchKeys[i], loaded.switches[i]);
+    store.writeFlag(settings::kProtectKey, loaded.protect);
     // A lone CR inside the stored table is data the file holds but a write cannot carry.
     if (holdsCr(loaded.rows))
         return;
@@ -106,6 +107,7 @@ void checkStoredOptionsRoundTrip(std::string_view content)
     const engine::Options again = settings::loadStoredOptions(store);
     check(again.switches == loaded.switches, "the switches load as they were stored");
     check(again.rows == loaded.rows, "the table loads as it was stored");
+    check(again.protect == loaded.protect, "Protect loads as it was stored");
 }
 
 } // namespace

@@ -57,6 +57,7 @@ TEST(StoredOptions, LoadsTheSwitchesAndTheTableWithoutWriting)
     }
     EXPECT_EQ(options.rows, (std::vector<ReplacementRow>{{"x", "a", "b"}, {"", "", ""}}));
     EXPECT_EQ(testsupport::fileBytes(path), content);
+    EXPECT_FALSE(options.protect) << "Protect missing reads as off";
 
     const engine::Options missing =
         settings::loadStoredOptions(settings::SettingsStore(folder.file("none.ini")));
@@ -87,6 +88,19 @@ TEST(StoredOptions, ASnapshotGivesWhatTheFileHeldWhenItWasRead)
     EXPECT_EQ(none.readText("chkBS", "d"), "d");
     EXPECT_EQ(settings::loadStoredOptions(none).rows,
               std::vector<ReplacementRow>{ReplacementRow{}});
+}
+
+TEST(StoredOptions, ProtectIsAFlagOfItsOwnBesideTheSwitches)
+{
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("quorvel.ini");
+    testsupport::putFile(path, "[Quorvel]\r\nprotect=1\r\n");
+    const engine::Options on = settings::loadStoredOptions(settings::SettingsStore(path));
+    EXPECT_TRUE(on.protect) << "the key's letters in any case";
+    EXPECT_EQ(on.switches, (std::array<bool, engine::kSwitchCount>{})) << "no switch turned on";
+    EXPECT_EQ(settings::switchFromKey(settings::kProtectKey), std::nullopt) << "not a rule switch";
+    testsupport::putFile(path, "[Quorvel]\r\nProtect=0\r\nchkP=1\r\n");
+    EXPECT_FALSE(settings::loadStoredOptions(settings::SettingsStore(path)).protect);
 }
 
 } // namespace
