@@ -38,7 +38,7 @@ constexpr std::size_t kDenseLineTags = 100'000;
 constexpr std::size_t kBatchFiles = 2000;
 constexpr std::size_t kBatchFileBytes = 10 * 1024;
 constexpr std::size_t kEmptyLines = 10'000'000;
-constexpr std::size_t kUtf8PageSourceBytes = 16'000'000; // about 26 MB once in UTF-8
+constexpr std::size_t kUtf8PageSourceBytes = 21'000'000; // about 26 MB once in UTF-8
 constexpr std::size_t kSmallPages = 20'000;
 constexpr std::size_t kSmallPageBytes = 2048;
 
