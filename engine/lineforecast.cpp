@@ -56,11 +56,18 @@ bool LineForecast::workOutNextChunk()
         constexpr std::size_t kNone = SIZE_MAX;
         std::vector<std::pair<std::size_t, std::size_t>> spans(end - begin,
                                                                {kNone, 0}); // start, length
+        // The chunk's results are added to the shared count once, at its end: each line is
+        // judged by the count so far and the chunk's own, and threads do not write one
+        // counter for every line.
+        std::uint64_t chunkBytes = 0;
+        const auto beyondLimit = [&] {
+            return m_resultBytes.load(std::memory_order_relaxed) + chunkBytes > m_sizeLimit;
+        };
         for (std::size_t i = begin; i < end; ++i) {
             if (isBlank(lines[i]))
                 continue;
             // Once the results reach the limit, the run stops or works the rest out itself.
-            if (m_resultBytes.load(std::memory_order_relaxed) > m_sizeLimit)
+            if (beyondLimit())
                 continue;
             Entry &entry = m_entries[i];
             work.assign(lines[i]);
@@ -72,12 +79,14 @@ bool LineForecast::workOutNextChunk()
                 std::string().swap(work);
                 continue;
             }
-            if (m_resultBytes.fetch_add(work.size()) + work.size() > m_sizeLimit)
+            chunkBytes += work.size();
+            if (beyondLimit())
                 continue;
             entry.peakSize = room.peak;
             spans[i - begin] = {text.size(), work.size()};
             text += work;
         }
+        m_resultBytes.fetch_add(chunkBytes, std::memory_order_relaxed);
         // The buffer has stopped growing: point the entries into it.
         for (std::size_t i = begin; i < end; ++i) {
             const auto [start, length] = spans[i - begin];
