@@ -210,8 +210,8 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         if (isClear(steps.state()) &&
             (whole.syncs.empty() || at - whole.syncs.back().source >= m_syncSpacing)) {
-            whole.syncs.push_back(
-                {at, chunk.text.size(), whole.starts.size(), whole.lines, whole.lengthBefore});
+            whole.syncs.push_back({at, chunk.text.size(), whole.starts.size(), whole.lines,
+                                   whole.lengthBefore, steps.hazards().size()});
         }
         const LineSpan line = lineAt(m_text, at);
         at = line.next;
@@ -225,12 +225,10 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             return;
         }
     }
-    if (!steps.hazards().empty()) {
-        whole.syncs.clear(); // the run steps through the chunk to count its hazards by line
-        return;
-    }
     whole.endState = steps.state();
     whole.lastKept = steps.lastKept();
+    whole.hazards = steps.hazards();
+    whole.lastKeptHazardsFrom = steps.lastKeptHazardsFrom();
 }
 
 std::unique_ptr<FlatForecast::Chunk> FlatForecast::freshChunk()
@@ -257,10 +255,12 @@ void FlatForecast::recycle(std::unique_ptr<Chunk> chunk)
     emptied.entries.swap(chunk->entries);
     emptied.whole.syncs.swap(chunk->whole.syncs);
     emptied.whole.starts.swap(chunk->whole.starts);
+    emptied.whole.hazards.swap(chunk->whole.hazards);
     emptied.text.clear();
     emptied.entries.clear();
     emptied.whole.syncs.clear();
     emptied.whole.starts.clear();
+    emptied.whole.hazards.clear();
     *chunk = std::move(emptied);
     const std::lock_guard lock(m_mutex);
     if (m_spareChunks.size() <= m_ahead + 1)

@@ -43,6 +43,7 @@ public:
         std::size_t kept = 0;           ///< lines kept before it
         std::int64_t lines = 0;         ///< lines of the chunk before it
         std::uint64_t lengthBefore = 0; ///< their bytes, each with CR LF
+        std::size_t hazards = 0;        ///< hazards found before it
     };
 
     /// What the run makes of a chunk's lines from its sync points on (see wholeChunks).
@@ -51,9 +52,11 @@ public:
         std::vector<SyncPoint> syncs; ///< in order; none when the run takes every line itself
         ScanState endState;           ///< the state after the chunk's last line
         std::int64_t lines = 0;
-        std::uint64_t lengthBefore = 0;  ///< the lines' bytes, each with CR LF
-        std::vector<std::size_t> starts; ///< of the kept lines in the chunk's text
-        LastKept lastKept;               ///< where the last kept line stands
+        std::uint64_t lengthBefore = 0;      ///< the lines' bytes, each with CR LF
+        std::vector<std::size_t> starts;     ///< of the kept lines in the chunk's text
+        LastKept lastKept;                   ///< where the last kept line stands
+        std::vector<Hazard> hazards;         ///< the lines' hazards, numbered in the chunk
+        std::size_t lastKeptHazardsFrom = 0; ///< where the last kept line's hazards begin
     };
 
     struct Chunk

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,10 @@ private:
             m_output.keepAll(std::string_view(chunk.text).substr(sync.text), starts + sync.kept,
                              starts + whole.starts.size(), sync.text);
         }
-        m_steps.skip(sync.lines, whole.lines, whole.endState,
-                     whole.starts.size() > sync.kept ? &whole.lastKept : nullptr);
+        const bool keptAny = whole.starts.size() > sync.kept;
+        m_steps.skip(sync.lines, whole.lines, whole.endState, keptAny ? &whole.lastKept : nullptr,
+                     std::span<const Hazard>(whole.hazards).subspan(sync.hazards),
+                     keptAny ? whole.lastKeptHazardsFrom - sync.hazards : 0);
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,18 +80,23 @@ public:
 
     /// Lines `from` + 1 to `to` of a piece of text, counted from 1 in that piece, were worked
     /// out elsewhere as these steps would have, and left `state`; `last` is where the last
-    /// line they kept stands (numbered in the piece), null when they kept none.
-    void skip(std::int64_t from, std::int64_t to, const ScanState &state, const LastKept *last)
+    /// line they kept stands (numbered in the piece), null when they kept none. `hazards` are
+    /// theirs, numbered in the piece, those of the last kept line from `lastKeptHazardsFrom`.
+    void skip(std::int64_t from, std::int64_t to, const ScanState &state, const LastKept *last,
+              std::span<const Hazard> hazards = {}, std::size_t lastKeptHazardsFrom = 0)
     {
         const std::int64_t pieceStart = m_lines - from; // this text's line before the piece's
         m_lines += to - from;
         m_state = state;
+        const std::size_t hazardsBefore = m_hazards.size();
+        for (Hazard hazard : hazards) {
+            hazard.line += static_cast<std::size_t>(pieceStart);
+            m_hazards.push_back(hazard);
+        }
         if (last) {
             m_lastKept = *last;
             m_lastKept.line += pieceStart;
-            // Lines worked out elsewhere found no hazards (those with any are stepped through
-            // here).
-            m_lastKeptHazardsFrom = m_hazards.size();
+            m_lastKeptHazardsFrom = hazardsBefore + lastKeptHazardsFrom;
         }
     }
 
@@ -101,6 +107,8 @@ public:
     const LastKept &lastKept() const { return m_lastKept; }
     /// The hazards found so far, in the order of the lines they stand on.
     const std::vector<Hazard> &hazards() const { return m_hazards; }
+    /// Where among them those of the last kept line begin.
+    std::size_t lastKeptHazardsFrom() const { return m_lastKeptHazardsFrom; }
     /// Whether a line worked out ahead found hazards, so that it must be worked out in turn
     /// for them to be counted on their line.
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
