@@ -7,6 +7,7 @@
 #include "files/temporaryfiles.h"
 
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -15,8 +16,26 @@ namespace cli {
 
 namespace {
 
-// The input whose mapped bytes raised SIGBUS.
-std::atomic<const char *> g_cutShortInput{nullptr};
+// The path of the input whose mapped bytes raised SIGBUS, copied when the fault comes: the
+// program may end only after the input's bytes and their record are gone, once the rewrites
+// in place have put their files back.
+std::atomic<bool> g_cutShortClaimed{false};
+std::atomic<bool> g_cutShortKnown{false};
+char g_cutShortInput[PATH_MAX];
+
+// Keeps the first input cut short. Async-signal-safe.
+void noteCutShort(const char *path) noexcept
+{
+    if (g_cutShortClaimed.exchange(true))
+        return;
+    std::size_t length = 0;
+    while (path[length] != '\0' && length + 1 < sizeof g_cutShortInput) {
+        g_cutShortInput[length] = path[length];
+        ++length;
+    }
+    g_cutShortInput[length] = '\0';
+    g_cutShortKnown.store(true);
+}
 
 void writeAll(const char *bytes, std::size_t size)
 {
@@ -64,7 +83,7 @@ void endProgram(int signal)
     }
     files::removeTemporaryFiles();
     if (signal == SIGBUS) {
-        reportCutShort(g_cutShortInput.load());
+        reportCutShort(g_cutShortKnown.load() ? g_cutShortInput : "");
         _exit(kSomeFailed);
     }
     _exit(128 + signal);
@@ -86,8 +105,7 @@ void onBusError(int signal, siginfo_t *info, void *)
         return;
     }
     // The first input cut short is the one reported.
-    const char *none = nullptr;
-    g_cutShortInput.compare_exchange_strong(none, input);
+    noteCutShort(input);
     if (files::deferInterrupt(signal)) {
         // Rewrites in place put their files' old content back first, and this thread may be
         // the one to end one of them: the lost bytes read as zeros meanwhile, so that it goes

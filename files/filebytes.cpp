@@ -2,8 +2,11 @@
 
 #include "readablefile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,13 +18,15 @@ namespace files {
 namespace {
 
 // The mapped files, for a signal handler: a slot is taken, filled, then published by its
-// start; it is withdrawn by its start before the bytes are unmapped.
+// start; it is withdrawn by its start before the bytes are unmapped. The slot holds its own
+// copy of the path, which outlives the FileBytes: a handler may report it after the bytes are
+// gone.
 struct MappedSlot
 {
     std::atomic<bool> taken{false};
     std::atomic<const char *> begin{nullptr};
     std::size_t size = 0;
-    const char *path = nullptr;
+    char path[PATH_MAX] = {};
 };
 
 constexpr int kMappedSlots = 64;
@@ -38,7 +43,9 @@ int registerMapped(const char *begin, std::size_t size, const char *path)
         bool expected = false;
         if (slot.taken.compare_exchange_strong(expected, true)) {
             slot.size = size;
-            slot.path = path;
+            const std::size_t length = std::min(std::strlen(path), sizeof slot.path - 1);
+            std::memcpy(slot.path, path, length);
+            slot.path[length] = '\0';
             slot.begin.store(begin);
             return index;
         }
@@ -83,8 +90,8 @@ bool zeroFillMappedFrom(const void *address) noexcept
 }
 
 FileBytes::FileBytes(const char *mapped, std::size_t size, const std::string &path)
-    : m_mapped(mapped), m_mappedSize(size), m_path(std::make_unique<const std::string>(path)),
-      m_registration(registerMapped(mapped, size, m_path->c_str()))
+    : m_mapped(mapped), m_mappedSize(size),
+      m_registration(registerMapped(mapped, size, path.c_str()))
 {}
 
 FileBytes::~FileBytes()
@@ -94,7 +101,7 @@ FileBytes::~FileBytes()
 
 FileBytes::FileBytes(FileBytes &&other) noexcept
     : m_owned(std::move(other.m_owned)), m_mapped(std::exchange(other.m_mapped, nullptr)),
-      m_mappedSize(std::exchange(other.m_mappedSize, 0)), m_path(std::move(other.m_path)),
+      m_mappedSize(std::exchange(other.m_mappedSize, 0)),
       m_registration(std::exchange(other.m_registration, -1))
 {}
 
@@ -105,7 +112,6 @@ FileBytes &FileBytes::operator=(FileBytes &&other) noexcept
         m_owned = std::move(other.m_owned);
         m_mapped = std::exchange(other.m_mapped, nullptr);
         m_mappedSize = std::exchange(other.m_mappedSize, 0);
-        m_path = std::move(other.m_path);
         m_registration = std::exchange(other.m_registration, -1);
     }
     return *this;

@@ -39,13 +39,13 @@ private:
     std::string m_owned;
     const char *m_mapped = nullptr;
     std::size_t m_mappedSize = 0;
-    std::unique_ptr<const std::string> m_path; // of a mapped file, for mappedFileAt()
     int m_registration = -1;
 };
 
 /// The path of the mapped file whose bytes lie at `address`, or null: for the handler of the
 /// SIGBUS raised by reading a mapped file that another process cut short. Async-signal-safe.
 /// A large file is mapped only while a place to know it by is free, and read otherwise.
+/// The text stays until another file is mapped in its place: a handler copies it at once.
 const char *mappedFileAt(const void *address) noexcept;
 
 /// For a signal handler (async-signal-safe): puts zero bytes in place of the mapped file's

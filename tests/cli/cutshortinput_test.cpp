@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,36 @@ TEST(CutShortInput, WhileARewriteInPlaceIsUnderWayTheReadGoesOnUntilItEnds)
         volatile char last = view[view.size() - 1]; // past the new end: gone
         if (last != '\0' || !files::interruptPending())
             std::_Exit(5);
+        files::endRewrite(); // the last rewrite to end ends the program
+        std::_Exit(6);
+    };
+    EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
+                "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
+}
+
+TEST(CutShortInput, TheReportNamesTheInputEvenWhenItsBytesAreGoneBeforeTheRewriteEnds)
+{
+    // The fault comes while a rewrite in place defers the end; the worker then drops the
+    // input's bytes, and their memory is used again, before the last rewrite ends.
+    testsupport::ScratchFolder folder;
+    const std::string input = folder.file("in.htm");
+    testsupport::putFile(input, std::string(files::kMapFromBytes + 4096, 'x'));
+
+    const auto readWhileCutShort = [&] {
+        cli::removeTemporaryFilesOnInterrupt();
+        std::optional<files::FileBytes> bytes = files::readFileBytes(input);
+        if (!bytes || !bytes->isMapped() || !files::beginRewrite())
+            std::_Exit(3);
+        if (truncate(input.c_str(), 10) != 0)
+            std::_Exit(4);
+        const std::string_view view = bytes->view();
+        volatile char last = view[view.size() - 1]; // past the new end: gone
+        if (last != '\0' || !files::interruptPending())
+            std::_Exit(5);
+        bytes.reset();
+        std::vector<std::string> reused;
+        for (int i = 0; i < 64; ++i)
+            reused.emplace_back(input.size(), 'U');
         files::endRewrite(); // the last rewrite to end ends the program
         std::_Exit(6);
     };
