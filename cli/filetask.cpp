@@ -17,7 +17,11 @@
 #include "files/atomicfile.h"
 #include "files/filebytes.h"
 #include "files/fileerror.h"
+#include "files/filefault.h"
+#include "files/filelock.h"
+#include "files/interruptedrewrite.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <istream>
 #include <new>
@@ -199,6 +203,28 @@ const engine::Options &optionsFor(engine::TextEncoding chosen, const engine::Opt
     return *converted;
 }
 
+// Puts back the old text that a rewrite in place cut short by a crash left beside the input
+// at `path`, or beside one of its other names; a review, which writes nothing, only looks.
+// Returns the failure's message when a backup is left: the file may be torn, so it is not read.
+std::string putBackInterruptedRewrite(const FileTask &task, const std::string &path,
+                                      const std::vector<std::string> &otherNames)
+{
+    std::string backup;
+    int fault = 0;
+    for (std::size_t i = 0; fault == 0 && i <= otherNames.size(); ++i) {
+        const std::string &name = i == 0 ? path : otherNames[i - 1];
+        if (!task.review)
+            fault = files::restoreInterruptedRewrite(name, backup);
+        else if (backup = files::interruptedRewriteBackup(name); !backup.empty())
+            fault = EEXIST;
+    }
+    if (fault == 0)
+        return std::string();
+    return fileFailureText(files::FileError::Kind::Open, task.input, 0) +
+           ": a rewrite of it was cut short, and its old text is still in " + backup +
+           (task.review ? std::string() : ": " + files::faultReason(fault));
+}
+
 FileOutcome failure(std::string message)
 {
     FileOutcome outcome;
@@ -240,7 +266,8 @@ std::optional<std::string> readWholeStream(std::istream &in)
 }
 
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
-                         StandardStreams streams)
+                         StandardStreams streams, bool waitForLock,
+                         const std::vector<std::string> &otherNames)
 {
     if (task.copies)
         return prepareCopy(task);
@@ -253,6 +280,18 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     try {
         int fault = 0;
         const std::string inputPath = inputPathOf(task, prepared, fault);
+        if (!task.readsStandardInput() && !inputPath.empty()) {
+            // A lock that cannot be had for another reason leaves the read to say what is wrong.
+            if (files::lockFile(inputPath, waitForLock, prepared.lock) == EWOULDBLOCK) {
+                prepared.busy = true;
+                return prepared;
+            }
+            std::string message = putBackInterruptedRewrite(task, inputPath, otherNames);
+            if (!message.empty()) {
+                prepared.outcome = failure(std::move(message));
+                return prepared;
+            }
+        }
         std::optional<files::FileBytes> bytes;
         if (!inputPath.empty())
             bytes = readInput(task, inputPath, streams.input, fault);

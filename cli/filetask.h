@@ -5,6 +5,7 @@
 #include "engine/hazard.h"
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
+#include "files/filelock.h"
 #include "files/folderhandle.h"
 
 #include <cstdint>
@@ -116,15 +117,23 @@ std::optional<std::string> readWholeStream(std::istream &in);
 /// destination, a file replaced atomically; a result equal to its input, byte for byte, is not
 /// written in place, so the file keeps its modification time, inode and links. A review writes
 /// nothing. A failure at any step leaves every file as it was and is reported in the outcome,
-/// never thrown. The standard streams are used only by a task that names "-".
+/// never thrown. The standard streams are used only by a task that names "-". The input
+/// file's lock (files::lockFile) is held from before it is read until its result is in place,
+/// waited for when another run holds it; a backup that a rewrite in place cut short by a crash
+/// left beside it is put back first.
 FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams);
 
 /// A task run up to the moment its result takes the file's place.
 struct PreparedFile
 {
+    /// True when another run held the input's lock and the task was not started; it is to be
+    /// prepared again later.
+    bool busy = false;
     /// The outcome; for a result written to a file, it stands once `save` is committed.
     FileOutcome outcome;
+    /// The input's lock, held until `save` is committed or dropped.
+    files::FileLock lock;
     /// The result written in full beside its file, neither flushed nor in place yet; nothing
     /// when the task failed or wrote to standard output.
     std::optional<files::PendingSave> save;
@@ -140,8 +149,13 @@ struct PreparedFile
 
 /// processFile up to its last step: the result is written beside its file, but is neither
 /// flushed nor put in place, so that a batch can commit many files together (commitTogether).
+/// Unless `waitForLock`, a task whose input another run has locked is not started (busy): a
+/// batch holding many locks never waits for one, so two batches never wait for each other.
+/// `otherNames` are further names of the input (hard links given too): a backup left beside
+/// any of them is put back as well.
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
-                         StandardStreams streams);
+                         StandardStreams streams, bool waitForLock = true,
+                         const std::vector<std::string> &otherNames = {});
 
 /// Where the task's input is read and rewritten in place: for a file found by a walk, through
 /// its folder's descriptor (FileTask::walkedRoot), which `prepared` then holds until its save

@@ -129,9 +129,26 @@ void growDescriptorTable(rlim_t count)
 
 void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
 {
+    // The backups of the rewrites in place get their lasting names, and each of their folders
+    // is flushed once, before any of those files changes.
+    std::map<std::string, int> backupFolderFault;
     for (GroupedSave &entry : saves) {
         entry.fault = 0;
-        if (!entry.save->finish())
+        if (!entry.save->inPlace())
+            continue;
+        if (entry.save->secureBackup(/*flushFolder=*/false))
+            backupFolderFault.try_emplace(entry.save->folder(), 0);
+        else
+            entry.fault = entry.save->fault();
+    }
+    for (auto &[folder, fault] : backupFolderFault)
+        fault = files::syncFolder(folder);
+    for (GroupedSave &entry : saves) {
+        if (entry.fault == 0 && entry.save->inPlace())
+            entry.fault = backupFolderFault[entry.save->folder()];
+        if (entry.fault != 0)
+            entry.save->abort();
+        else if (!entry.save->finish())
             entry.fault = entry.save->fault();
     }
     syncAllData(saves, std::max(threads, 1u));

@@ -22,7 +22,9 @@ struct GroupedSave
     int fault = 0;
 };
 
-/// Puts many saves in place at the cost of a few flushes. Their data is made durable first:
+/// Puts many saves in place at the cost of a few flushes. The backups of the rewrites in place
+/// are given their lasting names and their folders flushed once, and only then does each of
+/// those files get its new content (PendingSave::finish). Their data is made durable first:
 /// where many are on one file system, by flushing it as a whole (syncfs, which also waits for
 /// what other programs wrote there) and then asking each file for its own writeback's fault;
 /// otherwise by fdatasync on each, up to `threads` at a time. Then each save is committed

@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 
 #include "filefault.h"
+#include "filelock.h"
 #include "readablefile.h"
 #include "savestrategy.h"
 #include "savetarget.h"
@@ -122,6 +123,18 @@ bool PendingSave::write(std::string_view piece)
     return m_fault == 0;
 }
 
+bool PendingSave::secureBackup(bool flushFolder)
+{
+    if (m_done || m_finished)
+        return !m_done;
+    if (const int fault = m_strategy->secureBackup(flushFolder); fault != 0) {
+        m_fault = fault;
+        abort();
+        return false;
+    }
+    return true;
+}
+
 bool PendingSave::finish()
 {
     if (m_done)
@@ -231,6 +244,9 @@ int syncFolder(const std::string &folder)
 bool writeFileAtomically(const std::string &path, std::string_view bytes, int *fault,
                          ReadOnlyFolder readOnlyFolder)
 {
+    // A run that rewrites the file holds its lock until its result is in place.
+    FileLock lock;
+    lockFile(path, true, lock);
     PendingSave save = prepareSave(path, bytes, readOnlyFolder);
     const bool committed = save.commit();
     if (fault != nullptr)

@@ -35,11 +35,13 @@ struct CommitSync
 ///
 /// A file whose identity a rename would lose is rewritten in place instead: one with several
 /// hard links, one whose owner or group this process cannot give a new file, and (with
-/// ReadOnlyFolder::RewriteInPlace) a file in a read-only folder. Before its first byte
-/// changes, a backup copy of its old content is written and flushed beside it; the backup is
-/// removed once the new content is on disk, and a failed write copies the old content back.
-/// In a read-only folder no backup can be made: that rewrite is not atomic, and the old
-/// content is only held in memory to put back after a failed write.
+/// ReadOnlyFolder::RewriteInPlace) a file in a read-only folder. Its new content is held in
+/// memory until finish(). Before its first byte changes, a backup copy of its old content is
+/// written, flushed, given its lasting name (backupPathFor) and its folder flushed; the new
+/// content then goes over the old at once. The backup is removed once the new content is on
+/// disk, and a failed write copies the old content back; after a crash the backup is there for
+/// restoreInterruptedRewrite. In a read-only folder no backup can be made: that rewrite is not
+/// atomic, and the old content is only held in memory to put back after a failed write.
 /// A program that defers its interrupts (interruptdeferral.h) has a rewrite in place stop at
 /// its next write and put the old content back before it ends.
 ///
@@ -64,8 +66,16 @@ public:
     /// Appends `piece` to the new content. Nothing is flushed. False when it fails.
     bool write(std::string_view piece);
 
-    /// Ends the content: the file's length and permission bits take their final values.
-    /// Called by commit() when not called before; call it before syncing from outside.
+    /// For a rewrite in place: gives the flushed backup of the old content its lasting name
+    /// beside the file, and flushes the folder unless `flushFolder` is off (the caller then
+    /// flushes it with syncFolder before finish(), once for many files). Nothing for a save
+    /// by rename. Called by finish() when not called before.
+    bool secureBackup(bool flushFolder = true);
+
+    /// Ends the content: the file's length and permission bits take their final values. A
+    /// rewrite in place writes the new content over the old here, at once, after
+    /// secureBackup(). Called by commit() when not called before; call it before syncing from
+    /// outside.
     bool finish();
 
     /// Gives the new content the permission bits `mode` and the modification time `modified`
@@ -113,8 +123,9 @@ PendingSave prepareSave(const std::string &path, std::string_view bytes,
 /// (the current folder) or ends with '/'. Returns 0 or the fault.
 int syncFolder(const std::string &folder);
 
-/// Replaces the file at `path` by `bytes` in one call: PendingSave, write, commit. Returns
-/// false when any step fails, with the fault in `*fault` when given.
+/// Replaces the file at `path` by `bytes` in one call: PendingSave, write, commit, holding the
+/// file's lock (lockFile) throughout, waited for when a run holds it. Returns false when any
+/// step fails, with the fault in `*fault` when given.
 bool writeFileAtomically(const std::string &path, std::string_view bytes, int *fault = nullptr,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace);
 

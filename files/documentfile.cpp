@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "fileerror.h"
+#include "filelock.h"
+#include "interruptedrewrite.h"
 #include "readablefile.h"
 
 #include "engine/documentlines.h"
@@ -11,7 +13,13 @@ namespace files {
 
 std::string readDocumentFile(const std::string &path)
 {
-    int fault = 0;
+    // Read whole between two runs' rewrites, and never half rewritten.
+    FileLock lock;
+    lockFile(path, true, lock);
+    std::string backup;
+    int fault = restoreInterruptedRewrite(path, backup);
+    if (fault != 0)
+        throw FileError(FileError::Kind::Open, path, fault);
     std::optional<std::string> bytes = readWholeFile(path, &fault);
     if (!bytes)
         throw FileError(FileError::Kind::Open, path, fault);

@@ -10,7 +10,9 @@ namespace files {
 
 using engine::DocumentLines;
 
-/// The file's bytes. Throws FileError "Cannot open file" when the file cannot be read.
+/// The file's bytes, read under the file's lock (lockFile), after the old text of a rewrite in
+/// place cut short by a crash is put back (restoreInterruptedRewrite). Throws FileError
+/// "Cannot open file" when the file cannot be read or that old text cannot be put back.
 std::string readDocumentFile(const std::string &path);
 
 /// Replaces the document's text by the file's bytes. Throws FileError "Cannot open file"

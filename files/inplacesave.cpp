@@ -1,10 +1,13 @@
-// The save that keeps the file's inode: the old bytes are overwritten, after a flushed backup
-// copy beside the file when the folder allows one.
+// The save that keeps the file's inode: the new content is gathered in memory while the run
+// writes it, and put over the old bytes in one go at finish(), after a backup copy beside the
+// file has been flushed under its lasting name, when the folder allows one. A crash between
+// the two leaves the backup, which the next reader puts back (restoreInterruptedRewrite).
 #include "interruptdeferral.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,22 +17,9 @@ namespace files {
 
 namespace {
 
-// Copies `from`'s first `length` bytes over `to` from its start. Returns 0 or the fault.
-int copyContent(int from, int to, off_t length)
-{
-    char buffer[1 << 16];
-    for (off_t offset = 0; offset < length;) {
-        const ssize_t got = pread(from, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? errno : EIO; // the file got shorter under us
-        if (const int fault = writeFully(to, {buffer, static_cast<std::size_t>(got)}, offset))
-            return fault;
-        offset += got;
-    }
-    return 0;
-}
+// The new content goes over the file in pieces this large, so that a waiting interrupt stops
+// a long rewrite soon.
+constexpr std::size_t kRewritePiece = 1 << 20;
 
 int readAll(int fd, off_t length, std::string &content)
 {
@@ -62,12 +52,15 @@ public:
             ::close(m_backupFd);
     }
 
-    // The old content goes to a new file beside the target, flushed with its folder entry
-    // before the target's first byte changes.
+    // The old content goes to a new file beside the target, without a name where the file
+    // system allows, and is flushed; securingBackup() names it before the target changes.
     int makeBackup(const SaveTarget &target)
     {
-        const int fd =
-            createTemporaryFile(target.folder, target.name, ".bak", m_backup, m_registration);
+        m_backup = backupPathFor(target.folder, target.name, target.status.st_ino);
+        int fd = createUnnamedFile(target.folder);
+        if (fd < 0)
+            fd = createTemporaryFile(target.folder, target.name, ".bak", m_temporary,
+                                     m_registration);
         if (fd < 0)
             return errno;
         m_backupFd = fd;
@@ -81,8 +74,6 @@ public:
             fault = errno;
         if (fault == 0 && fsync(fd) != 0)
             fault = errno;
-        if (fault == 0)
-            fault = syncFolder(folder());
         return fault;
     }
 
@@ -90,29 +81,63 @@ public:
 
     int write(std::string_view piece) override
     {
-        if (const int fault = touch())
+        if (interruptPending())
+            return EINTR;
+        m_content.append(piece);
+        return 0;
+    }
+
+    // The rewrite begins here, for an interrupt: from the moment the backup has its lasting
+    // name, the program ends only once this save has put the file back or committed it, so
+    // that nothing is left for the next run to put back.
+    int secureBackup(bool flushFolder) override
+    {
+        if (m_backupFd < 0 || m_backupNamed)
+            return 0;
+        if (const int fault = beginRewriting())
             return fault;
-        const int fault = writeFully(m_fd, piece, m_length);
-        if (fault == 0)
-            m_length += static_cast<off_t>(piece.size());
+        int fault = nameBackup();
+        if (fault == 0 && flushFolder)
+            fault = syncFolder(folder());
         return fault;
     }
 
+    // The backup is named and on disk: the new content goes over the old at once.
     int finish() override
     {
-        if (const int fault = touch())
+        if (const int fault = secureBackup(true))
             return fault;
-        if (ftruncate(m_fd, m_length) != 0)
+        if (const int fault = beginRewriting())
+            return fault;
+        // From now on the backup holds the only whole copy of the old text: an interrupt must
+        // leave it.
+        m_touched = true;
+        for (std::size_t offset = 0; offset < m_content.size(); offset += kRewritePiece) {
+            if (interruptPending())
+                return EINTR;
+            const std::size_t size = std::min(kRewritePiece, m_content.size() - offset);
+            if (const int fault = writeFully(m_fd, std::string_view(m_content).substr(offset, size),
+                                             static_cast<off_t>(offset)))
+                return fault;
+        }
+        if (ftruncate(m_fd, static_cast<off_t>(m_content.size())) != 0)
             return errno;
+        std::string().swap(m_content);
         return applyKeptStatus(m_fd);
     }
 
     int syncData() override { return fdatasync(m_fd) == 0 ? 0 : errno; }
     int confirmData() override { return confirmWritten(m_fd); }
 
+    // An interrupt that comes before the new content is on disk puts the old content back,
+    // as it leaves every file renamed by a save its old content.
     int commit(CommitSync sync) override
     {
-        int fault = sync.data ? syncData() : 0;
+        int fault = interruptPending() ? EINTR : 0;
+        if (fault == 0 && sync.data)
+            fault = syncData();
+        if (fault == 0 && interruptPending())
+            fault = EINTR;
         if (fault != 0) {
             abort();
             return fault;
@@ -121,8 +146,9 @@ public:
         m_fd = -1;
         if (::close(fd) != 0)
             fault = errno; // the new content was flushed: nothing to put back
+        const bool hadBackup = m_backupNamed;
         dropBackup();
-        if (fault == 0 && sync.folder && !m_backup.empty())
+        if (fault == 0 && sync.folder && hadBackup)
             fault = syncFolder(folder());
         stopRewriting();
         return fault;
@@ -131,7 +157,10 @@ public:
     void abort() noexcept override
     {
         if (m_fd >= 0 && m_touched && putOldContentBack() != 0) {
-            // The backup keeps the old text; it stays for the user to find.
+            // The backup keeps the old text; it stays, under its lasting name, for the user and
+            // the next run to find.
+            if (m_backupFd >= 0 && !m_backupNamed)
+                nameBackup();
             ::close(m_backupFd);
             m_backupFd = -1;
         } else {
@@ -146,20 +175,35 @@ public:
     bool inPlace() const override { return true; }
 
 private:
-    // Before each change to the file. EINTR when an interrupt waits: the save is then
-    // aborted, which puts the old content back.
-    int touch()
+    // Gives the backup its lasting name. One left by a rewrite that was cut short, and not put
+    // back, is replaced: this file is whole now, and its text is what the backup must keep.
+    int nameBackup() noexcept
     {
-        if (m_touched)
+        const auto place = [&] {
+            if (m_temporary.empty())
+                return linkUnnamedFile(m_backupFd, m_backup);
+            return rename(m_temporary.c_str(), m_backup.c_str()) == 0 ? 0 : errno;
+        };
+        int fault = place();
+        if (fault == EEXIST && unlink(m_backup.c_str()) == 0)
+            fault = place();
+        if (fault != 0)
+            return fault;
+        m_backupNamed = true;
+        m_temporary.clear();
+        forgetTemporaryFile(m_registration);
+        m_registration = -1;
+        return 0;
+    }
+
+    // EINTR, and nothing may be changed, when an interrupt waits.
+    int beginRewriting() noexcept
+    {
+        if (m_rewriting)
             return interruptPending() ? EINTR : 0;
         if (!beginRewrite())
             return EINTR;
-        // From now on the backup holds the only whole copy of the old text: an interrupt must
-        // leave it.
-        m_touched = true;
         m_rewriting = true;
-        forgetTemporaryFile(m_registration);
-        m_registration = -1;
         return 0;
     }
 
@@ -188,24 +232,46 @@ private:
         if (m_backupFd >= 0)
             ::close(m_backupFd);
         m_backupFd = -1;
-        if (!m_backup.empty())
+        if (m_backupNamed)
             unlink(m_backup.c_str());
+        m_backupNamed = false;
+        if (!m_temporary.empty())
+            unlink(m_temporary.c_str());
+        m_temporary.clear();
         forgetTemporaryFile(m_registration);
         m_registration = -1;
     }
 
     int m_fd;
     off_t m_oldLength;
-    off_t m_length = 0;
+    std::string m_content;
     bool m_touched = false;
     bool m_rewriting = false;
-    std::string m_backup;
+    std::string m_backup;    // its lasting name
+    std::string m_temporary; // its name until then, where it could not be made without one
+    bool m_backupNamed = false;
     int m_backupFd = -1;
     int m_registration = -1;
     std::string m_oldContent;
 };
 
 } // namespace
+
+int copyContent(int from, int to, off_t length)
+{
+    char buffer[1 << 16];
+    for (off_t offset = 0; offset < length;) {
+        const ssize_t got = pread(from, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO; // the file got shorter under us
+        if (const int fault = writeFully(to, {buffer, static_cast<std::size_t>(got)}, offset))
+            return fault;
+        offset += got;
+    }
+    return 0;
+}
 
 std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bool withBackup,
                                                     int &fault)

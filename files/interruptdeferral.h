@@ -5,8 +5,8 @@ namespace files {
 // An interrupt must not cut a rewrite in place short: the file would be left half new, and in
 // a read-only folder nothing else holds its old text. A program that ends on SIGINT and the
 // like lets its handler ask deferInterrupt() first. While rewrites in place are under way the
-// signal is only noted: each of them stops at its next write and puts the old content back,
-// and the last one to end calls the action given to setInterruptAction.
+// signal is only noted: each of them stops at its next step before its commit and puts the
+// old content back, and the last one to end calls the action given to setInterruptAction.
 
 /// What ends the program after a deferred interrupt; called with the signal's number.
 void setInterruptAction(void (*action)(int signal));

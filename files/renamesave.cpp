@@ -1,6 +1,8 @@
-// The atomic save: a temporary file beside the target, renamed over it. A new file is made
-// without a name (O_TMPFILE) and linked under its own once complete: one change to the folder
-// rather than two, which matters when many threads make files in one folder.
+// The atomic save: a temporary file beside the target, renamed over it. The file is made
+// without a name (O_TMPFILE) where the file system allows, so that a killed program leaves
+// nothing behind; once complete it is linked under the target's own name when there is no
+// file yet (one change to the folder rather than two, which matters when many threads make
+// files in one folder), or under a temporary name just before the rename over the old file.
 #include "filefault.h"
 #include "interruptdeferral.h"
 #include "savestrategy.h"
@@ -36,7 +38,8 @@ public:
     RenameSave(const SaveTarget &target, int fd, std::string temporary, int registration,
                mode_t mode)
         : Strategy(target.folder), m_target(target.path), m_name(target.name),
-          m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode)
+          m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode),
+          m_replaces(target.exists)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -106,33 +109,15 @@ public:
     bool inPlace() const override { return false; }
 
 private:
-    // Gives the file without a name the target's name, or, when a file has been put there
-    // since the save started, a temporary name that the rename then puts over it.
+    // Gives the file without a name the target's name when there was no file, or else, and
+    // when a file has been put there since the save started, a temporary name that the rename
+    // then puts over it.
     int linkUnnamed()
     {
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        const auto linkAs = [&](const std::string &path) {
-            return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
-                       ? 0
-                       : errno;
-        };
-        int fault = linkAs(m_target);
+        int fault = m_replaces ? EEXIST : linkUnnamedFile(m_fd, m_target);
         m_linked = fault == 0;
-        for (int attempt = 0; fault == EEXIST && attempt < 100; ++attempt) {
-            // A name of its own: made, then freed for the link.
-            const int placeholder =
-                createTemporaryFile(folder(), m_name, "", m_temporary, m_registration);
-            if (placeholder < 0)
-                return errno;
-            ::close(placeholder);
-            unlink(m_temporary.c_str());
-            fault = linkAs(m_temporary);
-            if (fault != 0) {
-                forgetTemporaryFile(m_registration);
-                m_registration = -1;
-                m_temporary.clear();
-            }
-        }
+        if (fault == EEXIST)
+            fault = linkAsTemporaryFile(m_fd, folder(), m_name, m_temporary, m_registration);
         return fault;
     }
 
@@ -144,15 +129,9 @@ private:
     mode_t m_mode;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
+    bool m_replaces;       // a file was there when the save started
     bool m_linked = false; // the file without a name now has the target's
 };
-
-// Whether a file made without a name can be linked under one: through /proc.
-bool canLinkUnnamedFiles()
-{
-    static const bool can = access("/proc/self/fd", X_OK) == 0;
-    return can;
-}
 
 } // namespace
 
@@ -162,13 +141,9 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     ownerRefused = false;
     std::string temporary;
     int registration = -1;
-    int fd = -1;
-    if (!target.exists && canLinkUnnamedFiles()) {
-        // Nothing to delete after an interrupt: a file without a name goes with the program.
-        // File systems without O_TMPFILE get a named temporary file.
-        fd = ::open(target.folder.empty() ? "." : target.folder.c_str(),
-                    O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    }
+    // Nothing to delete after an interrupt: a file without a name goes with the program.
+    // File systems without O_TMPFILE get a named temporary file.
+    int fd = createUnnamedFile(target.folder);
     if (fd < 0)
         fd = createTemporaryFile(target.folder, target.name, "", temporary, registration);
     if (fd < 0) {

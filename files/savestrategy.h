@@ -19,6 +19,7 @@ class PendingSave::Strategy
 public:
     virtual ~Strategy() = default;
     virtual int write(std::string_view piece) = 0;
+    virtual int secureBackup(bool /*flushFolder*/) { return 0; }
     virtual int finish() = 0;
     virtual int syncData() = 0;
     virtual int confirmData() = 0;
@@ -64,6 +65,10 @@ std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bo
 /// Writes all of `bytes` at `offset` (pwrite) or at the current position when `offset` is
 /// negative. Returns 0 or the fault.
 int writeFully(int fd, std::string_view bytes, off_t offset = -1);
+
+/// Copies `from`'s first `length` bytes over `to` from its start (pread, pwrite). Returns 0 or
+/// the fault; EIO when `from` holds fewer bytes.
+int copyContent(int from, int to, off_t length);
 
 /// Waits for the writeback of `fd`'s data to end and returns its fault, if any, since `fd` was
 /// opened, without flushing the disk (sync_file_range); fdatasync where that is not supported.

@@ -118,8 +118,44 @@ char randomLetter()
 
 } // namespace
 
-int createTemporaryFile(const std::string &folder, std::string_view name, std::string_view suffix,
-                        std::string &path, int &registration)
+int createUnnamedFile(const std::string &folder)
+{
+    // Linked through /proc: without it the file could not be given a name.
+    static const bool canLink = access("/proc/self/fd", X_OK) == 0;
+    if (!canLink) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+int linkUnnamedFile(int fd, const std::string &path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                          : errno;
+}
+
+std::string backupPathFor(const std::string &folder, std::string_view name, ino_t inode)
+{
+    const std::string suffix = ".quorvel-" + std::to_string(inode) + ".bak";
+    // Looked for beside every file a run reads: the folder's limit is asked only for a long
+    // name, as every file system in use takes more than this.
+    constexpr std::size_t kAlwaysFits = 128;
+    if (1 + name.size() + suffix.size() <= kAlwaysFits)
+        return folder + "." + std::string(name) + suffix;
+    const std::size_t limit = nameLimit(folder);
+    const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
+    return folder + "." + std::string(cutName(name, room)) + suffix;
+}
+
+namespace {
+
+// Makes a file of a new temporary name (see createTemporaryFile) with `make`, which returns a
+// result of at least 0, or -1 with errno set; tries another name when it was taken.
+template <typename Make>
+int underTemporaryName(const std::string &folder, std::string_view name, std::string_view suffix,
+                       std::string &path, int &registration, Make make)
 {
     constexpr std::string_view kRandomPart = ".XXXXXX";
     const std::size_t fixed = 1 + kRandomPart.size() + suffix.size();
@@ -134,7 +170,7 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
         for (int i = 0; i < 6; ++i)
             candidate += randomLetter();
         candidate += suffix;
-        int fd = -1;
+        int made = -1;
         {
             const Creating creating;
             if (creating.ending()) {
@@ -144,13 +180,11 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
             }
             // Registered before it exists, so no moment passes in which an interrupt leaves it.
             registration = registerPath(candidate);
-            // Open for reading too: a backup is read back when a rewrite in place fails.
-            fd =
-                ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            made = make(candidate);
         }
-        if (fd >= 0) {
+        if (made >= 0) {
             path = std::move(candidate);
-            return fd;
+            return made;
         }
         const int error = errno;
         forgetTemporaryFile(registration);
@@ -162,6 +196,32 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
     }
     errno = EEXIST;
     return -1;
+}
+
+} // namespace
+
+int createTemporaryFile(const std::string &folder, std::string_view name, std::string_view suffix,
+                        std::string &path, int &registration)
+{
+    return underTemporaryName(
+        folder, name, suffix, path, registration, [](const std::string &candidate) {
+            // Open for reading too: a backup is read back when a rewrite
+            // in place fails.
+            return ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+        });
+}
+
+int linkAsTemporaryFile(int fd, const std::string &folder, std::string_view name, std::string &path,
+                        int &registration)
+{
+    const int linked = underTemporaryName(folder, name, "", path, registration,
+                                          [fd](const std::string &candidate) {
+                                              const int fault = linkUnnamedFile(fd, candidate);
+                                              errno = fault;
+                                              return fault == 0 ? 0 : -1;
+                                          });
+    return linked == 0 ? 0 : errno;
 }
 
 void forgetTemporaryFile(int registration)

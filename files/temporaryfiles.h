@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace files {
 
@@ -14,6 +15,27 @@ namespace files {
 /// `folder` is empty or ends with '/'.
 int createTemporaryFile(const std::string &folder, std::string_view name, std::string_view suffix,
                         std::string &path, int &registration);
+
+/// A new file without a name in `folder` (O_TMPFILE), open for reading and writing with mode
+/// 0600: nothing is left when the program is killed before it is linked. -1 with errno set
+/// where the file system or the system cannot make one; a named file is made instead.
+int createUnnamedFile(const std::string &folder);
+
+/// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
+/// Returns 0 or the fault.
+int linkUnnamedFile(int fd, const std::string &path);
+
+/// Gives the unnamed file `fd` a new temporary name beside `folder`'s file `name`, made and
+/// registered as createTemporaryFile makes one. Returns 0, with `path` and `registration` set,
+/// or the fault.
+int linkAsTemporaryFile(int fd, const std::string &folder, std::string_view name, std::string &path,
+                        int &registration);
+
+/// The name under which a rewrite in place keeps the old content of `folder`'s file `name`,
+/// whose inode is `inode`, until the new content is on disk: ".NAME.quorvel-INODE.bak", NAME
+/// cut as createTemporaryFile cuts it. A crash part way leaves it for the next reader
+/// (restoreInterruptedRewrite); the inode ties it to that one file.
+std::string backupPathFor(const std::string &folder, std::string_view name, ino_t inode);
 
 /// Ends the registration made by createTemporaryFile: the file is renamed, removed or must
 /// now be kept. Ignores -1.

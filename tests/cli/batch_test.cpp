@@ -114,7 +114,7 @@ TEST(RunBatch, parallelRunReportsInOrderAndMatchesTheSequentialOne)
     EXPECT_EQ(written[0][1], std::string(97, 'b') + " z\r\n");
 }
 
-TEST(RunBatch, aFileNamedTwiceIsProcessedTwiceInOrder)
+TEST(RunBatch, aFileNamedTwiceIsRewrittenOnce)
 {
     for (const int jobs : {1, 8}) {
         SCOPED_TRACE(jobs);
@@ -134,13 +134,17 @@ TEST(RunBatch, aFileNamedTwiceIsProcessedTwiceInOrder)
 
         const BatchResult result = runOver(inputs, chainedRows(), jobs);
         EXPECT_TRUE(result.allSucceeded);
-        // The page ran three times, through its name, its link and its hard link: "a" -> "b"
-        // -> "c" -> "c". Saving kept its inode, so both names hold the last text.
-        EXPECT_EQ(testsupport::fileBytes(page), "c\r\n");
-        EXPECT_EQ(testsupport::fileBytes(hardLink), "c\r\n");
+        // Named by its name, its link and its hard link, the page ran once: "a" -> "b", where
+        // each further run would have gone on to "c". The later names report the file as the
+        // first left it. Saving kept its inode, so both names hold the text.
+        EXPECT_EQ(testsupport::fileBytes(page), "b\r\n");
+        EXPECT_EQ(testsupport::fileBytes(hardLink), "b\r\n");
+        ASSERT_EQ(result.reports.size(), inputs.size());
+        EXPECT_EQ(result.reports[0], (Reported{0, true, 3, 3, ""}));
+        EXPECT_EQ(result.reports[1], (Reported{1, true, 3, 3, ""}));
+        EXPECT_EQ(result.reports.back(), (Reported{inputs.size() - 1, true, 3, 3, ""}));
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(testsupport::fileBytes(inputs[2]), "b\r\n");
-        EXPECT_EQ(result.reports.size(), inputs.size());
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(ExecutableTest, parallelRunGivesTheSameFilesAndMessages)
         if (i == 15)
             arguments.push_back("-"); // its result goes to standard output from a worker
     }
-    arguments.push_back(file("f3.htm")); // named twice: its second run sees the first's result
+    arguments.push_back(file("f3.htm")); // named twice: done once, then reported unchanged
 
     std::vector<ProgramResult> results;
     std::vector<std::vector<std::string>> files;

@@ -30,12 +30,12 @@ pid_t startProgram(const std::vector<std::string> &arguments, const std::string 
 // Interrupts the program part way through its save with `signal`: it is stopped once
 // `started` holds, and the signal goes when `unfinished` still holds then, the first thing it
 // meets when it goes on. Tries again from `restore` when the program got past that point
-// first. Returns its exit status, or -1 when no try caught it part way.
+// first, up to `attempts` times. Returns its exit status, or -1 when no try caught it part way.
 int interruptPartWay(const std::function<pid_t()> &start, const std::function<bool()> &started,
                      const std::function<bool()> &unfinished, const std::function<void()> &restore,
-                     int signal)
+                     int signal, int attempts = 5)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const pid_t child = start();
         if (child < 0)
             return -1;
@@ -60,29 +60,53 @@ int interruptPartWay(const std::function<pid_t()> &start, const std::function<bo
     return -1;
 }
 
+// Whether `process` holds a file without a name (O_TMPFILE) in `folder`: the kernel shows its
+// path as the folder's followed by "/#INODE (deleted)".
+bool holdsUnnamedFileIn(pid_t process, const std::filesystem::path &folder)
+{
+    std::error_code error;
+    const std::string prefix = folder.string() + "/#";
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(process) + "/fd", error),
+         end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unread;
+        const std::filesystem::path target = std::filesystem::read_symlink(it->path(), unread);
+        if (!unread && target.string().starts_with(prefix))
+            return true;
+    }
+    return false;
+}
+
+// Whether `process` has the file at `path` open.
+bool holdsFile(pid_t process, const std::string &path)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(process) + "/fd", error),
+         end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unread;
+        if (std::filesystem::read_symlink(it->path(), unread) == path && !unread)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(ExecutableTest, anInterruptRemovesTheTemporaryFileAndExitsWith128PlusTheSignal)
 {
     const std::string page = largePage();
     putFile(file("big.htm"), page);
     const std::string errorPath = m_streams.path() / "stderr";
-    std::string temporary;
-    const auto temporaryThere = [&] {
-        for (const auto &entry : std::filesystem::directory_iterator(m_folder.path())) {
-            if (entry.path().filename().string().starts_with(".big.htm.")) {
-                temporary = entry.path();
-                return true;
-            }
-        }
-        return false;
-    };
+    pid_t child = -1;
+    // The new file is being written, without a name yet.
+    const auto writing = [&] { return holdsUnnamedFileIn(child, m_folder.path()); };
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         const int status = interruptPartWay(
             [&] {
-                return startProgram({"--settings", m_settings, file("big.htm")}, errorPath);
+                child = startProgram({"--settings", m_settings, file("big.htm")}, errorPath);
+                return child;
             },
-            temporaryThere, [&] { return std::filesystem::exists(temporary); },
-            [&] { putFile(file("big.htm"), page); }, signal);
+            writing, writing, [&] { putFile(file("big.htm"), page); }, signal);
         EXPECT_EQ(status, 128 + signal);
         EXPECT_EQ(folderListing(m_folder.path()),
                   (std::set<std::string>{"big.htm", "options.ini"}));
@@ -91,7 +115,8 @@ TEST_F(ExecutableTest, anInterruptRemovesTheTemporaryFileAndExitsWith128PlusTheS
 }
 
 // A file rewritten in place (one with another link, one in a read-only folder) gets its old
-// content back before the program ends.
+// content back before the program ends. The new content goes over the old at once, a short
+// moment to catch: it is tried often.
 TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
 {
     const std::string page = largePage();
@@ -106,35 +131,41 @@ TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
     ASSERT_EQ(chmod(file("locked").c_str(), 0555), 0);
     for (const std::string &path : {linked, locked}) {
         SCOPED_TRACE(path);
-        const struct stat before = [&] {
-            struct stat info
-            {
-            };
-            stat(path.c_str(), &info);
-            return info;
-        }();
+        // The file as each try starts, put back after the one before.
+        struct stat before
+        {
+        };
         struct stat now
         {
         };
-        // Part way: the file's first bytes are new, its old length not cut yet.
-        const auto changed = [&] {
+        pid_t child = -1;
+        stat(path.c_str(), &before);
+        // Part way: with another link, from the moment its backup has its lasting name; in a
+        // read-only folder, where no backup can be made, once its first bytes are new. Either
+        // way until the program lets go of the file, after the commit.
+        const std::string backup = (std::filesystem::path(path).parent_path() /
+                                    (".big.htm.quorvel-" + std::to_string(before.st_ino) + ".bak"))
+                                       .string();
+        const auto started = [&] {
+            if (path == linked)
+                return std::filesystem::exists(backup);
             return stat(path.c_str(), &now) == 0 && (now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
                                                      now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
         };
-        const auto unfinished = [&] {
-            return stat(path.c_str(), &now) == 0 && now.st_size == before.st_size;
-        };
+        const auto unfinished = [&] { return holdsFile(child, path); };
         const int status = interruptPartWay(
             [&] {
-                return startProgram({"--settings", m_settings, path}, errorPath);
+                stat(path.c_str(), &before);
+                child = startProgram({"--settings", m_settings, path}, errorPath);
+                return child;
             },
-            changed, unfinished,
+            started, unfinished,
             [&] {
                 chmod(file("locked").c_str(), 0755);
                 putFile(path, page);
                 chmod(file("locked").c_str(), 0555);
             },
-            SIGTERM);
+            SIGTERM, 20);
         EXPECT_EQ(status, 128 + SIGTERM);
         EXPECT_TRUE(fileBytes(path) == page) << "the old text is back";
     }

@@ -24,7 +24,8 @@ TEST(PendingSave, nothingChangesUntilCommitAndAbortLeavesNoTrace)
     ASSERT_FALSE(committed.failed());
     EXPECT_FALSE(committed.inPlace());
     EXPECT_EQ(fileBytes(dir.file("page.htm")), "old") << "prepared only";
-    EXPECT_EQ(folderListing(dir.path()).size(), 2u) << "the temporary file lies beside it";
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"})
+        << "the new file has no name until the commit";
     EXPECT_EQ(committed.folder(), dir.file(""));
     ASSERT_TRUE(committed.commit());
     EXPECT_EQ(fileBytes(dir.file("page.htm")), "new");
