@@ -38,8 +38,15 @@ int main(int argc, char **argv)
     app::MainWindow mainForm(prompts, shell, locations);
     prompts.setParent(&mainForm);
     optionsdialog::OptionsDialog optionsBox(mainForm.settingsStore(), prompts, &mainForm);
-    mainForm.setOptions([&optionsBox] { return optionsBox.options(); },
-                        [&optionsBox] { optionsBox.exec(); });
+    // A run uses what the settings file holds, also when another window changed it a moment ago.
+    mainForm.setOptions(
+        [&optionsBox] {
+            optionsBox.followSettingsFile();
+            return optionsBox.options();
+        },
+        [&optionsBox] { optionsBox.exec(); });
+    QObject::connect(&optionsBox, &optionsdialog::OptionsDialog::settingsNote, &mainForm,
+                     &app::MainWindow::showStatusNote);
 
     mainForm.show();
     if (!files.isEmpty())

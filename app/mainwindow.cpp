@@ -158,6 +158,11 @@ QString MainWindow::statusText() const
     return m_state.statusText();
 }
 
+void MainWindow::showStatusNote(const QString &text)
+{
+    m_state.setStatusText(text);
+}
+
 // ---- creation and state
 
 void MainWindow::readSettings()

@@ -69,6 +69,9 @@ public:
     /// The status line's text.
     QString statusText() const;
 
+    /// Puts a note from outside the window's commands in the status line.
+    void showStatusNote(const QString &text);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "optionsdialog.h"
 
+#include "files/readablefile.h"
 #include "framedgroupbox.h"
 #include "lefttextcheckbox.h"
 #include "platform/guarded.h"
@@ -8,17 +9,22 @@
 #include "replacementtablemodel.h"
 #include "settings/replacementtable.h"
 #include "settings/settingskeys.h"
+#include "settings/settingssource.h"
 #include "settings/settingsstore.h"
 #include "settings/storedoptions.h"
+#include "settingsfilewatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
 
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -130,6 +136,9 @@ OptionsDialog::OptionsDialog(settings::SettingsStore &store, platform::UserPromp
     buildLayout();
     connectHandlers();
     readSettings();
+    auto *watcher = new SettingsFileWatcher(m_store.path(), this);
+    connect(watcher, &SettingsFileWatcher::mayHaveChanged, this,
+            &OptionsDialog::followSettingsFile);
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -319,6 +328,7 @@ void OptionsDialog::readSettings()
         // A switch restored as on writes its value back through its handler, its companion's
         // too.
         const engine::Options stored = settings::loadStoredOptions(m_store);
+        m_stored = stored;
         for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
             const auto s = static_cast<Switch>(i);
             setSwitchFromHandler(s, stored.isOn(s));
@@ -327,6 +337,37 @@ void OptionsDialog::readSettings()
         m_mayStoreTable = true;
         m_btnSaveTable->setEnabled(false);
     });
+}
+
+void OptionsDialog::followSettingsFile()
+{
+    int fault = 0;
+    const std::optional<std::string> content = files::readWholeFile(m_store.path(), &fault);
+    const bool unusable = content ? !settings::holdsSettings(*content) : fault != ENOENT;
+    if (unusable) {
+        if (!std::exchange(m_fileUnusable, true)) {
+            emit settingsNote(QStringLiteral(" Файл настроек ") +
+                              QFile::decodeName(QByteArray::fromStdString(m_store.path())) +
+                              QStringLiteral(" не читается: оставлены прежние настройки... "));
+        }
+        return;
+    }
+    m_fileUnusable = false;
+    const engine::Options stored = settings::loadStoredOptions(settings::SettingsSnapshot(content));
+    for (std::size_t i = 0; i < engine::kSwitchCount; ++i) {
+        const auto s = static_cast<Switch>(i);
+        if (stored.isOn(s) == m_stored.isOn(s))
+            continue;
+        // Taken from the file: not written back.
+        const QSignalBlocker blocker(m_switches[i]);
+        m_switches[i]->setChecked(stored.isOn(s));
+    }
+    if (stored.rows != m_stored.rows && stored.rows != m_table->rows()) {
+        loadTable(stored.rows);
+        m_grid->setCurrentIndex(m_table->index(0, 0));
+        m_btnSaveTable->setEnabled(false);
+    }
+    m_stored = stored;
 }
 
 void OptionsDialog::switchToggled(Switch s)

@@ -56,6 +56,19 @@ public:
     /// The grid `ReplaceGrid`.
     QTableView *replaceGrid() const;
 
+    /// Takes in what another program (another window, an editor) changed in the settings file:
+    /// each switch whose stored value changed since the dialog last read it gets that value, and
+    /// a stored table that changed replaces the grid; nothing is written back. Runs by itself
+    /// when the file changes on disk; call it before reading options() for a run, so that a
+    /// change not yet reported counts too. A file that cannot be read, or that holds no settings
+    /// (not empty, yet no "[Quorvel]" section, or a NUL byte), leaves everything as it is and is
+    /// reported once through settingsNote().
+    void followSettingsFile();
+
+signals:
+    /// A note for the status line about the settings file.
+    void settingsNote(const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -83,6 +96,11 @@ private:
 
     settings::SettingsStore &m_store;
     platform::UserPrompts &m_prompts;
+
+    // The options as the settings file held them when last read, and whether it was unusable
+    // at the last look.
+    engine::Options m_stored;
+    bool m_fileUnusable = false;
 
     std::array<QCheckBox *, engine::kSwitchCount> m_switches{};
     ReplacementTableModel *m_table = nullptr;

@@ -175,4 +175,9 @@ std::optional<std::string> iniLayoutFault(std::string_view content, std::string_
     return std::nullopt;
 }
 
+bool hasIniSection(std::string_view content, std::string_view section)
+{
+    return findSection(splitLines(content), section).has_value();
+}
+
 } // namespace settings

@@ -23,6 +23,9 @@ namespace settings {
 std::optional<std::string_view> findIniValue(std::string_view content, std::string_view section,
                                              std::string_view key);
 
+/// True when `content` has a header line of `section` (names compared as above).
+bool hasIniSection(std::string_view content, std::string_view section);
+
 /// `content` with `key` in `section` set to `value`, every other byte kept. An existing key's
 /// value is replaced in place, keeping the key's spelling and its line end. A missing key is
 /// added as "key=value" right after the section's last non-blank line; a missing section is

@@ -1,5 +1,6 @@
 #include "storedoptions.h"
 
+#include "inifile.h"
 #include "replacementtable.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
@@ -18,6 +19,15 @@ void applySwitch(engine::Options &options, engine::Switch which, bool on)
     options.set(which, on);
     if (const std::optional<engine::Switch> companion = companionOf(which); on && companion)
         options.set(*companion, true);
+}
+
+bool holdsSettings(std::string_view content)
+{
+    if (content.find('\0') != std::string_view::npos)
+        return false;
+    if (content.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return true;
+    return hasIniSection(content, kSection);
 }
 
 engine::Options loadStoredOptions(const SettingsSource &store)

@@ -3,6 +3,7 @@
 #include "engine/options.h"
 
 #include <optional>
+#include <string_view>
 
 namespace settings {
 
@@ -13,6 +14,11 @@ std::optional<engine::Switch> companionOf(engine::Switch s);
 
 /// Sets one switch the way its check box does: turning it on turns its companion on too.
 void applySwitch(engine::Options &options, engine::Switch which, bool on);
+
+/// Whether `content` can be a settings file: empty or blank, or holding the "[Quorvel]"
+/// section, and no NUL byte. Anything else (another file put in its place, a binary) holds
+/// no settings, though reading it would give the defaults.
+bool holdsSettings(std::string_view content);
 
 /// The options of a run as the desktop program has them after start-up: the fifteen switches
 /// read in order (a missing file or key reads as off), each one read as on applied through
