@@ -160,6 +160,8 @@ void EditorDocument::setText(const QString &text)
 {
     ProgramEdit edit(*this);
     closeGroup();
+    if (m_replaceListener)
+        m_replaceListener(text.size());
     m_editor.setPlainText(text);
     m_lastChanged = 0;
 }

@@ -46,6 +46,13 @@ public:
         m_encodingListener = std::move(listener);
     }
 
+    /// Called with the new text's length in characters just before the whole text is replaced
+    /// (a load, setBlocks, replaceAll).
+    void setReplaceListener(std::function<void(qsizetype characters)> listener)
+    {
+        m_replaceListener = std::move(listener);
+    }
+
     EditorDocument(const EditorDocument &) = delete;
     EditorDocument &operator=(const EditorDocument &) = delete;
 
@@ -106,6 +113,7 @@ private:
     engine::TextEncoding m_encoding = engine::TextEncoding::Windows1251;
     bool m_byteOrderMark = false;
     std::function<void(engine::TextEncoding)> m_encodingListener;
+    std::function<void(qsizetype)> m_replaceListener;
     int m_programEditDepth = 0;
     int m_editGroupDepth = 0;
     QTextCursor m_groupCursor;

@@ -10,6 +10,7 @@
 #include "findbar.h"
 #include "gotolinebar.h"
 #include "helpwindow.h"
+#include "htmlhighlighter.h"
 #include "platform/clicklabel.h"
 #include "platform/cp1251codec.h"
 #include "platform/guarded.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
 {
     m_files.setNamedFileListener([this](const QString &path) { m_recentFiles->add(path); });
     renderState();
+    colourMarkup();
     connectCommands();
     acceptFileDrops();
     m_document.setEncodingListener(
@@ -263,6 +265,19 @@ void MainWindow::storePlacement()
             m_store, {normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()});
     } catch (const settings::SettingsError &) {
     }
+}
+
+// The page's markup is coloured unless the page is too large; a page loaded, or replaced by a
+// run, decides anew.
+void MainWindow::colourMarkup()
+{
+    m_highlighter = new HtmlHighlighter(*m_ui.Memo);
+    m_highlighter->setColourCondition([this] { return m_longOperations == 0; });
+    m_document.setReplaceListener([this](qsizetype characters) {
+        const bool coloured = characters <= kColouredPageLimit;
+        m_highlighter->setEnabled(coloured);
+        m_ui.labColours->setVisible(!coloured);
+    });
 }
 
 // ---- long operations

@@ -28,6 +28,7 @@ struct ProgramLocations;
 namespace app {
 
 class HelpWindow;
+class HtmlHighlighter;
 class RecentFiles;
 
 /// The main window (object name "MainForm"): the document in the editor under the toolbar and the
@@ -96,6 +97,7 @@ private:
     bool mayClose();
     void storeAutoStart();
     void showEncoding(engine::TextEncoding encoding);
+    void colourMarkup();
     void restorePlacement();
     void storePlacement();
 
@@ -129,6 +131,7 @@ private:
     PaintPump m_paintPump;
     RecentFiles *m_recentFiles;
     HelpWindow *m_help = nullptr;
+    HtmlHighlighter *m_highlighter;
     int m_longOperations = 0;
 
     std::function<engine::Options()> m_currentOptions = [] { return engine::Options{}; };

@@ -232,6 +232,10 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     StatusBar->addWidget(StatusText, 1);
     labEncoding = new QLabel(QStringLiteral("Windows-1251"), StatusBar);
     labEncoding->setObjectName(QStringLiteral("labEncoding"));
+    labColours = new QLabel(QStringLiteral("Без подсветки: страница больше 4 МБ"), StatusBar);
+    labColours->setObjectName(QStringLiteral("labColours"));
+    StatusBar->addPermanentWidget(labColours);
+    labColours->hide();
     StatusBar->addPermanentWidget(labEncoding);
 
     useAction(btnFileOpen, menuFileOpen, QStringLiteral("Открыть файл"), "fileopen");

@@ -89,6 +89,8 @@ struct MainWindowUi
     QLabel *StatusText;
     /// The document's encoding, at the right of the status line.
     QLabel *labEncoding;
+    /// Shown while the page is too large for its markup to be coloured.
+    QLabel *labColours;
 };
 
 } // namespace app

@@ -1,9 +1,14 @@
 // The main window's optimization run on a large document, through the real window on the
 // offscreen platform: working-copy mode and live mode (every change made in the editor).
+#include "app/codeeditor.h"
+#include "app/editordocument.h"
+#include "app/htmlhighlighter.h"
 #include "app/mainwindow.h"
 #include "engine/flatrun.h"
 #include "engine/options.h"
 #include "engine/outputsink.h"
+#include "files/documentfile.h"
+#include "platform/cp1251codec.h"
 #include "platform/shell.h"
 #include "platform/userprompts.h"
 #include "settings/programlocations.h"
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,8 +184,66 @@ void printRunBesideItsLimit(int megabytes, int rounds)
                 median(sets) + median(engineRuns), median(sets), median(engineRuns));
 }
 
+// Loading a page into the window's editor and showing it, with its markup coloured or not: the
+// figures behind app::kColouredPageLimit (colouring may add at most a fifth to opening), and
+// the wait of a first jump to the end, where the start of every line above is worked out.
+void openPage(benchmark::State &state, bool coloured, bool jumpToEnd)
+{
+    const testsupport::ScratchFolder folder;
+    const std::string path = folder.path().string() + "/page.htm";
+    std::ofstream(path, std::ios::binary)
+        << platform::encodeCp1251(page(static_cast<std::size_t>(state.range(0))));
+    app::CodeEditor editor;
+    editor.resize(800, 600);
+    editor.show();
+    app::EditorDocument document(editor);
+    app::HtmlHighlighter highlighter(editor);
+    highlighter.setEnabled(coloured);
+    for (auto _ : state) {
+        files::loadDocument(document, path);
+        QCoreApplication::processEvents();
+        if (jumpToEnd) {
+            editor.moveCursor(QTextCursor::End);
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_OpenPlain(benchmark::State &state)
+{
+    openPage(state, false, false);
+}
+
+void BM_OpenColoured(benchmark::State &state)
+{
+    openPage(state, true, false);
+}
+
+void BM_OpenAndJumpToEndPlain(benchmark::State &state)
+{
+    openPage(state, false, true);
+}
+
+void BM_OpenAndJumpToEndColoured(benchmark::State &state)
+{
+    openPage(state, true, true);
+}
+
+// Page sizes from small ones to twice the limit of colouring.
+void pageSizes(benchmark::internal::Benchmark *benchmark)
+{
+    for (const int kilobytes : {16, 256, 1 << 10, 4 << 10, 8 << 10, 16 << 10})
+        benchmark->Arg(kilobytes << 10);
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenPlain)->Apply(pageSizes);
+BENCHMARK(BM_OpenColoured)->Apply(pageSizes);
+BENCHMARK(BM_OpenAndJumpToEndPlain)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndJumpToEndColoured)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFindAbsent)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRunWorkingCopy)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRunLive)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
