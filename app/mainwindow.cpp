@@ -309,6 +309,9 @@ bool MainWindow::runOptimization()
     } catch (const engine::TextTooLargeError &stop) {
         m_state.setStatusText(textTooLargeText(stop.line(), stop.row(), stop.limit()));
         return false;
+    } catch (const engine::PassOutOfWorkError &stop) {
+        m_state.setStatusText(passOutOfWorkText(stop.line(), stop.row()));
+        return false;
     }
 }
 

@@ -26,6 +26,13 @@ QString textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limi
            QString::number((limit + (1 << 19)) >> 20) + QStringLiteral(" МБ");
 }
 
+QString passOutOfWorkText(std::int64_t line, std::int64_t row)
+{
+    return QStringLiteral(" Прервано: строка ") + QString::number(line) +
+           QStringLiteral(", замена ") + QString::number(row) +
+           QStringLiteral(": слишком много замен");
+}
+
 QString elapsedTimeText(std::chrono::system_clock::duration elapsed)
 {
     using namespace std::chrono;

@@ -23,6 +23,10 @@ QString summaryText(const engine::RunResult &result);
 /// bytes, rounded) + " МБ". Short, so that a window of its first size shows it whole.
 QString textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limit);
 
+/// The status line of a run stopped at a table row that ran out of its work budget before it
+/// ended: " Прервано: строка " + line + ", замена " + row + ": слишком много замен".
+QString passOutOfWorkText(std::int64_t line, std::int64_t row);
+
 /// The magnitude of a duration rounded to whole milliseconds (ties to even), shown as a time of
 /// day in the 24-hour form H:MM:SS (modulo 24 hours) with the hour field removed: "00:07".
 QString elapsedTimeText(std::chrono::system_clock::duration elapsed);

@@ -335,7 +335,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     } catch (const std::bad_alloc &) {
         prepared.save.reset();
         prepared.outcome = failure("Not enough memory for " + task.input);
-    } catch (const engine::TextTooLargeError &error) {
+    } catch (const engine::RunStoppedError &error) {
         prepared.save.reset();
         prepared.outcome = failure("Cannot optimize " + task.input + ": " + error.what());
     } catch (const std::exception &error) {

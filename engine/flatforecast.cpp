@@ -111,7 +111,7 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         }
         work.assign(line.text);
         LineRoom room;
-        room.maxSize = m_chunkResultLimit;
+        room.maxSize = std::min(m_chunkResultLimit, roomAhead(line.text.size()));
         hazards.clear();
         if (chunk.text.size() > m_chunkResultLimit ||
             !optimizeLine(work, entry.endState, m_rules, room, &hazards) ||
@@ -220,7 +220,7 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
         const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
         try {
             steps.step(lines, line.text, tail);
-        } catch (const TextTooLargeError &) {
+        } catch (const RunStoppedError &) {
             whole.syncs.clear(); // the run meets the same limit and says so
             return;
         }

@@ -72,7 +72,7 @@ bool LineForecast::workOutNextChunk()
             Entry &entry = m_entries[i];
             work.assign(lines[i]);
             LineRoom room;
-            room.maxSize = m_lineLimit;
+            room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
             hazards.clear();
             if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards) ||
                 LineSteps::needsSteps(hazards)) {

@@ -70,6 +70,7 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         pieceRoom.maxSize = room.maxSize > others ? room.maxSize - others : 0;
         if (!applyTagPasses(piece, rules, pieceRoom, at == 0)) {
             room.stoppedRow = pieceRoom.stoppedRow;
+            room.outOfWork = pieceRoom.outOfWork;
             return false;
         }
         room.peak = std::max(room.peak, pieceRoom.peak + others);

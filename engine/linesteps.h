@@ -30,6 +30,15 @@ struct WorkedOutLine
     std::size_t peakSize = 0; ///< the longest the replacement table made the line
 };
 
+/// The most a line worked out ahead of the run may grow to: 16 times its size plus 4 KB. A
+/// line that a row makes longer, rare in a real table, is left to the run, which knows the
+/// room the line has; so work ahead spends little on a row that keeps growing its line until
+/// the room ends.
+constexpr std::size_t roomAhead(std::size_t lineSize)
+{
+    return 16 * lineSize + 4096;
+}
+
 /// Where the last kept line stands.
 struct LastKept
 {
@@ -49,15 +58,16 @@ public:
     static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
     /// Steps with `rules` (which must outlive them) that stop with TextTooLargeError when a
-    /// row would make the text's lines larger than `sizeLimit` bytes.
+    /// row would make the text's lines larger than `sizeLimit` bytes, and with
+    /// PassOutOfWorkError when a row runs out of its work budget before it ends.
     LineSteps(const RunRules &rules, std::uint64_t sizeLimit)
         : m_rules(rules), m_sizeLimit(sizeLimit), m_removeBlank(rules.isOn(Switch::ES))
     {}
 
     /// Works out the text's next line, `source` (without its break), into `store`. `tail`
     /// says that it is the text's last line and has no break after it; `ahead` is its result
-    /// worked out ahead, or null. Throws TextTooLargeError naming the line (counted from 1)
-    /// and the table's row when the room runs out.
+    /// worked out ahead, or null. Throws one of those naming the line (counted from 1) and the
+    /// table's row.
     template <LineStore Store>
     void step(Store &store, std::string_view source, bool tail,
               const WorkedOutLine *ahead = nullptr)
@@ -114,6 +124,13 @@ public:
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
 
 private:
+    [[noreturn]] void stopAt(const LineRoom &room) const
+    {
+        const auto row = static_cast<std::int64_t>(room.stoppedRow) + 1;
+        if (room.outOfWork)
+            throw PassOutOfWorkError(m_lines, row);
+        throw TextTooLargeError(m_lines, row, m_sizeLimit);
+    }
     template <LineStore Store>
     void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
     template <LineStore Store>
@@ -184,8 +201,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     }
     m_lineHazards.clear();
     if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards))
-        throw TextTooLargeError(m_lines, static_cast<std::int64_t>(room.stoppedRow) + 1,
-                                m_sizeLimit);
+        stopAt(room);
     m_changed = m_changed || work != source;
     const std::size_t hazardsFrom = m_hazards.size();
     recordHazards(textLine);

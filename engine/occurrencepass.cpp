@@ -142,10 +142,18 @@ std::size_t findFolded(std::string_view line, std::string_view find, std::size_t
 }
 
 std::size_t passWorkBudget(std::size_t lineLength, std::string_view find,
-                           std::string_view replacement)
+                           std::string_view replacement, std::size_t maxLineSize)
 {
     constexpr std::size_t kSlack = 64 * 1024;
+    constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
     const std::size_t perChange = find.size() + replacement.size();
+    if (replacement.size() > find.size() && maxLineSize != kNoLimit) {
+        // One change more than fit: the pass then stops for the room rather than the work.
+        const std::size_t changes =
+            (maxLineSize - std::min(lineLength, maxLineSize)) / (replacement.size() - find.size()) +
+            1;
+        return changes > kNoLimit / perChange ? kNoLimit : changes * perChange;
+    }
     std::size_t budget = perChange * (lineLength + kSlack);
     if (replacement.size() == find.size()) {
         const std::size_t sorted = std::min(lineLength, kSlack);
@@ -246,10 +254,12 @@ PassOutcome replaceEveryOccurrence(std::string &line, std::string_view find,
         state = fail.step(state, searchFold(c));
         if (state < n)
             continue;
-        // Out of work, the pass just stops; a change that would overgrow the line stops it too.
+        // Out of work, or before a change that would overgrow the line, the pass stops: the
+        // outcome says which.
         outcome.tooLarge =
             allowance > 0 && growth > limits.maxLineSize - std::min(size, limits.maxLineSize);
-        if (allowance == 0 || outcome.tooLarge) {
+        outcome.outOfWork = allowance == 0;
+        if (outcome.outOfWork || outcome.tooLarge) {
             putAll(std::string(pushedBack.rbegin(), pushedBack.rend()));
             putAll(std::string_view(line).substr(next));
             next = line.size();

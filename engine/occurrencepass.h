@@ -7,19 +7,23 @@
 
 namespace engine {
 
-/// The work, in bytes, that one pass may spend on a line of `lineLength` bytes; every
-/// replacement spends the find text's length plus the replacement's. A pass ends on its own
-/// unless its replacements keep forming new occurrences with the text around them (find "ab",
-/// replace "bbaa"): the budget stops only such a pass.
+/// The work, in bytes, that one pass may spend on a line of `lineLength` bytes that may grow
+/// to `maxLineSize`; every replacement spends the find text's length plus the replacement's.
+/// A pass ends on its own unless its replacements keep forming new occurrences with the text
+/// around them (find "ab", replace "bbaa"): the budget stops only such a pass.
 ///
-/// It lets every pass that ends on a line of up to 64 KB end. A shorter replacement shrinks
-/// the line at every change, and one that contains its find text is never searched again; a
-/// longer one grows the line by a byte or more at every change, so no more changes than the
-/// line's length plus 64 K end on such a line. A replacement of the same length is the one
-/// shape whose end may take quadratically many changes (find "ba", replace "ab" sorts the
-/// line: n²/4), so it gets twice the square of the line's length, up to 64 KB, on top.
+/// A longer replacement grows the line by a byte or more at every change, so the room it may
+/// grow into bounds it: within a finite `maxLineSize` its budget covers every change up to
+/// that size, and it either ends or reaches the size. Without one, it gets the line's length
+/// plus 64 K changes. A shorter replacement shrinks the line at every change, and one that
+/// contains its find text is never searched again: the line's length plus 64 K changes end
+/// them. A replacement of the same length is the one shape whose end may take quadratically
+/// many changes (find "ba", replace "ab" sorts the line: n²/4), so it gets twice the square of
+/// the line's length, up to 64 KB, on top: every such pass that ends on a line of up to 64 KB
+/// ends.
 std::size_t passWorkBudget(std::size_t lineLength, std::string_view find,
-                           std::string_view replacement);
+                           std::string_view replacement,
+                           std::size_t maxLineSize = std::numeric_limits<std::size_t>::max());
 
 /// Bounds one pass: the work it may spend and the longest the line may grow.
 struct PassLimits
@@ -35,6 +39,8 @@ struct PassOutcome
     /// A replacement would have made the line longer than PassLimits::maxLineSize; the pass
     /// stopped before it and the line holds unfinished work.
     bool tooLarge = false;
+    /// The work ran out with an occurrence left; the line holds unfinished work.
+    bool outOfWork = false;
 };
 
 /// Replaces every occurrence of `find` (non-empty, in search form) in `line` by `replacement`
@@ -47,8 +53,8 @@ struct PassOutcome
 std::size_t replaceEveryOccurrence(std::string &line, std::string_view find,
                                    std::string_view replacement);
 
-/// The same within explicit limits. When the work runs out the pass stops, the rest of the
-/// line as it stands.
+/// The same within explicit limits. When the work runs out the pass stops (outOfWork), the
+/// rest of the line as it stands.
 PassOutcome replaceEveryOccurrence(std::string &line, std::string_view find,
                                    std::string_view replacement, const PassLimits &limits);
 

@@ -199,16 +199,18 @@ bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassM
     return changed;
 }
 
-// False when a row stopped for the room; `changed` tells whether any row changed the line.
+// False when a row stopped, for the room or out of work; `changed` tells whether any row changed
+// the line.
 bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, bool &changed)
 {
     for (const RunRules::Row &row : rules.rows) {
-        const PassLimits limits{passWorkBudget(line.size(), row.find, row.replacement),
-                                room.maxSize};
+        const PassLimits limits{
+            passWorkBudget(line.size(), row.find, row.replacement, room.maxSize), room.maxSize};
         const PassOutcome outcome = replaceEveryOccurrence(line, row.find, row.replacement, limits);
         changed = changed || outcome.replacements > 0;
-        if (outcome.tooLarge) {
+        if (outcome.tooLarge || outcome.outOfWork) {
             room.stoppedRow = row.tableIndex;
+            room.outOfWork = outcome.outOfWork;
             return false;
         }
         room.peak = std::max(room.peak, line.size());

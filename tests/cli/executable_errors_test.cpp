@@ -1,5 +1,5 @@
 // quorvel-cli reporting what fails: files it cannot read or write, a table that grows
-// without end, bad command lines and names that would forge a report line.
+// without end or does not end, bad command lines and names that would forge a report line.
 #include "executablefixture.h"
 
 #include "tests/support/refusedwrites.h"
@@ -33,6 +33,65 @@ TEST_F(ExecutableTest, aTableThatFeedsOnItsOwnOutputFailsTheFileAndLeavesItWhole
         << result.standardError;
     EXPECT_EQ(folderListing(m_folder.path()),
               (std::set<std::string>{"a.htm", "b.htm", "growing.ini", "options.ini"}));
+}
+
+TEST_F(ExecutableTest, aRowThatEndsWithinTheLimitFinishesAndOneThatCannotFailsTheFile)
+{
+    // "ab" -> "bba" doubles the "b" for each "a" before it: 131,071 changes end within the
+    // limit. "ab" -> "bbaa" re-forms its text after every change: the line grows to the limit,
+    // alone or as the first of 2,000 such lines, and the file keeps its bytes.
+    struct Case
+    {
+        const char *row;
+        std::string text;
+        int status;
+        std::string result; // or the error after the file's name
+    };
+    std::string manyLines;
+    for (int i = 0; i < 2000; ++i)
+        manyLines += "aab\r\n";
+    const Case cases[] = {
+        {"x|ab|bba|", std::string(17, 'a') + "b", 0,
+         std::string(131072, 'b') + std::string(17, 'a') + "\r\n"},
+        {"x|ab|bbaa|", "aab", 1,
+         ": line 1, table row 1 would make the text larger than 67109056 bytes\n"},
+        {"x|ab|bbaa|", manyLines, 1,
+         ": line 1, table row 1 would make the text larger than 67492864 bytes\n"},
+    };
+    const std::string settings = file("rows.ini");
+    for (const Case &c : cases) {
+        putFile(settings, std::string("[Quorvel]\nTBreplace=") + c.row + "\n");
+        putFile(file("a.htm"), c.text);
+        const ProgramResult result = runWithoutSettings({"--settings", settings, file("a.htm")});
+        EXPECT_EQ(result.exitStatus, c.status) << c.row << " " << result.standardError;
+        if (c.status == 0) {
+            EXPECT_EQ(fileBytes(file("a.htm")), c.result) << c.row;
+            continue;
+        }
+        EXPECT_EQ(fileBytes(file("a.htm")), c.text) << c.row;
+        EXPECT_EQ(result.standardError, "quorvel-cli: Cannot optimize " + file("a.htm") + c.result)
+            << c.row;
+    }
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"a.htm", "options.ini", "rows.ini"}));
+}
+
+TEST_F(ExecutableTest, aRowThatRunsOutOfWorkFailsTheFileAndLeavesItWhole)
+{
+    // "ba" -> "ab" sorts the line: 46,343 "b" then as many "a" need 46,343² changes, a few
+    // more than the budget of a line that long (about half a minute of work).
+    const std::string settings = file("sorting.ini");
+    putFile(settings, "[Quorvel]\nTBreplace=x|ba|ab|\n");
+    const std::string text = std::string(46343, 'b') + std::string(46343, 'a');
+    putFile(file("a.htm"), text);
+    const ProgramResult result = runWithoutSettings({"--settings", settings, file("a.htm")});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(fileBytes(file("a.htm")), text);
+    EXPECT_EQ(result.standardError, "quorvel-cli: Cannot optimize " + file("a.htm") +
+                                        ": line 1, table row 1 does not end within its work "
+                                        "budget\n");
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"a.htm", "options.ini", "sorting.ini"}));
 }
 
 TEST_F(ExecutableTest, aFailedFileIsReportedAndTheOthersStillProcessed)

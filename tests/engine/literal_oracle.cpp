@@ -13,19 +13,21 @@ namespace oracle {
 
 using engine::Switch;
 
-bool replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
-                  std::size_t work, std::size_t maxLineSize)
+PassEnd replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
+                     std::size_t work, std::size_t maxLineSize)
 {
     const bool resume = engine::searchForm(replacement).find(find) != std::string::npos;
     const std::size_t cost = find.size() + replacement.size();
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = engine::searchForm(line).find(find, resume ? from : 0);
-        if (at == std::string::npos || work < cost)
-            return false;
+        if (at == std::string::npos)
+            return PassEnd::Done;
+        if (work < cost)
+            return PassEnd::OutOfWork;
         if (replacement.size() > find.size() &&
             line.size() - find.size() + replacement.size() > maxLineSize)
-            return true;
+            return PassEnd::TooLarge;
         work -= cost;
         line.replace(at, find.size(), replacement);
         from = at + replacement.size();
@@ -43,7 +45,7 @@ void applyTagPasses(std::string &line, const engine::Options &options)
 }
 
 std::size_t applyTagPasses(std::string &line, const engine::Options &options,
-                           std::size_t maxLineSize)
+                           std::size_t maxLineSize, bool *outOfWork)
 {
     auto pass = [&](Switch flag, std::string_view find, std::string_view replacement) {
         if (options.isOn(flag))
@@ -61,9 +63,14 @@ std::size_t applyTagPasses(std::string &line, const engine::Options &options,
             continue;
         const std::string replacement = engine::isBlank(row.replacement) ? "" : row.replacement;
         const std::string find = engine::searchForm(row.find);
-        if (replaceEvery(line, find, replacement,
-                         engine::passWorkBudget(line.size(), find, replacement), maxLineSize))
+        const PassEnd end = replaceEvery(
+            line, find, replacement,
+            engine::passWorkBudget(line.size(), find, replacement, maxLineSize), maxLineSize);
+        if (end != PassEnd::Done) {
+            if (outOfWork)
+                *outOfWork = end == PassEnd::OutOfWork;
             return i;
+        }
     }
     if (options.isOn(Switch::BS)) {
         while (!line.empty() && static_cast<unsigned char>(line[0]) <= 32)
@@ -347,7 +354,10 @@ RunResult run(engine::DocumentLines &document, const engine::Options &options)
         for (long i = 0; i < static_cast<long>(copy.size()); ++i)
             around += i == index ? 0 : copy[i].size();
         const std::size_t room = around < limit ? limit - around : 0;
-        const std::size_t row = applyTagPasses(line, options, room);
+        bool outOfWork = false;
+        const std::size_t row = applyTagPasses(line, options, room, &outOfWork);
+        if (row != kNoRow && outOfWork)
+            throw engine::PassOutOfWorkError(sourceLine, static_cast<std::int64_t>(row) + 1);
         if (row != kNoRow)
             throw engine::TextTooLargeError(sourceLine, static_cast<std::int64_t>(row) + 1, limit);
         scanLine(line, state, options);

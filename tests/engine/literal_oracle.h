@@ -16,15 +16,21 @@
 
 namespace oracle {
 
+/// How a pass of replaceEvery() ended.
+enum class PassEnd {
+    Done,      ///< no occurrence left
+    TooLarge,  ///< stopped before a change that would make the line too long
+    OutOfWork, ///< stopped with an occurrence left and too little work for it
+};
+
 /// Replace (or, with an empty replacement, delete) the first occurrence, then search again
 /// from the line's first character; from just after the inserted text when the replacement's
 /// search form contains the find text. Every change spends the lengths of the find text and
 /// the replacement from `work`; the pass stops when the next change would overspend it. It
-/// stops too, returning true, before a change that would make the line longer than
-/// `maxLineSize`.
-bool replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
-                  std::size_t work,
-                  std::size_t maxLineSize = std::numeric_limits<std::size_t>::max());
+/// stops too before a change that would make the line longer than `maxLineSize`.
+PassEnd replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
+                     std::size_t work,
+                     std::size_t maxLineSize = std::numeric_limits<std::size_t>::max());
 
 /// The same with the engine's work budget for the line.
 void replaceEvery(std::string &line, std::string_view find, std::string_view replacement);
@@ -34,9 +40,10 @@ inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 void applyTagPasses(std::string &line, const engine::Options &options);
 
 /// The same with no table row allowed to make the line longer than `maxLineSize`: returns the
-/// index of the row that would have (the line then holds unfinished work), or kNoRow.
+/// index of the row that would have, or that ran out of work (`outOfWork` then says so; the
+/// line holds unfinished work), or kNoRow.
 std::size_t applyTagPasses(std::string &line, const engine::Options &options,
-                           std::size_t maxLineSize);
+                           std::size_t maxLineSize, bool *outOfWork = nullptr);
 
 std::size_t findTagEnd(const std::string &line, long start, engine::ScanState &state);
 std::size_t findAttributeEnd(const std::string &line, long start);
@@ -75,7 +82,8 @@ struct RunResult
 /// The run in its most literal form, the independent check of the fast runs: a working copy
 /// held as a list whose lines are erased in place.
 /// Throws engine::TextTooLargeError when a table row would make the lines' bytes exceed
-/// engine::textSizeLimit() of what they were.
+/// engine::textSizeLimit() of what they were, and engine::PassOutOfWorkError when a row runs
+/// out of its work budget.
 RunResult run(engine::DocumentLines &document, const engine::Options &options);
 
 } // namespace oracle

@@ -318,10 +318,14 @@ TEST(OracleCompare, OccurrencePassAgreesWithTheRestartingSearch)
         std::string fast = line, literal = line;
         const PassOutcome outcome =
             replaceEveryOccurrence(fast, find, replacement, PassLimits{work, maxLineSize});
-        const bool tooLarge = oracle::replaceEvery(literal, find, replacement, work, maxLineSize);
+        const oracle::PassEnd end =
+            oracle::replaceEvery(literal, find, replacement, work, maxLineSize);
         ASSERT_EQ(fast, literal) << "line [" << line << "] find [" << find << "] replacement ["
                                  << replacement << "] work " << work << " max " << maxLineSize;
-        ASSERT_EQ(outcome.tooLarge, tooLarge) << "line [" << line << "] find [" << find << "]";
+        ASSERT_EQ(outcome.tooLarge, end == oracle::PassEnd::TooLarge)
+            << "line [" << line << "] find [" << find << "]";
+        ASSERT_EQ(outcome.outOfWork, end == oracle::PassEnd::OutOfWork)
+            << "line [" << line << "] find [" << find << "]";
     }
 }
 

@@ -126,6 +126,7 @@ TEST(ReplacementBound, AnEndlesslyRegrowingRowStopsAtTheBound)
         EXPECT_EQ(fast.size(), 3 + 2 * changes);
         EXPECT_EQ(outcome.replacements, changes);
         EXPECT_FALSE(outcome.tooLarge);
+        EXPECT_TRUE(outcome.outOfWork) << "an occurrence is left";
     }
 }
 
@@ -170,7 +171,8 @@ TEST(ReplacementBound, AGrowingLineStopsAtItsLimit)
         const PassOutcome outcome =
             replaceEveryOccurrence(fast, c.find, c.replacement, PassLimits{1000000, c.maxLineSize});
         const bool literalTooLarge =
-            oracle::replaceEvery(literal, c.find, c.replacement, 1000000, c.maxLineSize);
+            oracle::replaceEvery(literal, c.find, c.replacement, 1000000, c.maxLineSize) ==
+            oracle::PassEnd::TooLarge;
         EXPECT_EQ(fast, c.expected) << c.input << ": " << c.find << " -> " << c.replacement;
         EXPECT_EQ(outcome.tooLarge, c.tooLarge) << c.input;
         EXPECT_EQ(literal, c.expected) << "literal: " << c.input;

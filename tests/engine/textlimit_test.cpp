@@ -24,12 +24,14 @@ struct Stop
 {
     std::int64_t line = 0;
     std::int64_t row = 0;
+    bool outOfWork = false; // rather than out of room
     bool operator==(const Stop &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &out, const Stop &stop)
 {
-    return out << "line " << stop.line << ", row " << stop.row;
+    return out << "line " << stop.line << ", row " << stop.row
+               << (stop.outOfWork ? ", out of work" : ", too large");
 }
 
 template <typename Work> std::optional<Stop> stopOf(Work &&work)
@@ -37,7 +39,9 @@ template <typename Work> std::optional<Stop> stopOf(Work &&work)
     try {
         work();
     } catch (const TextTooLargeError &error) {
-        return Stop{error.line(), error.row()};
+        return Stop{error.line(), error.row(), false};
+    } catch (const PassOutOfWorkError &error) {
+        return Stop{error.line(), error.row(), true};
     }
     return std::nullopt;
 }
@@ -111,20 +115,37 @@ TEST(TextLimit, AJoinedLineThatDoublesStopsWithTheLineAndRow)
 
 TEST(TextLimit, ARowThatKeepsReformingItsTextStopsOnceTheLinesReachTheLimit)
 {
-    // "ab" -> "bbaa" never ends on "abab": each line grows by the pass's work budget, 65,540
-    // changes of 2 bytes, to 131,084 bytes. 3,000 lines of 4 bytes: the limit is
-    // 64 * 12,000 + 64 MB = 67,876,864 bytes, and line k passes it when
-    // 131,080 k + 12,000 > 67,876,864, so at k = 518.
+    // "ab" -> "bbaa" never ends on "abab": the first line grows 2 bytes a change until, with
+    // the other 2,999 lines of 4 bytes, it would pass the limit of 64 * 12,000 + 64 MB.
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += "abab\r\n";
     const Options options = optionsWith({}, {{"x", "ab", "bbaa"}});
     for (const Path path : kPaths) {
         std::string output;
-        EXPECT_EQ(stopOnPath(path, text, options, &output), (Stop{518, 1})) << nameOf(path);
+        EXPECT_EQ(stopOnPath(path, text, options, &output), (Stop{1, 1})) << nameOf(path);
         if (path == Path::Lines) {
             EXPECT_EQ(output, text) << "a working copy leaves the document as it was";
         }
+    }
+}
+
+TEST(TextLimit, ARowEndsWhenItFitsTheLimitOrStopsTheRun)
+{
+    // "ab" -> "bba" on 17 "a" then "b" doubles the "b" for every "a": 131,071 changes, far
+    // past the line's length plus 64 K, to a line of 131,089 bytes, within the limit.
+    const std::string doubling = std::string(17, 'a') + "b\r\n";
+    const std::string doubled = std::string(131072, 'b') + std::string(17, 'a') + "\r\n";
+    // "ab" -> "bbaa" on "aab" never ends: it grows to the limit and stops there, on the line
+    // and the row it was at.
+    const Options regrowing = optionsWith({}, {{"", "", ""}, {"x", "ab", "bbaa"}});
+    for (const Path path : kPaths) {
+        std::string output;
+        EXPECT_EQ(stopOnPath(path, doubling, optionsWith({}, {{"x", "ab", "bba"}}), &output),
+                  std::nullopt)
+            << nameOf(path);
+        EXPECT_EQ(output, doubled) << nameOf(path);
+        EXPECT_EQ(stopOnPath(path, "<p>\r\naab", regrowing), (Stop{2, 2})) << nameOf(path);
     }
 }
 
@@ -158,13 +179,15 @@ TEST(TextLimit, ASortingRowFinishesOnEveryPath)
     }
 }
 
-TEST(TextLimit, TheMessageNamesTheLineTheRowAndTheLimit)
+TEST(TextLimit, TheMessagesNameTheLineTheRowAndTheLimit)
 {
     // A document whose lines hold 107 bytes, their breaks left out, stopped on its line 27 by
     // the table's first row.
     const TextTooLargeError error(27, 1, textSizeLimit(107));
     EXPECT_STREQ(error.what(),
                  "line 27, table row 1 would make the text larger than 67115712 bytes");
+    EXPECT_STREQ(PassOutOfWorkError(3, 2).what(),
+                 "line 3, table row 2 does not end within its work budget");
 }
 
 } // namespace

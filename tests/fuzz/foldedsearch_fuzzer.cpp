@@ -38,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string literal = line;
     const engine::PassOutcome outcome = engine::replaceEveryOccurrence(
         fast, find, replacement, engine::PassLimits{work, maxLineSize});
-    const bool tooLarge = oracle::replaceEvery(literal, find, replacement, work, maxLineSize);
+    const oracle::PassEnd end = oracle::replaceEvery(literal, find, replacement, work, maxLineSize);
     fuzz::check(fast == literal, "replaceEveryOccurrence within limits");
-    fuzz::check(outcome.tooLarge == tooLarge, "the pass's too-large flag");
+    fuzz::check(outcome.tooLarge == (end == oracle::PassEnd::TooLarge),
+                "the pass's too-large flag");
+    fuzz::check(outcome.outOfWork == (end == oracle::PassEnd::OutOfWork),
+                "the pass's out-of-work flag");
 
     // The engine's budget: the oracle redoes each change from the start, so only rows that
     // never grow the line, on lines it works through quickly (a growing row that keeps

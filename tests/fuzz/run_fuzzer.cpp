@@ -1,7 +1,7 @@
 // The optimization run with switches and a replacement table taken from the input, on the
 // document that follows them: the literal oracle, the line run (serial and worked out ahead
 // on threads) and the flat run (serial and on a pool, handed over in small pieces) must give
-// the same text, or stop at the same line and row.
+// the same text, or stop at the same line and row for the same reason.
 #include "check.h"
 #include "fuzzinput.h"
 
@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -25,7 +26,7 @@ using namespace engine;
 struct Outcome
 {
     std::string text;
-    std::optional<std::pair<std::int64_t, std::int64_t>> stop;
+    std::optional<std::tuple<std::int64_t, std::int64_t, bool>> stop; // line, row, too large
 };
 
 template <typename Work> Outcome outcomeOf(Work &&work)
@@ -33,9 +34,10 @@ template <typename Work> Outcome outcomeOf(Work &&work)
     Outcome outcome;
     try {
         outcome.text = work();
-    } catch (const TextTooLargeError &error) {
+    } catch (const RunStoppedError &error) {
         outcome.text.clear();
-        outcome.stop = std::make_pair(error.line(), error.row());
+        outcome.stop = std::make_tuple(error.line(), error.row(),
+                                       dynamic_cast<const TextTooLargeError *>(&error) != nullptr);
     }
     return outcome;
 }

@@ -60,6 +60,12 @@ TEST(RunStatus, AStoppedRunNamesTheLineTheRowAndTheLimitInWholeMegabytes)
               std::string(u8" Прервано: строка 27, замена 1: текст > 64 МБ"_cp));
 }
 
+TEST(RunStatus, ARunStoppedByARowThatRunsOutOfWorkNamesTheLineAndTheRow)
+{
+    EXPECT_EQ(passOutOfWorkText(1, 3),
+              QStringLiteral(" Прервано: строка 1, замена 3: слишком много замен"));
+}
+
 TEST(RunStatus, ElapsedTimeIsMinutesAndSecondsOfA24HourClock)
 {
     struct Case

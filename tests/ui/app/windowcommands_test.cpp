@@ -208,6 +208,29 @@ TEST_F(WindowCommandsTest, ARunStoppedByTheSizeLimitSaysSoAndUndoBringsTheTextBa
     EXPECT_EQ(readFile(file), text) << "nothing was saved";
 }
 
+TEST_F(WindowCommandsTest, ARunStoppedByARowThatRunsOutOfWorkSaysSoAndUndoBringsTheTextBack)
+{
+    // "ba" -> "ab" sorts the line: 46,343 "b" then as many "a" need a few more changes than
+    // the budget of a line that long (about half a minute of work). Live mode shows the lines
+    // before it worked out.
+    options.rows = {{"x", "ba", "ab"}};
+    options.set(engine::Switch::Scroll, true);
+    options.set(engine::Switch::P, true);
+    const std::string text =
+        "<p>a\r\n" + std::string(46343, 'b') + std::string(46343, 'a') + "\r\n<p>c\r\n";
+    createWindow();
+    const QString file = openFile(text);
+    press(Qt::Key_F9);
+    EXPECT_EQ(statusText(), QStringLiteral(" Прервано: строка 2, замена 1: слишком много замен"));
+    EXPECT_TRUE(undoPairOn());
+    EXPECT_EQ(editorBytes().substr(0, 3), "a\r\n") << "the line before it was worked out";
+
+    press(Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(editorBytes(), text);
+    EXPECT_FALSE(undoPairOn());
+    EXPECT_EQ(readFile(file), text) << "nothing was saved";
+}
+
 TEST_F(WindowCommandsTest, UndoAfterTwoRunsBringsBackTheTextFromBeforeTheSecond)
 {
     options.set(engine::Switch::ES, false);
