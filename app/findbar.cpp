@@ -90,6 +90,9 @@ FindBar::FindBar(QPlainTextEdit &editor, QWidget *parent) : QWidget(parent), m_e
     connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::replaceAll);
     connect(m_close, &QToolButton::clicked, this, &FindBar::close);
     connect(m_replacement, &QLineEdit::returnPressed, this, &FindBar::replaceOne);
+    // Tab goes from the pattern to the replacement, then to the buttons.
+    setTabOrder(m_pattern, m_replacement);
+    setTabOrder(m_replacement, m_next);
     // Enter finds the next occurrence, Shift+Enter the previous one.
     m_pattern->installEventFilter(this);
 

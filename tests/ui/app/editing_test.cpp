@@ -128,6 +128,8 @@ TEST_F(EditingTest, ReplaceOneByOneAndAllAsEditsOfTheUser)
     memo()->moveCursor(QTextCursor::Start);
     press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_TRUE(child<QLineEdit>("editReplace")->isVisible());
+    QTest::keyClick(pattern(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>("editReplace")) << "Tab goes on to it";
     pattern()->setText(QStringLiteral("кот"));
     child<QLineEdit>("editReplace")->setText(QStringLiteral("пёс"));
 
