@@ -1,5 +1,6 @@
 #include "editordocument.h"
 
+#include "engine/textblocks.h"
 #include "platform/textcodec.h"
 
 #include <QPlainTextEdit>
@@ -31,9 +32,11 @@ private:
 EditorDocument::EditorDocument(QPlainTextEdit &editor) : m_editor(editor)
 {
     QTextDocument *document = editor.document();
-    m_changeConnection = QObject::connect(
-        document, &QTextDocument::contentsChange, &editor,
-        [this](int from, int, int charsAdded) { noteUserChange(from, charsAdded); });
+    m_changeConnection = QObject::connect(document, &QTextDocument::contentsChange, &editor,
+                                          [this](int from, int, int charsAdded) {
+                                              forgetKeptBlocks();
+                                              noteUserChange(from, charsAdded);
+                                          });
     m_changedConnection = QObject::connect(document, &QTextDocument::contentsChanged, &editor,
                                            [this] { storeUserTextAsBytes(); });
 }
@@ -133,6 +136,7 @@ void EditorDocument::replaceAll(std::vector<std::string> lines)
 
 void EditorDocument::setBlocks(std::vector<std::string> blocks, engine::TextEncoding encoding)
 {
+    forgetKeptBlocks();
     m_encoding = encoding;
     setBlocks(std::move(blocks));
     if (m_encodingListener)
@@ -167,6 +171,30 @@ void EditorDocument::setText(const QString &text)
 }
 
 std::vector<std::string> EditorDocument::blocks() const
+{
+    if (m_keptBlocks) {
+        std::vector<std::string> kept = std::move(*m_keptBlocks);
+        m_keptBlocks.reset();
+        return kept;
+    }
+    return readBlocks();
+}
+
+std::string EditorDocument::text() const
+{
+    if (!m_keepingBlocks)
+        return engine::joinBlocks(readBlocks());
+    if (!m_keptBlocks)
+        m_keptBlocks = readBlocks();
+    return engine::joinBlocks(*m_keptBlocks);
+}
+
+void EditorDocument::forgetKeptBlocks()
+{
+    m_keptBlocks.reset();
+}
+
+std::vector<std::string> EditorDocument::readBlocks() const
 {
     std::vector<std::string> all;
     all.reserve(static_cast<std::size_t>(textDocument().blockCount()));
@@ -221,12 +249,14 @@ void EditorDocument::focus()
 
 void EditorDocument::beginProgramEdit()
 {
+    forgetKeptBlocks();
     if (m_programEditDepth++ == 0)
         textDocument().setUndoRedoEnabled(false);
 }
 
 void EditorDocument::endProgramEdit()
 {
+    forgetKeptBlocks();
     if (--m_programEditDepth > 0)
         return;
     // Turning recording back on starts the editor's undo afresh: the user's earlier edits

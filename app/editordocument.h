@@ -61,8 +61,11 @@ public:
     void put(int index, std::string_view text) override;
     void remove(int index) override;
     void replaceAll(std::vector<std::string> lines) override;
+    /// Inside a OneRead, the ones text() read when nothing changed since.
     std::vector<std::string> blocks() const override;
     void setBlocks(std::vector<std::string> blocks) override;
+    /// Inside a OneRead, keeps the blocks it reads for the next blocks().
+    std::string text() const override;
     std::uint64_t wholeTextLength() const override;
 
     /// Gives the editor the keyboard focus.
@@ -83,6 +86,28 @@ public:
         EditorDocument &m_document;
     };
 
+    /// While it lives, the blocks that text() reads are kept for the next blocks(), unless
+    /// the text changes first: a run's undo copy and the run itself read the editor's text
+    /// once. (Not nestable.)
+    class OneRead
+    {
+    public:
+        explicit OneRead(EditorDocument &document) : m_document(document)
+        {
+            m_document.m_keepingBlocks = true;
+        }
+        ~OneRead()
+        {
+            m_document.m_keepingBlocks = false;
+            m_document.forgetKeptBlocks();
+        }
+        OneRead(const OneRead &) = delete;
+        OneRead &operator=(const OneRead &) = delete;
+
+    private:
+        EditorDocument &m_document;
+    };
+
     /// Inside an edit group: completes the edits collected so far, so the editor shows them, and
     /// moves the caret to the line changed last. Does nothing outside one.
     void revealChanges();
@@ -95,6 +120,8 @@ private:
 
     QTextDocument &textDocument() const;
     std::string bytesOf(const QTextBlock &block) const;
+    std::vector<std::string> readBlocks() const;
+    void forgetKeptBlocks();
     std::string_view takeByteOrderMark(std::string_view firstLine);
     template <typename Edit> void editLine(int index, Edit &&edit);
     std::uint64_t lineLength(const QTextBlock &block) const;
@@ -124,6 +151,10 @@ private:
     int m_userChangeTo = -1;
     QMetaObject::Connection m_changeConnection;
     QMetaObject::Connection m_changedConnection;
+    // The blocks text() read, while the text is as it was then: every change, the program's
+    // and the user's, forgets them.
+    mutable std::optional<std::vector<std::string>> m_keptBlocks;
+    bool m_keepingBlocks = false;
 };
 
 } // namespace app

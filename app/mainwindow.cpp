@@ -286,6 +286,8 @@ bool MainWindow::runOptimization()
 {
     const LongOperation operation(*this);
     const EditorDocument::EditGroup edits(m_document);
+    // The undo copy and the run read the editor's text once.
+    const EditorDocument::OneRead oneRead(m_document);
     focusEditor();
     // The snapshot holds the text from before the first change; Undo offers it only once it
     // was written, and a failure stops the run before anything changes.

@@ -357,3 +357,39 @@ TEST(EditorDocument, TheProgramsEditsAreNotInTheEditorsUndo)
     }
     EXPECT_FALSE(editor.widget.document()->isUndoAvailable());
 }
+
+TEST(EditorDocument, ARunsOneReadGivesTheTextAsItIsWhenBlocksAreAskedFor)
+{
+    Editor editor;
+    editor.document.setBlocks({"<p>one", "two", ""});
+    {
+        // Read once, then asked again with nothing changed: the same blocks.
+        const EditorDocument::OneRead oneRead(editor.document);
+        EXPECT_EQ(editor.document.text(), "<p>one\r\ntwo\r\n");
+        EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"<p>one", "two", ""}));
+        // Taken once: the next read is the editor's own.
+        EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"<p>one", "two", ""}));
+    }
+    {
+        // The user types between the two reads.
+        const EditorDocument::OneRead oneRead(editor.document);
+        EXPECT_EQ(editor.document.text(), "<p>one\r\ntwo\r\n");
+        editor.widget.moveCursor(QTextCursor::End);
+        typeInto(&editor.widget, QStringLiteral("x"));
+        EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"<p>one", "two", "x"}));
+    }
+    {
+        // The program edits between the two reads.
+        const EditorDocument::OneRead oneRead(editor.document);
+        EXPECT_EQ(editor.document.text(), "<p>one\r\ntwo\r\nx");
+        editor.document.put(1, "2");
+        EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"<p>one", "2", "x"}));
+        EXPECT_EQ(editor.document.text(), "<p>one\r\n2\r\nx");
+        editor.document.setBlocks({"new"}, engine::TextEncoding::Windows1251);
+        EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"new"}));
+    }
+    // Outside one, a read keeps nothing.
+    EXPECT_EQ(editor.document.text(), "new");
+    editor.document.put(0, "newer");
+    EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"newer"}));
+}
