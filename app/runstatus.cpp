@@ -13,10 +13,13 @@ QString progressText(int lineCount, int index)
 
 QString summaryText(const engine::RunResult &result)
 {
-    return QStringLiteral(" Оптимизация заняла: ") + elapsedTimeText(result.elapsed) +
-           QStringLiteral("  Сжатие: ") +
-           QString::number(engine::compressionFigure(result.lengthBefore, result.lengthAfter)) +
-           u'%';
+    QString text =
+        QStringLiteral(" Оптимизация заняла: ") + elapsedTimeText(result.elapsed) +
+        QStringLiteral("  Сжатие: ") +
+        QString::number(engine::compressionFigure(result.lengthBefore, result.lengthAfter)) + u'%';
+    if (!result.hazards.empty())
+        text += QStringLiteral("  Опасных мест: ") + QString::number(result.hazards.size());
+    return text;
 }
 
 QString textTooLargeText(std::int64_t line, std::int64_t row, std::uint64_t limit)

@@ -15,7 +15,9 @@ namespace app {
 QString progressText(int lineCount, int index);
 
 /// The status line after a run: " Оптимизация заняла: " + elapsedTimeText + "  Сжатие: " +
-/// the compression figure of its lengths + "%".
+/// the compression figure of its lengths + "%", and after a run that found hazards
+/// "  Опасных мест: " + their number. The count ends the same field rather than taking one of
+/// its own, so that it goes when the next text replaces the summary.
 QString summaryText(const engine::RunResult &result);
 
 /// The status line of a run stopped at a table row that would have made the text too large:

@@ -99,7 +99,23 @@ const TableButtonPlace kTableButtons[] = {
 const QRect kGridPlace{5, 14, 159, 67};
 const QRect kNoShowPlace{30, 30, 155, 33};
 const QRect kOkPlace{284, 252, 89, 25};
-const QSize kClientSize{381, 284};
+// The protections' check box needs a whole row of its own, which the client area gains at
+// its foot: every other control keeps its place.
+const QRect kProtectPlace{4, 285, 373, 17};
+const QSize kClientSize{381, 306};
+
+const char16_t kProtectText[] = u"Защита: <pre>, <textarea>, условные комментарии, SSI, DOCTYPE";
+const char16_t kProtectToolTip[] =
+    u"Правила оставляют как есть:\n"
+    u"• содержимое <pre> и <textarea> байт в байт, на всех его строках: пробелы, пустые "
+    u"строки, пробелы в концах строк;\n"
+    u"• <!DOCTYPE ...>;\n"
+    u"• условные комментарии <!--[if ...]> и <![endif]-->;\n"
+    u"• серверные вставки SSI <!--#...-->;\n"
+    u"• теги, лишь начинающиеся с p (<pre>, <param>, <picture>...): удаляется только <p>;\n"
+    u"• face= вне тега: удаляется только атрибут тега;\n"
+    u"• кавычки значения, в котором есть пробел, >, ', \", = или `;\n"
+    u"• пробелы в строках в кавычках в скриптах.";
 
 QString text(const char16_t *utf16)
 {
@@ -154,7 +170,13 @@ engine::Options OptionsDialog::options() const
     for (std::size_t i = 0; i < engine::kSwitchCount; ++i)
         options.switches[i] = m_switches[i]->isChecked();
     options.rows = m_table->rows();
+    options.protect = m_protect->isChecked();
     return options;
+}
+
+QCheckBox *OptionsDialog::protectBox() const
+{
+    return m_protect;
 }
 
 QCheckBox *OptionsDialog::switchBox(Switch s) const
@@ -243,6 +265,12 @@ void OptionsDialog::buildLayout()
     m_btnDelete = buttons[2];
     m_btnOnOff = buttons[3];
 
+    m_protect = new QCheckBox(text(kProtectText), this);
+    m_protect->setObjectName(QStringLiteral("chkProtect"));
+    m_protect->setToolTip(text(kProtectToolTip));
+    m_protect->setGeometry(kProtectPlace);
+    fitToText(m_protect, false);
+
     m_btnOKsetting = new QPushButton(QIcon(QStringLiteral(":/optionsdialog/ok.png")),
                                      QStringLiteral("OK"), this);
     m_btnOKsetting->setObjectName(QStringLiteral("btnOKsetting"));
@@ -257,6 +285,7 @@ void OptionsDialog::connectHandlers()
         const auto s = static_cast<Switch>(i);
         connect(m_switches[i], &QCheckBox::toggled, this, [this, s] { switchToggled(s); });
     }
+    connect(m_protect, &QCheckBox::toggled, this, &OptionsDialog::protectToggled);
 
     connect(m_btnAdd, &QToolButton::clicked, this, &OptionsDialog::addRow);
     connect(m_btnSaveTable, &QToolButton::clicked, this, &OptionsDialog::storeTableNow);
@@ -336,6 +365,9 @@ void OptionsDialog::readSettings()
         loadTable(stored.rows);
         m_mayStoreTable = true;
         m_btnSaveTable->setEnabled(false);
+        // Restored without a write back: it turns nothing else on.
+        const QSignalBlocker quiet(m_protect);
+        m_protect->setChecked(stored.protect);
     });
 }
 
@@ -362,12 +394,21 @@ void OptionsDialog::followSettingsFile()
         const QSignalBlocker blocker(m_switches[i]);
         m_switches[i]->setChecked(stored.isOn(s));
     }
+    if (stored.protect != m_stored.protect) {
+        const QSignalBlocker blocker(m_protect);
+        m_protect->setChecked(stored.protect);
+    }
     if (stored.rows != m_stored.rows && stored.rows != m_table->rows()) {
         loadTable(stored.rows);
         m_grid->setCurrentIndex(m_table->index(0, 0));
         m_btnSaveTable->setEnabled(false);
     }
     m_stored = stored;
+}
+
+void OptionsDialog::protectToggled()
+{
+    handle([this] { m_store.writeFlag(settings::kProtectKey, m_protect->isChecked()); });
 }
 
 void OptionsDialog::switchToggled(Switch s)

@@ -28,12 +28,13 @@ namespace optionsdialog {
 class ReplaceGridView;
 class ReplacementTableModel;
 
-/// The options dialog: the fifteen rule switches and the replacement table. Each run starts
-/// with options() as they are at that moment, shown or hidden, saved or not. Each switch
-/// stores its key at every change of its state; the table is stored by the Save-table button and by
-/// OK. Created hidden once at start-up, shown modally by the Options command, hidden by OK or the
-/// close box or Escape. Errors of settings writes are reported through `prompts`'
-/// error box and end the handler at the failing step.
+/// The options dialog: the fifteen rule switches, the protections and the replacement table.
+/// Each run starts
+/// with options() as they are at that moment, shown or hidden, saved or not. Each switch, and
+/// the protections' box, stores its key at every change of its state; the table is stored by the
+/// Save-table button and by OK. Created hidden once at start-up, shown modally by the Options
+/// command, hidden by OK or the close box or Escape. Errors of settings writes are reported through
+/// `prompts`' error box and end the handler at the failing step.
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -45,14 +46,16 @@ public:
                   QWidget *parent = nullptr);
     ~OptionsDialog() override;
 
-    /// The options as they stand: the check states of the switches and the grid's data rows
-    /// (at least one) as typed, as Windows-1251 bytes.
+    /// The options as they stand: the check states of the switches and of the protections, and
+    /// the grid's data rows (at least one) as typed, as Windows-1251 bytes.
     engine::Options options() const;
     /// The check state of the switch's check box.
     bool isOn(engine::Switch s) const;
 
     /// The check box of a switch (named after its settings key).
     QCheckBox *switchBox(engine::Switch s) const;
+    /// The protections' check box `chkProtect`, stored under settings::kProtectKey.
+    QCheckBox *protectBox() const;
     /// The grid `ReplaceGrid`.
     QTableView *replaceGrid() const;
 
@@ -80,6 +83,7 @@ private:
 
 private slots:
     void switchToggled(engine::Switch s);
+    void protectToggled();
     void addRow();
     void storeTableNow();
     void deleteRow();
@@ -103,6 +107,7 @@ private:
     bool m_fileUnusable = false;
 
     std::array<QCheckBox *, engine::kSwitchCount> m_switches{};
+    QCheckBox *m_protect = nullptr;
     ReplacementTableModel *m_table = nullptr;
     ReplaceGridView *m_grid = nullptr;
     QToolButton *m_btnAdd = nullptr;

@@ -41,3 +41,33 @@ TEST_F(MainWindowTest, EachRunStartsWithTheOptionsDialogsOptionsAndTheDialogShow
     EXPECT_TRUE(settingsFile().contains("chkP=0"));
     EXPECT_TRUE(prompts.texts(testing_ui::ScriptedPrompts::Kind::Error).isEmpty());
 }
+
+TEST_F(MainWindowTest, ProtectInTheDialogKeepsWhatItProtectsAndTheStatusLineCountsTheHazards)
+{
+    writeSettings("[Quorvel]\r\nchkP=1\r\nchkComment=1\r\nProtect=1\r\n");
+    createWindow();
+    OptionsDialog box(window->settingsStore(), prompts, window.get());
+    window->setOptions([&box] { return box.options(); }, [&box] { box.exec(); });
+    const std::string page = "<!DOCTYPE html>\r\n<meta charset=koi8-r><p>a</p>\r\n"
+                             "<pre>x  y</pre>\r\n";
+    setEditorBytes(page);
+    trigger("menuGo");
+    EXPECT_EQ(editorBytes(), "<!DOCTYPE html>\r\n<meta charset=koi8-r>a\r\n<pre>x  y</pre>\r\n");
+    // The document type (kept, but still a place a rule would break) and the charset.
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral(" Оптимизация заняла: ")));
+    EXPECT_TRUE(statusText().endsWith(QStringLiteral("  Опасных мест: 2")))
+        << statusText().toStdString();
+
+    box.protectBox()->setChecked(false);
+    EXPECT_TRUE(settingsFile().contains("Protect=0"));
+    setEditorBytes(page);
+    trigger("menuGo");
+    EXPECT_EQ(editorBytes(), "\r\n<meta charset=koi8-r>a\r\nx y</pre>\r\n");
+    EXPECT_TRUE(statusText().endsWith(QStringLiteral("  Опасных мест: 4")))
+        << statusText().toStdString();
+
+    setEditorBytes("<b>plain</b>");
+    trigger("menuGo");
+    EXPECT_TRUE(statusText().endsWith(QStringLiteral("%"))) << "no hazard, no count";
+    EXPECT_TRUE(prompts.texts(testing_ui::ScriptedPrompts::Kind::Error).isEmpty());
+}

@@ -47,6 +47,18 @@ TEST(RunStatus, ProgressAndSummaryAreTheExactTexts)
     EXPECT_EQ(QStringLiteral("  Сжатие: ").size(), 10);
 }
 
+TEST(RunStatus, ARunThatFoundHazardsEndsItsSummaryWithTheirNumber)
+{
+    engine::RunResult result = resultOf(7s, 100, 82);
+    result.hazards = {{engine::HazardKind::Doctype, 1, 1},
+                      {engine::HazardKind::TagNotP, 3, 1},
+                      {engine::HazardKind::TagNotP, 4, 9}};
+    EXPECT_EQ(summaryText(result),
+              QStringLiteral(" Оптимизация заняла: 00:07  Сжатие: 18%  Опасных мест: 3"));
+    EXPECT_EQ(platform::encodeCp1251(summaryText(result)),
+              std::string(u8" Оптимизация заняла: 00:07  Сжатие: 18%  Опасных мест: 3"_cp));
+}
+
 TEST(RunStatus, AStoppedRunNamesTheLineTheRowAndTheLimitInWholeMegabytes)
 {
     EXPECT_EQ(textTooLargeText(27, 1, 67115712),

@@ -21,9 +21,10 @@ TEST_F(OptionsDialogTest, windowIsAFixedSizeDialogWithCloseBoxOnly)
     OptionsDialog &box = createBox();
     EXPECT_FALSE(box.isVisible()) << "created hidden";
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Настройка Quorvel"));
-    EXPECT_EQ(box.size(), QSize(381, 284));
-    EXPECT_EQ(box.minimumSize(), QSize(381, 284));
-    EXPECT_EQ(box.maximumSize(), QSize(381, 284));
+    // 284 pixels high, and a row of 22 at the foot for the protections' check box.
+    EXPECT_EQ(box.size(), QSize(381, 306));
+    EXPECT_EQ(box.minimumSize(), QSize(381, 306));
+    EXPECT_EQ(box.maximumSize(), QSize(381, 306));
     const Qt::WindowFlags flags = box.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -73,6 +74,10 @@ TEST_F(OptionsDialogTest, controlsStandAtTheirPlacesWithTheirTexts)
         {"btnDelete", "grpBox4", {88, 90, 23, 23}, QString()},
         {"btnOnOff", "grpBox4", {120, 90, 23, 23}, QString()},
         {"btnOKsetting", nullptr, {284, 252, 89, 25}, QStringLiteral("OK")},
+        {"chkProtect",
+         nullptr,
+         {4, 285, 373, 17},
+         QStringLiteral("Защита: <pre>, <textarea>, условные комментарии, SSI, DOCTYPE")},
     };
     OptionsDialog &box = createBox();
     for (const Place &p : places) {
