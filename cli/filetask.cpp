@@ -27,6 +27,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -292,6 +293,12 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                 return prepared;
             }
         }
+        // A file rewritten with its own result is replaced only if nobody wrote it meanwhile.
+        struct stat readStatus
+        {
+        };
+        const bool watched = !task.review && task.destination == FileTask::Destination::InPlace &&
+                             !inputPath.empty() && stat(inputPath.c_str(), &readStatus) == 0;
         std::optional<files::FileBytes> bytes;
         if (!inputPath.empty())
             bytes = readInput(task, inputPath, streams.input, fault);
@@ -322,6 +329,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
             prepared.outcome = failure(std::move(message));
             return prepared;
         }
+        if (prepared.save && watched)
+            prepared.save->expectUnchanged(inputPath, readStatus);
         outcome.succeeded = true;
         outcome.status = statusOf(task, output.changed);
         outcome.bytesAfter = output.bytes;
@@ -349,6 +358,8 @@ FileOutcome committedOutcome(const PreparedFile &prepared, int fault)
 {
     if (fault == 0)
         return prepared.outcome;
+    if (fault == files::kChangedWhileOptimized)
+        return failure(prepared.shownPath + ": changed while being optimized, left as it is");
     return failure(createFailure(prepared.shownPath, fault));
 }
 

@@ -156,6 +156,27 @@ void PendingSave::keepStatus(mode_t mode, const timespec &modified)
         m_strategy->keepStatus(mode, modified);
 }
 
+void PendingSave::expectUnchanged(const std::string &path, const struct stat &read)
+{
+    if (m_strategy)
+        m_strategy->expectUnchanged(path, read);
+}
+
+int PendingSave::Strategy::checkUnchanged() const
+{
+    if (m_watched.empty())
+        return 0;
+    struct stat now
+    {
+    };
+    // The same file, of the same length, last written at the same moment.
+    const bool same = stat(m_watched.c_str(), &now) == 0 && now.st_dev == m_read.st_dev &&
+                      now.st_ino == m_read.st_ino && now.st_size == m_read.st_size &&
+                      now.st_mtim.tv_sec == m_read.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == m_read.st_mtim.tv_nsec;
+    return same ? 0 : kChangedWhileOptimized;
+}
+
 int PendingSave::Strategy::applyKeptStatus(int fd) const
 {
     if (!m_keeps)

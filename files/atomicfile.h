@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -82,6 +83,12 @@ public:
     /// when it is finished, in place of those the save would give it: for a copy of another
     /// file, which keeps its source's. Call it before finish().
     void keepStatus(mode_t mode, const timespec &modified);
+
+    /// Has the save check, before the file's first change (in place) or the rename, that the
+    /// file at `path` is still the one `read` describes, as it was read; when it is not (another
+    /// program wrote or replaced it), the save fails with kChangedWhileOptimized and the file
+    /// keeps what the other program wrote.
+    void expectUnchanged(const std::string &path, const struct stat &read);
 
     /// Flushes the new content's data to disk (fdatasync); may run on many saves in parallel.
     bool syncData();

@@ -8,6 +8,8 @@ std::string faultReason(int fault)
 {
     if (fault == kNotRegularFile)
         return "Not a regular file";
+    if (fault == kChangedWhileOptimized)
+        return "Changed while being optimized";
     return std::strerror(fault);
 }
 

@@ -9,6 +9,10 @@ namespace files {
 /// no fault.
 inline constexpr int kNotRegularFile = -1;
 
+/// A save's fault when the file it replaces changed after it was read (PendingSave::
+/// expectUnchanged): another program wrote it meanwhile, and its change is kept.
+inline constexpr int kChangedWhileOptimized = -2;
+
 /// The fault in words, as the system gives them ("No space left on device").
 std::string faultReason(int fault);
 

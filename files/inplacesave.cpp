@@ -94,6 +94,8 @@ public:
     {
         if (m_backupFd < 0 || m_backupNamed)
             return 0;
+        if (const int fault = checkUnchanged())
+            return fault;
         if (const int fault = beginRewriting())
             return fault;
         int fault = nameBackup();
@@ -106,6 +108,8 @@ public:
     int finish() override
     {
         if (const int fault = secureBackup(true))
+            return fault;
+        if (const int fault = m_backupNamed ? 0 : checkUnchanged())
             return fault;
         if (const int fault = beginRewriting())
             return fault;

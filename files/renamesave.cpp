@@ -76,6 +76,8 @@ public:
     int commit(CommitSync sync) override
     {
         int fault = sync.data ? syncData() : 0;
+        if (fault == 0)
+            fault = checkUnchanged();
         if (fault == 0 && m_temporary.empty())
             fault = linkUnnamed();
         const int fd = m_fd;

@@ -37,8 +37,19 @@ public:
         m_keeps = true;
     }
 
+    /// See PendingSave::expectUnchanged.
+    void expectUnchanged(const std::string &path, const struct stat &read)
+    {
+        m_watched = path;
+        m_read = read;
+    }
+
 protected:
     explicit Strategy(std::string folder) : m_folder(std::move(folder)) {}
+
+    /// Before the file's first change: kChangedWhileOptimized when the file watched with
+    /// expectUnchanged() is no longer as it was read, else 0.
+    int checkUnchanged() const;
 
     /// At the end of finish(): gives `fd` the permission bits and modification time asked for
     /// with keepStatus(), if any. Returns 0 or the fault.
@@ -49,6 +60,10 @@ private:
     bool m_keeps = false;
     mode_t m_keptMode = 0;
     timespec m_keptTime{};
+    std::string m_watched;
+    struct stat m_read
+    {
+    };
 };
 
 /// Writes the new content to a temporary file beside the target and renames it over the

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -350,3 +351,32 @@ TEST(ReportLine, showsPathBytesOnDiskAndFigure)
 }
 
 } // namespace
+
+TEST(ProcessFile, aFileWrittenByAnotherProgramDuringTheRunIsLeftAsThatProgramLeftIt)
+{
+    // Replaced by a rename (one name) and rewritten in place (two names), the file gets lines
+    // appended after it was read and before the result would take its place.
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "in place" : "by a rename");
+        testsupport::ScratchFolder folder;
+        const std::string path = folder.file("page.htm");
+        testsupport::putFile(path, kPage);
+        if (linked)
+            std::filesystem::create_hard_link(path, folder.file("other.htm"));
+        std::istringstream in;
+        std::ostringstream out;
+        cli::PreparedFile prepared =
+            cli::prepareFile(inPlace(path), everySwitchBut(Switch::Scroll), {in, out});
+        ASSERT_TRUE(prepared.save.has_value());
+        {
+            std::ofstream append(path, std::ios::app | std::ios::binary);
+            append << "<p>added meanwhile</p>\r\n";
+        }
+        const FileOutcome outcome = cli::commitAlone(prepared);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.message, path + ": changed while being optimized, left as it is");
+        EXPECT_EQ(testsupport::fileBytes(path), kPage + "<p>added meanwhile</p>\r\n");
+        EXPECT_EQ(testsupport::folderListing(folder.path()).size(), linked ? 2u : 1u)
+            << "nothing left beside it";
+    }
+}
