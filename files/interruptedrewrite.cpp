@@ -46,7 +46,8 @@ int putBack(const std::string &path, const std::string &backup, const struct sta
 }
 
 // The backup left beside the file at `path`, which `target` then describes; empty when none.
-std::string backupBeside(const std::string &path, SaveTarget &target)
+// With `removeReplacement`, the new content left beside it unrenamed is removed too.
+std::string backupBeside(const std::string &path, SaveTarget &target, bool removeReplacement)
 {
     struct stat info
     {
@@ -64,6 +65,11 @@ std::string backupBeside(const std::string &path, SaveTarget &target)
     }
     if (!S_ISREG(target.status.st_mode))
         return std::string();
+    if (removeReplacement) {
+        // Whole new content that a program killed before its rename left: the file itself is
+        // still the old one, and the next save makes it anew.
+        unlink(replacementPathFor(target.folder, target.name, target.status.st_ino).c_str());
+    }
     std::string kept = backupPathFor(target.folder, target.name, target.status.st_ino);
     struct stat backupInfo
     {
@@ -76,13 +82,13 @@ std::string backupBeside(const std::string &path, SaveTarget &target)
 std::string interruptedRewriteBackup(const std::string &path)
 {
     SaveTarget target;
-    return backupBeside(path, target);
+    return backupBeside(path, target, false);
 }
 
 int restoreInterruptedRewrite(const std::string &path, std::string &backup)
 {
     SaveTarget target;
-    const std::string kept = backupBeside(path, target);
+    const std::string kept = backupBeside(path, target, true);
     if (kept.empty())
         return 0;
     int fault = putBack(target.path, kept, target.status);

@@ -39,7 +39,7 @@ public:
                mode_t mode)
         : Strategy(target.folder), m_target(target.path), m_name(target.name),
           m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode),
-          m_replaces(target.exists)
+          m_replaces(target.exists), m_replacedInode(target.status.st_ino)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -119,7 +119,10 @@ private:
         int fault = m_replaces ? EEXIST : linkUnnamedFile(m_fd, m_target);
         m_linked = fault == 0;
         if (fault == EEXIST)
-            fault = linkAsTemporaryFile(m_fd, folder(), m_name, m_temporary, m_registration);
+            fault = m_replaces
+                        ? linkAsReplacement(m_fd, folder(), m_name, m_replacedInode, m_temporary,
+                                            m_registration)
+                        : linkAsTemporaryFile(m_fd, folder(), m_name, m_temporary, m_registration);
         return fault;
     }
 
@@ -132,6 +135,7 @@ private:
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
     bool m_replaces;       // a file was there when the save started
+    ino_t m_replacedInode; // and its inode
     bool m_linked = false; // the file without a name now has the target's
 };
 

@@ -136,9 +136,13 @@ int linkUnnamedFile(int fd, const std::string &path)
                                                                                           : errno;
 }
 
-std::string backupPathFor(const std::string &folder, std::string_view name, ino_t inode)
+namespace {
+
+// ".NAME.quorvel-INODE" followed by `kind`, NAME cut to fit.
+std::string lastingPathFor(const std::string &folder, std::string_view name, ino_t inode,
+                           std::string_view kind)
 {
-    const std::string suffix = ".quorvel-" + std::to_string(inode) + ".bak";
+    const std::string suffix = ".quorvel-" + std::to_string(inode) + std::string(kind);
     // Looked for beside every file a run reads: the folder's limit is asked only for a long
     // name, as every file system in use takes more than this.
     constexpr std::size_t kAlwaysFits = 128;
@@ -147,6 +151,18 @@ std::string backupPathFor(const std::string &folder, std::string_view name, ino_
     const std::size_t limit = nameLimit(folder);
     const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
     return folder + "." + std::string(cutName(name, room)) + suffix;
+}
+
+} // namespace
+
+std::string backupPathFor(const std::string &folder, std::string_view name, ino_t inode)
+{
+    return lastingPathFor(folder, name, inode, ".bak");
+}
+
+std::string replacementPathFor(const std::string &folder, std::string_view name, ino_t inode)
+{
+    return lastingPathFor(folder, name, inode, ".new");
 }
 
 namespace {
@@ -222,6 +238,32 @@ int linkAsTemporaryFile(int fd, const std::string &folder, std::string_view name
                                               return fault == 0 ? 0 : -1;
                                           });
     return linked == 0 ? 0 : errno;
+}
+
+int linkAsReplacement(int fd, const std::string &folder, std::string_view name, ino_t inode,
+                      std::string &path, int &registration)
+{
+    std::string candidate = replacementPathFor(folder, name, inode);
+    int fault = 0;
+    {
+        const Creating creating;
+        if (creating.ending()) {
+            registration = -1;
+            return EINTR;
+        }
+        registration = registerPath(candidate);
+        fault = linkUnnamedFile(fd, candidate);
+        // One left by a program killed before its rename: the old file is still in place.
+        if (fault == EEXIST && unlink(candidate.c_str()) == 0)
+            fault = linkUnnamedFile(fd, candidate);
+    }
+    if (fault == 0) {
+        path = std::move(candidate);
+        return 0;
+    }
+    forgetTemporaryFile(registration);
+    registration = -1;
+    return linkAsTemporaryFile(fd, folder, name, path, registration);
 }
 
 void forgetTemporaryFile(int registration)

@@ -31,6 +31,19 @@ int linkUnnamedFile(int fd, const std::string &path);
 int linkAsTemporaryFile(int fd, const std::string &folder, std::string_view name, std::string &path,
                         int &registration);
 
+/// Gives the unnamed file `fd`, the new content of `folder`'s file `name` whose inode is
+/// `inode`, the name replacementPathFor() gives, registered as createTemporaryFile registers
+/// its files, just before it is renamed over that file; one left there by a program killed
+/// before its rename is replaced. Another temporary name when that one cannot be had. Returns
+/// 0, with `path` and `registration` set, or the fault.
+int linkAsReplacement(int fd, const std::string &folder, std::string_view name, ino_t inode,
+                      std::string &path, int &registration);
+
+/// ".NAME.quorvel-INODE.new", NAME cut as createTemporaryFile cuts it: where the new content of
+/// `folder`'s file `name` (inode `inode`) is linked just before its rename. A kill between the
+/// two leaves it; the next reader removes it (restoreInterruptedRewrite).
+std::string replacementPathFor(const std::string &folder, std::string_view name, ino_t inode);
+
 /// The name under which a rewrite in place keeps the old content of `folder`'s file `name`,
 /// whose inode is `inode`, until the new content is on disk: ".NAME.quorvel-INODE.bak", NAME
 /// cut as createTemporaryFile cuts it. A crash part way leaves it for the next reader

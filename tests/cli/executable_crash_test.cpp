@@ -134,6 +134,7 @@ TEST_F(CrashTest, aRunKilledAtAnyMomentLeavesEachFileOldOrNewAndTheRerunFinishes
     int killedPartWay = 0;
     int tornWithBackup = 0;
     int backupsLeft = 0;
+    int replacementsLeft = 0;
     constexpr int kTrials = 24;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -169,12 +170,14 @@ TEST_F(CrashTest, aRunKilledAtAnyMomentLeavesEachFileOldOrNewAndTheRerunFinishes
                 ++tornWithBackup;
         }
         killedPartWay += oldOnes > 0 && newOnes > 0 ? 1 : 0;
-        // A torn file is one whose new bytes had not all reached it: only its backup may be
-        // left, and no temporary file.
+        // Only what the rerun knows to look for may be left: the backup of a file rewritten in
+        // place, and the new content of one replaced by a rename, linked just before the rename.
         for (const std::string &left : leftovers(m_folder.path())) {
-            EXPECT_TRUE(left.ends_with(".bak") && left.find(".quorvel-") != std::string::npos)
+            EXPECT_TRUE(left.find(".quorvel-") != std::string::npos &&
+                        (left.ends_with(".bak") || left.ends_with(".new")))
                 << left;
-            ++backupsLeft;
+            backupsLeft += left.ends_with(".bak") ? 1 : 0;
+            replacementsLeft += left.ends_with(".new") ? 1 : 0;
         }
 
         EXPECT_EQ(waitFor(start(arguments(tree, false), "rerun")), 0)
@@ -191,9 +194,11 @@ TEST_F(CrashTest, aRunKilledAtAnyMomentLeavesEachFileOldOrNewAndTheRerunFinishes
     RecordProperty("killedPartWay", killedPartWay);
     RecordProperty("tornWithBackup", tornWithBackup);
     RecordProperty("backupsLeft", backupsLeft);
+    RecordProperty("replacementsLeft", replacementsLeft);
     std::cerr << kTrials << " trials, " << killedPartWay << " killed with files both old and new, "
               << tornWithBackup << " files torn, " << backupsLeft
-              << " backups left for the rerun to put back\n";
+              << " backups left for the rerun to put back, " << replacementsLeft
+              << " new files left unrenamed for it to remove\n";
     EXPECT_GT(killedPartWay, 0) << "no kill came part way through the run";
 }
 

@@ -145,3 +145,15 @@ TEST(InterruptedRewrite, aSaveWaitsForTheLocksHolder)
     EXPECT_EQ(lockFile(dir.file("missing.htm"), false, other), 0);
     EXPECT_FALSE(other.held()) << "nothing to lock";
 }
+
+TEST(InterruptedRewrite, newContentLeftUnrenamedIsRemovedAndTheFileKept)
+{
+    ScratchFolder dir;
+    const std::string page = dir.file("page.htm");
+    putFile(page, "old");
+    const std::string left = replacementPathFor(dir.file(""), "page.htm", inodeOf(page));
+    EXPECT_EQ(left, dir.file(".page.htm.quorvel-" + std::to_string(inodeOf(page)) + ".new"));
+    putFile(left, "new, killed before its rename");
+    EXPECT_EQ(readDocumentFile(page), "old");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+}
