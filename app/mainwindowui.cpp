@@ -53,6 +53,7 @@ QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
 {
     QMenu *result = bar->addMenu(caption);
     result->setObjectName(QLatin1String(name));
+    result->menuAction()->setObjectName(QLatin1String(name));
     return result;
 }
 
@@ -74,9 +75,20 @@ QAction *itemWithShortcuts(QMenu *menu, const char *name, const QString &caption
     return action;
 }
 
-QFrame *horizontalLine(QWidget *parent)
+// Separators are named after their menu and their place in it: "menuEditSeparator2".
+void separator(QMenu *menu)
+{
+    int count = 1;
+    for (const QAction *each : menu->actions())
+        count += each->isSeparator() ? 1 : 0;
+    menu->addSeparator()->setObjectName(menu->objectName() + QStringLiteral("Separator") +
+                                        QString::number(count));
+}
+
+QFrame *horizontalLine(QWidget *parent, const char *name)
 {
     auto *line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
@@ -93,16 +105,17 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     window.resize(460, 329);
 
     auto *central = new QWidget(&window);
+    central->setObjectName(QStringLiteral("centralWidget"));
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(horizontalLine(central));
+    layout->addWidget(horizontalLine(central, "lineAboveToolbar"));
     panButton = new QWidget(central);
     panButton->setObjectName(QStringLiteral("panButton"));
     panButton->setFixedHeight(kPanelHeight);
     layout->addWidget(panButton);
-    layout->addWidget(horizontalLine(central));
+    layout->addWidget(horizontalLine(central, "lineBelowToolbar"));
 
     btnFileOpen = toolButton(panButton, "btnFileOpen", 7);
     btnFileSave = toolButton(panButton, "btnFileSave", 32);
@@ -147,7 +160,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
         menuFile, "menuFileSave", QStringLiteral("&Сохранить"),
         {QKeySequence(Qt::Key_F2), QKeySequence(Qt::ControlModifier | Qt::Key_S)});
     menuFileSaveAs = item(menuFile, "menuFileSaveAs", QStringLiteral("Сохранить &как..."));
-    menuFile->addSeparator();
+    separator(menuFile);
     menuEncoding = menuFile->addMenu(QStringLiteral("&Перечитать в кодировке"));
     menuEncoding->setObjectName(QStringLiteral("menuEncoding"));
     menuEncoding->menuAction()->setObjectName(QStringLiteral("menuEncoding"));
@@ -162,7 +175,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     menuRecent = menuFile->addMenu(QStringLiteral("&Недавние"));
     menuRecent->setObjectName(QStringLiteral("menuRecent"));
     menuRecent->menuAction()->setObjectName(QStringLiteral("menuRecent"));
-    menuFile->addSeparator();
+    separator(menuFile);
     menuExit =
         item(menuFile, "menuExit", QStringLiteral("В&ыход"), Qt::ControlModifier | Qt::Key_Q);
 
@@ -173,7 +186,7 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
         itemWithShortcuts(menuEdit, "menuEditRedo", QStringLiteral("&Повторить"),
                           {QKeySequence(Qt::ControlModifier | Qt::Key_Y),
                            QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z)});
-    menuEdit->addSeparator();
+    separator(menuEdit);
     menuEditCut =
         item(menuEdit, "menuEditCut", QStringLiteral("&Вырезать"), Qt::ControlModifier | Qt::Key_X);
     menuEditCopy = item(menuEdit, "menuEditCopy", QStringLiteral("&Копировать"),
@@ -182,10 +195,10 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
                          Qt::ControlModifier | Qt::Key_V);
     menuEditClear = item(menuEdit, "menuEditClear", QStringLiteral("&Удалить"),
                          Qt::ControlModifier | Qt::Key_Delete);
-    menuEdit->addSeparator();
+    separator(menuEdit);
     menuEditSelectAll = item(menuEdit, "menuEditSelectAll", QStringLiteral("Выделить &все"),
                              Qt::ControlModifier | Qt::Key_A);
-    menuEdit->addSeparator();
+    separator(menuEdit);
     menuEditFind = item(menuEdit, "menuEditFind", QStringLiteral("&Найти..."),
                         Qt::ControlModifier | Qt::Key_F);
     menuEditFindNext = item(menuEdit, "menuEditFindNext", QStringLiteral("Найти &далее"),
@@ -196,31 +209,31 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
                            Qt::ControlModifier | Qt::Key_H);
     menuEditGoToLine = item(menuEdit, "menuEditGoToLine", QStringLiteral("Перейти к с&троке..."),
                             Qt::ControlModifier | Qt::Key_L);
-    menuEdit->addSeparator();
+    separator(menuEdit);
     menuEditSelectFont = item(menuEdit, "menuEditSelectFont", QStringLiteral("Выбрать &шрифт..."));
 
     menuOptimization = menu(MainMenu, "menuOptimization", QStringLiteral("&Оптимизация"));
     menuUndo = item(menuOptimization, "menuUndo", QStringLiteral("&Отменить"),
                     Qt::ControlModifier | Qt::Key_F9);
     menuGo = item(menuOptimization, "menuGo", QStringLiteral("&Начать"), Qt::Key_F9);
-    menuOptimization->addSeparator();
+    separator(menuOptimization);
     menuView = item(menuOptimization, "menuView", QStringLiteral("&Просмотр"), Qt::Key_F8);
     menuOptions = item(menuOptimization, "menuOptions", QStringLiteral("Н&астройка..."));
 
     menuQ = menu(MainMenu, "menuQ", QStringLiteral("&?"));
     menuHelp = item(menuQ, "menuHelp", QStringLiteral("&Справка"), Qt::Key_F1);
-    menuQ->addSeparator();
+    separator(menuQ);
     menuAbout = item(menuQ, "menuAbout", QStringLiteral("&О программе"));
 
     PopupMenu = new QMenu(Memo);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     popUpUndo = item(PopupMenu, "popUpUndo", QStringLiteral("&Отмена"));
-    PopupMenu->addSeparator();
+    separator(PopupMenu);
     popUpCut = item(PopupMenu, "popUpCut", QStringLiteral("&Вырезать"));
     popUpCopy = item(PopupMenu, "popUpCopy", QStringLiteral("&Копировать"));
     popUpPaste = item(PopupMenu, "popUpPaste", QStringLiteral("Вст&авить"));
     popUpClear = item(PopupMenu, "popUpClear", QStringLiteral("&Удалить"));
-    PopupMenu->addSeparator();
+    separator(PopupMenu);
     popUpSelectAll = item(PopupMenu, "popUpSelectAll", QStringLiteral("Выделить в&се"));
 
     StatusBar = window.statusBar();

@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
+
+#include <functional>
 
 using Kind = testing_ui::ScriptedPrompts::Kind;
 
@@ -365,4 +368,39 @@ TEST_F(MainWindowTest, TheEditorNumbersItsLinesInAGutterAtItsLeft)
     memo()->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 20));
     EXPECT_GT(gutter->width(), wide);
     EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
+}
+
+TEST_F(MainWindowTest, EveryControlAndCommandHasAName)
+{
+    createWindow();
+    trigger("menuHelp");
+    trigger("menuEditReplace");
+    trigger("menuEditGoToLine");
+    QStringList unnamed;
+    // Qt's own parts of a widget (scroll bars and their holders, the size grip) are not ours.
+    auto isQtPart = [](const QWidget *w) {
+        for (const QWidget *up = w; up != nullptr; up = up->parentWidget()) {
+            if (up->objectName().startsWith(QStringLiteral("qt_")))
+                return true;
+        }
+        return qobject_cast<const QSizeGrip *>(w) != nullptr;
+    };
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        const bool menuBarPart =
+            qobject_cast<const QMenu *>(w) && w->parentWidget() == window->menuBar() &&
+            !window->menuBar()->actions().contains(qobject_cast<const QMenu *>(w)->menuAction());
+        if (w->objectName().isEmpty() && !isQtPart(w) && !menuBarPart)
+            unnamed << QLatin1String(w->metaObject()->className());
+    }
+    std::function<void(const QList<QAction *> &)> visit = [&](const QList<QAction *> &actions) {
+        for (const QAction *a : actions) {
+            if (a->objectName().isEmpty())
+                unnamed << u"action "_qs + a->text();
+            if (a->menu() != nullptr)
+                visit(a->menu()->actions());
+        }
+    };
+    visit(window->menuBar()->actions());
+    visit(window->findChild<QMenu *>(QStringLiteral("PopupMenu"))->actions());
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u", ").toStdString();
 }
