@@ -1,6 +1,7 @@
 #include "previewcopy.h"
 
 #include "engine/documentlines.h"
+#include "engine/textencoding.h"
 #include "files/atomicfile.h"
 #include "files/fileerror.h"
 #include "files/pathtext.h"
@@ -47,7 +48,9 @@ bool hasBaseTag(std::string_view page)
 // Where the base tag goes; see withBaseHref.
 std::size_t basePlace(std::string_view page)
 {
-    std::size_t place = 0;
+    // A byte-order mark tells the browser the encoding only as the very first bytes.
+    std::size_t place =
+        page.starts_with(engine::kUtf8ByteOrderMark) ? engine::kUtf8ByteOrderMark.size() : 0;
     std::size_t at = page.find('<');
     while (at != std::string_view::npos) {
         if (page.substr(at, 4) == "<!--") {

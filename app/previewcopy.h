@@ -12,7 +12,8 @@ namespace app {
 /// `page` with `<base href="FOLDER_URL">` added, so that a copy of it kept elsewhere finds its
 /// relative pictures, style sheets and links in its own folder. The tag goes right after the
 /// opening <head> tag, else after <html>, else after a <!DOCTYPE ...> (which must stay first),
-/// else at the very start; comments are passed over, and the search stops at the first other
+/// else at the very start (after a UTF-8 byte-order mark, which must stay first); comments are
+/// passed over, and the search stops at the first other
 /// tag. A page that has a <base> tag of its own is returned as it is, as is any page when
 /// `folderUrl` is empty.
 std::string withBaseHref(std::string_view page, std::string_view folderUrl);
