@@ -61,18 +61,32 @@ std::string physicalPath(const std::string &path)
 // for a file that is not there yet, the physical path it would have.
 using FileIdentity = std::pair<Identity, std::string>;
 
-FileIdentity identityOf(const std::string &path)
+// Identities of many files, the physical path of each missing file's folder worked out once.
+class FileIdentities
 {
-    struct stat info
+public:
+    FileIdentity of(const std::string &path)
     {
-    };
-    if (stat(path.c_str(), &info) == 0)
-        return {{info.st_dev, info.st_ino}, {}};
-    const std::string physical = physicalPath(path);
-    if (!physical.empty() && stat(physical.c_str(), &info) == 0)
-        return {{info.st_dev, info.st_ino}, {}};
-    return {{0, 0}, physical.empty() ? fs::path(path).lexically_normal().string() : physical};
-}
+        struct stat info
+        {
+        };
+        if (stat(path.c_str(), &info) == 0)
+            return {{info.st_dev, info.st_ino}, {}};
+        const auto [folder, added] = m_physicalFolders.try_emplace(lexicalParent(path));
+        if (added)
+            folder->second = physicalPath(folder->first);
+        if (folder->second.empty())
+            return {{0, 0}, fs::path(path).lexically_normal().string()};
+        const std::string physical =
+            (fs::path(folder->second) / fs::path(path).filename()).lexically_normal().string();
+        if (stat(physical.c_str(), &info) == 0)
+            return {{info.st_dev, info.st_ino}, {}};
+        return {{0, 0}, physical};
+    }
+
+private:
+    std::map<std::string, std::string> m_physicalFolders;
+};
 
 // The walked folder that the output folder `output` would lie in, compared by device and
 // inode from the output's nearest folder that is there up to the file system's root; nothing
@@ -185,21 +199,26 @@ std::vector<Input> expandInputs(const CommandLine &commandLine,
 // An output written over an input would be read after it was written, or not at all.
 void refuseSharedOutputs(const std::vector<FileTask> &tasks)
 {
+    FileIdentities identities;
+    std::vector<FileIdentity> inputs;
+    inputs.reserve(tasks.size());
     std::map<FileIdentity, const FileTask *> readerOf;
-    for (const FileTask &task : tasks)
-        readerOf.try_emplace(identityOf(task.input), &task);
-    std::map<FileIdentity, const FileTask *> writerOf;
     for (const FileTask &task : tasks) {
-        const FileIdentity output = identityOf(task.outputPath);
-        const FileIdentity input = identityOf(task.input);
-        if (output == input)
+        inputs.push_back(identities.of(task.input));
+        readerOf.try_emplace(inputs.back(), &task);
+    }
+    std::map<FileIdentity, std::size_t> writerOf;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const FileTask &task = tasks[i];
+        const FileIdentity output = identities.of(task.outputPath);
+        if (output == inputs[i])
             throw UsageError("output " + task.outputPath + " is its input " + task.input);
         if (const auto reader = readerOf.find(output); reader != readerOf.end())
             throw UsageError("output " + task.outputPath + " of " + task.input + " is the input " +
                              reader->second->input);
-        const auto [entry, added] = writerOf.try_emplace(output, &task);
-        if (!added && identityOf(entry->second->input) != input) {
-            throw UsageError(entry->second->input + " and " + task.input +
+        const auto [entry, added] = writerOf.try_emplace(output, i);
+        if (!added && inputs[entry->second] != inputs[i]) {
+            throw UsageError(tasks[entry->second].input + " and " + task.input +
                              " would both be written to " + task.outputPath);
         }
     }
