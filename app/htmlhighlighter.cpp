@@ -194,7 +194,8 @@ HtmlHighlighter::HtmlHighlighter(QPlainTextEdit &editor)
 {
     QTextDocument *document = editor.document();
     // The highlighter's own pass over every changed line would lay out each of them, the
-    // whole page at a load; lines are coloured here when shown instead.
+    // whole page at a load; lines are coloured here when shown instead. (Were that pass still
+    // connected, the colours would stay right, only made eagerly as well.)
     disconnect(document, SIGNAL(contentsChange(int, int, int)), this,
                SLOT(_q_reformatBlocks(int, int, int)));
     connect(document, &QTextDocument::contentsChange, this,

@@ -11,7 +11,8 @@ namespace app {
 
 /// The largest page, in characters, whose markup is coloured: the largest size at which
 /// colouring added well under a fifth to opening the page, shown, in every measured round
-/// (window_bench, BM_OpenPlain beside BM_OpenColoured; at twice this size up to a fifth).
+/// (window_bench, BM_OpenPlain beside BM_OpenColoured: at 4 MB within the noise, at 8 MB up
+/// to +22%).
 /// Colouring itself costs one screen of lines at each showing, a few milliseconds; what grows
 /// with the page is working out where the lines below a jump start.
 inline constexpr qsizetype kColouredPageLimit = 4 << 20;
