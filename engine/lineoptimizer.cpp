@@ -36,6 +36,23 @@ void noteTrimInBlock(const std::string &line, std::size_t sourceTrail, const Sca
         hazards->push_back({HazardKind::PreformattedTrim, sourceTrail + 1});
 }
 
+// The next opening tag of a block from `from` on, as the browser will see it after the run: a
+// block tag within "<!" markup that the comment rule deletes as far as its first '>' goes with
+// the markup, and opens no block.
+std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
+                                      const RunRules &rules, PreformattedBlock &block)
+{
+    for (std::size_t at = from;;) {
+        const std::size_t open = findBlockOpening(line, at, block);
+        if (open == std::string_view::npos || !rules.isOn(Switch::Comment))
+            return open;
+        const std::size_t markup = line.rfind("<!", open);
+        if (markup == std::string_view::npos || markup < from || line.find('>', markup) < open)
+            return open;
+        at = open + 1;
+    }
+}
+
 // With protections on: the pieces of the line outside <pre> and <textarea> blocks are worked
 // out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
 // byte. The right trim acts only on a line that ends outside a block.
@@ -62,7 +79,7 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
             continue;
         }
         PreformattedBlock opening = PreformattedBlock::None;
-        const std::size_t open = findBlockOpening(line, at, opening);
+        const std::size_t open = findRemainingBlockOpening(line, at, rules, opening);
         const std::size_t pieceEnd = open == std::string_view::npos ? line.size() : open;
         piece.assign(line, at, pieceEnd - at);
         LineRoom pieceRoom;

@@ -11,6 +11,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           nlohmann-json3-dev libdtl-dev patch # the report's JSON, the diff; patch tests it
           minify # the batch benchmark compares with it; one small package
           parallel # GNU parallel: the README's recipe for many machines, and its test
+          chromium # headless: the pages' rendering before and after a run, with protections
           clang libclang-rt-dev # clang and libFuzzer: the fuzz preset
           clang-format) # the formatting guard of CI
 missing=()

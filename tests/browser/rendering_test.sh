@@ -3,7 +3,7 @@
 # and compares what a reader sees: the rendering mode, the text of every pre and textarea, and
 # the style sheets that apply. With protections on nothing of it may change; with them off the
 # same pages must show the breakage (so that the comparison can fail).
-# Usage: rendering_test.sh QUORVEL_CLI PAGES_DIR PROBE_HTML
+# Usage: rendering_test.sh QUORVEL_CLI PAGES_DIR PROBE_HTML (ctest runs it; exits 77 without chromium)
 set -uo pipefail
 cli=${1:?quorvel-cli} pages=${2:?pages} probe=${3:?probe}
 browser=$(command -v chromium || command -v chromium-browser || true)

@@ -86,6 +86,10 @@ const std::vector<ProtectionCase> kProtectionCases = {
      "<script>\r\nvar s = \"a    b\"; var t = 'c  d';\r\n</script>\r\n"},
     {"nominal: a tag cut short before a block does not swallow the next line",
      "a<p<pre>x</pre>\r\n<b>y</b>\r\n", "a<pre>x</pre>\r\n<b>y</b>\r\n"},
+    {"nested: a block tag inside a comment that chkComment deletes goes with it, as its "
+     "first '>' ends the deletion; a comment inside a block is the block's",
+     "<!-- <pre> x -->\r\n<!-- a --> <pre>a  <!-- b  --></pre><!-- <textarea -->\r\n",
+     " x -->\r\n <pre>a  <!-- b  --></pre>\r\n"},
     {"early ending: a block that never closes is kept to the end of the document",
      "<pre>  a\r\n\r\n  <p>b  \r\n", "<pre>  a\r\n\r\n  <p>b  \r\n"},
     {"early ending: a closing tag without its '>' ends the block", "<pre>a  b</pre\r\n>  c  d\r\n",
