@@ -32,10 +32,12 @@ struct CommitSync
 /// A save in two phases, so that a batch can write many files and then make them durable
 /// together. The new content is written beside the file, in a temporary file in the same
 /// folder that commit() renames over it: a failure at any step leaves the old file whole.
-/// The new file gets the old one's owner, group and permission bits.
+/// The new file gets the old one's owner, group, permission bits and extended attributes (its
+/// ACL, user.* and the others), so its group's rights never widen.
 ///
 /// A file whose identity a rename would lose is rewritten in place instead: one with several
-/// hard links, one whose owner or group this process cannot give a new file, and (with
+/// hard links, one whose owner, group or extended attributes this process cannot give a new
+/// file, and (with
 /// ReadOnlyFolder::RewriteInPlace) a file in a read-only folder. Its new content is held in
 /// memory until finish(). Before its first byte changes, a backup copy of its old content is
 /// written, flushed, given its lasting name (backupPathFor) and its folder flushed; the new

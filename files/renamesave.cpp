@@ -3,6 +3,7 @@
 // nothing behind; once complete it is linked under the target's own name when there is no
 // file yet (one change to the folder rather than two, which matters when many threads make
 // files in one folder), or under a temporary name just before the rename over the old file.
+#include "extendedattributes.h"
 #include "filefault.h"
 #include "interruptdeferral.h"
 #include "savestrategy.h"
@@ -36,10 +37,11 @@ class RenameSave : public PendingSave::Strategy
 public:
     /// `temporary` is empty for a file without a name.
     RenameSave(const SaveTarget &target, int fd, std::string temporary, int registration,
-               mode_t mode)
+               mode_t mode, ExtendedAttributes keptAfterWrite)
         : Strategy(target.folder), m_target(target.path), m_name(target.name),
           m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode),
-          m_replaces(target.exists), m_replacedInode(target.status.st_ino)
+          m_keptAfterWrite(std::move(keptAfterWrite)), m_replaces(target.exists),
+          m_replacedInode(target.status.st_ino)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -62,11 +64,13 @@ public:
     }
 
     // After the content, because a write by a process without CAP_FSETID clears the set-user-ID
-    // and set-group-ID bits.
+    // and set-group-ID bits, and a file's capabilities.
     int finish() override
     {
         if (fchmod(m_fd, m_mode) != 0)
             return errno;
+        if (const int fault = giveBackAfterWrite(m_fd, m_keptAfterWrite))
+            return fault;
         return applyKeptStatus(m_fd);
     }
 
@@ -132,6 +136,7 @@ private:
     int m_fd;
     int m_registration;
     mode_t m_mode;
+    ExtendedAttributes m_keptAfterWrite;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
     bool m_replaces;       // a file was there when the save started
@@ -157,6 +162,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
         return nullptr;
     }
     mode_t mode = 0666 & ~kUmaskAtStart;
+    ExtendedAttributes keptAfterWrite;
     struct stat created
     {
     };
@@ -166,16 +172,23 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
         if (fstat(fd, &created) != 0 ||
             ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
              fchown(fd, old.st_uid, old.st_gid) != 0)) {
+            ownerRefused = true;
+        }
+        // The ACL, and every other attribute, goes with the new file; one that cannot be
+        // reproduced means the file is rewritten in place, as for an owner.
+        if (!ownerRefused && copyExtendedAttributes(target.path, fd, keptAfterWrite) != 0)
+            ownerRefused = true;
+        if (ownerRefused) {
             ::close(fd);
             unlink(temporary.c_str());
             forgetTemporaryFile(registration);
-            ownerRefused = true;
             fault = 0;
             return nullptr;
         }
     }
     fault = 0;
-    return std::make_unique<RenameSave>(target, fd, std::move(temporary), registration, mode);
+    return std::make_unique<RenameSave>(target, fd, std::move(temporary), registration, mode,
+                                        std::move(keptAfterWrite));
 }
 
 } // namespace files

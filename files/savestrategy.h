@@ -67,9 +67,9 @@ private:
 };
 
 /// Writes the new content to a temporary file beside the target and renames it over the
-/// target. When the target exists the temporary file gets its owner and group first; when
-/// that is not allowed, sets `ownerRefused` and returns nothing (fault 0), so that the caller
-/// rewrites in place instead.
+/// target. When the target exists the temporary file gets its owner, group and extended
+/// attributes (its ACL included) first; when that is not allowed, sets `ownerRefused` and
+/// returns nothing (fault 0), so that the caller rewrites in place instead.
 std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
                                                    bool &ownerRefused);
 

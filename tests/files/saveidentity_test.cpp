@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace files;
@@ -315,4 +319,79 @@ TEST(SaveIdentity, nonRegularFilesAreRefusedAtOnce)
     }
     EXPECT_EQ(faultReason(kNotRegularFile), "Not a regular file");
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"fifo", "socket", "link"}));
+}
+
+namespace {
+
+// An extended attribute's value, or nothing.
+std::optional<std::string> attributeOf(const std::string &path, const char *name)
+{
+    char value[256];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    if (size < 0)
+        return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(size));
+}
+
+// The access ACL "user::rw-, user:ID:rw-, group::r--, mask::rw-, other::r--" as the kernel
+// keeps it (version 2, then tag, permissions and id of each entry, little-endian).
+std::string aclGrantingWriteTo(uint32_t id)
+{
+    std::string acl;
+    const auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    constexpr uint32_t kNoId = 0xFFFFFFFF;
+    put(2, 4);
+    for (const auto &[tag, permissions, who] : {std::tuple{0x01u, 6u, kNoId},
+                                                {0x02u, 6u, id},
+                                                {0x04u, 4u, kNoId},
+                                                {0x10u, 6u, kNoId},
+                                                {0x20u, 4u, kNoId}}) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(who, 4);
+    }
+    return acl;
+}
+
+} // namespace
+
+TEST(SaveIdentity, anAclAndUserAttributesGoWithTheNewFileAndTheGroupGetsNoMoreRights)
+{
+    ScratchFolder dir;
+    const std::string page = dir.file("g.html");
+    putFile(page, "old");
+    ASSERT_EQ(chmod(page.c_str(), 0644), 0);
+    if (setxattr(page.c_str(), "user.origin", "x", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << strerror(errno);
+    const std::string acl = aclGrantingWriteTo(kOtherUser);
+    if (setxattr(page.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << strerror(errno);
+    const std::optional<std::string> aclBefore = attributeOf(page, "system.posix_acl_access");
+    ASSERT_TRUE(aclBefore);
+    const struct stat before = statusOf(page);
+    EXPECT_EQ(before.st_mode & 0070, 0060u) << "the group bits show the ACL's mask";
+
+    ASSERT_TRUE(writeFileAtomically(page, "new"));
+    const struct stat after = statusOf(page);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
+    EXPECT_EQ(fileBytes(page), "new");
+    EXPECT_EQ(attributeOf(page, "user.origin"), std::optional<std::string>("x"));
+    EXPECT_EQ(attributeOf(page, "system.posix_acl_access"), aclBefore)
+        << "the other user's entry and group::r-- kept";
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"g.html"});
+
+    // A new file made in a folder with a default ACL gets it; the file it replaces had none,
+    // and neither has its replacement.
+    const std::string plain = dir.file("plain.html");
+    putFile(plain, "old");
+    ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+    ASSERT_EQ(setxattr(dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0),
+              0);
+    ASSERT_TRUE(writeFileAtomically(plain, "new"));
+    EXPECT_FALSE(attributeOf(plain, "system.posix_acl_access"));
+    EXPECT_EQ(statusOf(plain).st_mode & 07777, 0640u);
 }
