@@ -18,7 +18,7 @@
 #include "platform/textcodec.h"
 #include "platform/userprompts.h"
 #include "previewcopy.h"
-#include "recentfiles.h"
+#include "recentfilesmenu.h"
 #include "runstatus.h"
 #include "settings/programlocations.h"
 #include "settings/settingskeys.h"
@@ -62,8 +62,8 @@ MainWindow::MainWindow(platform::UserPrompts &prompts, platform::Shell &shell,
       m_documentsFolder(fromFileSystemName(locations.documentsFolder)),
       m_store(locations.settingsPath), m_ui(*this), m_document(*m_ui.Memo),
       m_files(*this, m_document, m_state, prompts, m_store), m_paintPump(*this),
-      m_recentFiles(new RecentFiles(*m_ui.menuRecent, m_store,
-                                    [this](const QString &path) { openFiles({path}); }))
+      m_recentFiles(new RecentFilesMenu(*m_ui.menuRecent, m_store,
+                                        [this](const QString &path) { openFiles({path}); }))
 {
     m_files.setNamedFileListener([this](const QString &path) { m_recentFiles->add(path); });
     renderState();

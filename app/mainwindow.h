@@ -29,7 +29,7 @@ namespace app {
 
 class HelpWindow;
 class HtmlHighlighter;
-class RecentFiles;
+class RecentFilesMenu;
 
 /// The main window (object name "MainForm"): the document in the editor under the toolbar and the
 /// menu, the status line, the file and window commands and the AutoStart switch.
@@ -129,7 +129,7 @@ private:
     EditorDocument m_document;
     FileCommands m_files;
     PaintPump m_paintPump;
-    RecentFiles *m_recentFiles;
+    RecentFilesMenu *m_recentFiles;
     HelpWindow *m_help = nullptr;
     HtmlHighlighter *m_highlighter;
     int m_longOperations = 0;

@@ -47,7 +47,7 @@ struct MainWindowUi
     QMenu *menuEncoding;
     QAction *menuReadCp1251;
     QAction *menuReadUtf8;
-    /// Filled by RecentFiles.
+    /// Filled by RecentFilesMenu.
     QMenu *menuRecent;
     QAction *menuExit;
     QMenu *menuEdit;

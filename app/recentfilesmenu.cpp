@@ -1,4 +1,4 @@
-#include "recentfiles.h"
+#include "recentfilesmenu.h"
 
 #include "filenames.h"
 #include "settings/recentfiles.h"
@@ -30,8 +30,8 @@ QString captionOf(std::size_t number, const QString &path)
 
 } // namespace
 
-RecentFiles::RecentFiles(QMenu &menu, settings::SettingsStore &store,
-                         std::function<void(const QString &)> open)
+RecentFilesMenu::RecentFilesMenu(QMenu &menu, settings::SettingsStore &store,
+                                 std::function<void(const QString &)> open)
     : QObject(&menu), m_menu(menu), m_store(store), m_open(std::move(open))
 {
     // The entries are made once and only shown, hidden and renamed: an entry may be the very
@@ -50,17 +50,17 @@ RecentFiles::RecentFiles(QMenu &menu, settings::SettingsStore &store,
     m_separator->setObjectName(QStringLiteral("menuRecentSeparator"));
     m_clear = m_menu.addAction(QStringLiteral("&Очистить список"));
     m_clear->setObjectName(QStringLiteral("menuRecentClear"));
-    connect(m_clear, &QAction::triggered, this, &RecentFiles::clear);
-    connect(&m_menu, &QMenu::aboutToShow, this, &RecentFiles::rebuild);
+    connect(m_clear, &QAction::triggered, this, &RecentFilesMenu::clear);
+    connect(&m_menu, &QMenu::aboutToShow, this, &RecentFilesMenu::rebuild);
     rebuild();
 }
 
-void RecentFiles::add(const QString &path)
+void RecentFilesMenu::add(const QString &path)
 {
     store(settings::withRecentFile(settings::readRecentFiles(m_store), fileSystemName(path)));
 }
 
-void RecentFiles::store(const std::vector<std::string> &files)
+void RecentFilesMenu::store(const std::vector<std::string> &files)
 {
     try {
         settings::storeRecentFiles(m_store, files);
@@ -69,7 +69,7 @@ void RecentFiles::store(const std::vector<std::string> &files)
     rebuild();
 }
 
-void RecentFiles::rebuild()
+void RecentFilesMenu::rebuild()
 {
     const std::vector<std::string> files = settings::readRecentFiles(m_store);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -85,7 +85,7 @@ void RecentFiles::rebuild()
     m_clear->setVisible(!files.empty());
 }
 
-void RecentFiles::choose(const QString &path)
+void RecentFilesMenu::choose(const QString &path)
 {
     m_open(path);
     if (!QFileInfo(path).isFile())
@@ -93,7 +93,7 @@ void RecentFiles::choose(const QString &path)
             settings::withoutRecentFile(settings::readRecentFiles(m_store), fileSystemName(path)));
 }
 
-void RecentFiles::clear()
+void RecentFilesMenu::clear()
 {
     store({});
 }

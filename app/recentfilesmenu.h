@@ -20,13 +20,13 @@ namespace app {
 /// recent first, as the settings file holds them (so windows side by side share one list; the
 /// menu reads it again each time it opens). Choosing one hands its path to `open`; a file that
 /// is then no longer there leaves the list. "Очистить список" empties it.
-class RecentFiles : public QObject
+class RecentFilesMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    RecentFiles(QMenu &menu, settings::SettingsStore &store,
-                std::function<void(const QString &)> open);
+    RecentFilesMenu(QMenu &menu, settings::SettingsStore &store,
+                    std::function<void(const QString &)> open);
 
     /// Puts `path` first. A settings write that is refused leaves the list as it was, without
     /// a message: the list is a convenience, and the command that named the file goes on.
