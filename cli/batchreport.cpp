@@ -52,6 +52,7 @@ void BatchTotals::add(const FileOutcome &outcome)
     bytesAfter += outcome.bytesAfter;
     lengthBefore += outcome.lengthBefore;
     lengthAfter += outcome.lengthAfter;
+    record.add(outcome.record);
 }
 
 std::string summaryLine(const BatchTotals &totals, std::chrono::duration<double> elapsed)

@@ -33,6 +33,8 @@ struct BatchTotals
     std::uint64_t lengthBefore = 0;
     std::uint64_t lengthAfter = 0;
     std::array<std::size_t, engine::kHazardKindCount> hazards{};
+    /// What each rule did in the files done.
+    engine::RunRecord record;
 
     void add(const FileOutcome &outcome);
 };

@@ -341,6 +341,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
             engine::compressionFigure(output.lengths.lengthBefore, output.lengths.lengthAfter);
         outcome.diff = std::move(output.diff);
         outcome.hazards = std::move(output.lengths.hazards);
+        outcome.record = std::move(output.lengths.record);
     } catch (const std::bad_alloc &) {
         prepared.save.reset();
         prepared.outcome = failure("Not enough memory for " + task.input);

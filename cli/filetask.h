@@ -3,6 +3,7 @@
 #include "lineendings.h"
 
 #include "engine/hazard.h"
+#include "engine/runrecord.h"
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
 #include "files/filelock.h"
@@ -101,6 +102,8 @@ struct FileOutcome
                                     engine::EncodingReason::AsciiOnly};
     /// Where the run changes what the page shows, by line.
     std::vector<engine::Hazard> hazards;
+    /// What each rule of the run did, in the lengths' measure.
+    engine::RunRecord record;
     /// For a review that asked for it: the unified diff of the change, empty when none.
     std::string diff;
     /// The failure's message ("Cannot open file <path>", ...); empty on success.

@@ -59,6 +59,22 @@ const char *reasonName(engine::EncodingReason reason)
     return "ascii-only";
 }
 
+// Each rule that acted: {"rule": NAME, "bytes": N, "count": N}, the table's rows named by
+// their position from 1.
+Json rulesOf(const engine::RunRecord &record)
+{
+    Json rules = Json::array();
+    const auto add = [&rules](const std::string &name, const engine::RuleFigure &figure) {
+        if (figure.count > 0)
+            rules.push_back(Json{{"rule", name}, {"bytes", figure.bytes}, {"count", figure.count}});
+    };
+    for (std::size_t i = 0; i < engine::kRuleCount; ++i)
+        add(engine::ruleName(static_cast<engine::Rule>(i)), record.rules[i]);
+    for (std::size_t i = 0; i < record.rows.size(); ++i)
+        add("table row " + std::to_string(i + 1), record.rows[i]);
+    return rules;
+}
+
 void writeLine(std::ostream &out, const Json &object)
 {
     // Every text put in is valid UTF-8; replace is a guard, never a throw.
@@ -99,6 +115,7 @@ void JsonReport::file(std::string_view path, const FileOutcome &outcome,
                            {"rule", info.rule}});
     }
     object["hazards"] = std::move(hazards);
+    object["rules"] = rulesOf(outcome.record);
     writeLine(m_out, object);
 }
 
@@ -119,6 +136,7 @@ void JsonReport::summary(const BatchTotals &totals)
     for (std::size_t kind = 0; kind < engine::kHazardKindCount; ++kind)
         hazards[std::string(engine::kHazardInfo[kind].name)] = totals.hazards[kind];
     object["hazards"] = std::move(hazards);
+    object["rules"] = rulesOf(totals.record);
     writeLine(m_out, object);
 }
 

@@ -22,13 +22,14 @@ public:
     /// and for a file read "encoding", "encoding_rule", "bytes_before", "bytes_after",
     /// "measure_before", "measure_after" (every line counted with CR LF), "saved_percent"
     /// (of the measure), "lines_before", "lines_after", "hazards" (a list of {"name", "line",
-    /// "column", "rule"}); for a failure "error"}.
+    /// "column", "rule"}), "rules" (each rule that acted, with "rule", "bytes" of the measure it
+    /// removed, negative for added, and "count"); for a failure "error"}.
     void file(std::string_view path, const FileOutcome &outcome,
               const std::string *settingsPath = nullptr);
 
     /// {"type": "summary", "files", "changed", "unchanged", "would_change", "skipped",
-    /// "failed", the bytes, measures and per cent of the files done, and "hazards": the count
-    /// of each kind over the files read, every kind named}.
+    /// "failed", the bytes, measures and per cent of the files done, "hazards": the count
+    /// of each kind over the files read, every kind named, and "rules" over the files done}.
     void summary(const BatchTotals &totals);
 
     /// False once a line could not be written.

@@ -99,6 +99,9 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     thread_local std::string work;
     thread_local std::vector<std::size_t> starts; // of the results in the chunk's text
     starts.clear();
+    thread_local std::vector<std::size_t> eventEnds; // of the results' rule events
+    thread_local LineTally lineTally;
+    eventEnds.clear();
     thread_local LineHazards hazards;
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         const LineSpan line = lineAt(m_text, at);
@@ -114,25 +117,34 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         room.maxSize = std::min(m_chunkResultLimit, roomAhead(line.text.size()));
         hazards.clear();
         if (chunk.text.size() > m_chunkResultLimit ||
-            !optimizeLine(work, entry.endState, m_rules, room, &hazards) ||
+            !optimizeLine(work, entry.endState, m_rules, room, &hazards, &lineTally) ||
             LineSteps::needsSteps(hazards)) {
+            lineTally.clear();
             entry.ready = false;
             chunk.entries.push_back(entry);
             continue;
         }
+        lineTally.handOn(RuleTally(&chunk.events));
         entry.peakSize = room.peak;
         // For now the result's length, and where it begins in the chunk's text.
         entry.result = std::string_view(nullptr, work.size());
         starts.push_back(chunk.text.size());
+        eventEnds.push_back(chunk.events.size());
         chunk.text += work;
         chunk.entries.push_back(entry);
     }
     releaseIfLong(work, m_chunkBytes);
     // The text has stopped growing: point the results into it.
     const std::size_t *start = starts.data();
+    const std::size_t *eventEnd = eventEnds.data();
+    std::size_t eventsFrom = 0;
     for (Entry &entry : chunk.entries) {
-        if (entry.ready)
-            entry.result = std::string_view(chunk.text).substr(*start++, entry.result.size());
+        if (!entry.ready)
+            continue;
+        entry.result = std::string_view(chunk.text).substr(*start++, entry.result.size());
+        entry.events =
+            std::span<const RuleEvent>(chunk.events).subspan(eventsFrom, *eventEnd - eventsFrom);
+        eventsFrom = *eventEnd++;
     }
 }
 
@@ -205,13 +217,17 @@ private:
 void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
 {
     WholeChunk &whole = chunk.whole;
-    LineSteps steps(m_rules, LineSteps::kNoLimit);
+    whole.segments.emplace_back();
+    LineSteps steps(m_rules, LineSteps::kNoLimit, RuleTally(&whole.segments.back()));
     ChunkLines lines(chunk, first, m_chunkBytes);
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         if (isClear(steps.state()) &&
             (whole.syncs.empty() || at - whole.syncs.back().source >= m_syncSpacing)) {
             whole.syncs.push_back({at, chunk.text.size(), whole.starts.size(), whole.lines,
-                                   whole.lengthBefore, steps.hazards().size()});
+                                   whole.lengthBefore, steps.hazards().size(),
+                                   whole.segments.size()});
+            whole.segments.emplace_back();
+            steps.recordInto(&whole.segments.back());
         }
         const LineSpan line = lineAt(m_text, at);
         at = line.next;

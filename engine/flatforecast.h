@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ public:
         std::int64_t lines = 0;         ///< lines of the chunk before it
         std::uint64_t lengthBefore = 0; ///< their bytes, each with CR LF
         std::size_t hazards = 0;        ///< hazards found before it
+        std::size_t segment = 0;        ///< of the rules' figures that begins with it
     };
 
     /// What the run makes of a chunk's lines from its sync points on (see wholeChunks).
@@ -57,6 +59,9 @@ public:
         LastKept lastKept;                   ///< where the last kept line stands
         std::vector<Hazard> hazards;         ///< the lines' hazards, numbered in the chunk
         std::size_t lastKeptHazardsFrom = 0; ///< where the last kept line's hazards begin
+        /// What the rules did, in segments: the first from the chunk's start, then one from
+        /// each sync point on (those a join dropped included).
+        std::deque<RunRecord> segments;
     };
 
     struct Chunk
@@ -66,7 +71,8 @@ public:
         /// The results of the non-blank lines one after another; for whole chunks, the kept
         /// lines each followed by CR LF.
         std::string text;
-        std::vector<Entry> entries; ///< one per line, in order (not for whole chunks)
+        std::vector<Entry> entries;    ///< one per line, in order (not for whole chunks)
+        std::vector<RuleEvent> events; ///< what the rules did to the entries' lines
         WholeChunk whole;
     };
 

@@ -63,10 +63,14 @@ public:
           // Only a row whose replacement is longer than its find text makes the text grow:
           // the lines are then held to a size limit, and whole chunks, taken without asking
           // the room each line has, are worked out only without one.
-          m_wholeChunks(!anyRowGrowsLines(rules)), m_lineBytes(m_wholeChunks ? 0 : lineBytes(text)),
-          m_steps(rules, m_wholeChunks           ? LineSteps::kNoLimit
-                         : tuning.sizeLimit != 0 ? tuning.sizeLimit
-                                                 : textSizeLimit(m_lineBytes)),
+          // A line map is made line by line.
+          m_wholeChunks(!anyRowGrowsLines(rules) && !tuning.lineMap),
+          m_lineBytes(m_wholeChunks ? 0 : lineBytes(text)),
+          m_steps(rules,
+                  m_wholeChunks           ? LineSteps::kNoLimit
+                  : tuning.sizeLimit != 0 ? tuning.sizeLimit
+                                          : textSizeLimit(m_lineBytes),
+                  RuleTally(&m_record), tuning.lineMap ? &m_record.lineMap : nullptr),
           m_output(sink, tuning.pieceBytes, mayHandOver, m_lineBytes)
     {
         if (text.size() < tuning.parallelFromBytes)
@@ -135,6 +139,8 @@ private:
         m_steps.skip(sync.lines, whole.lines, whole.endState, keptAny ? &whole.lastKept : nullptr,
                      std::span<const Hazard>(whole.hazards).subspan(sync.hazards),
                      keptAny ? whole.lastKeptHazardsFrom - sync.hazards : 0);
+        for (std::size_t k = sync.segment; k < whole.segments.size(); ++k)
+            m_record.add(whole.segments[k]);
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }
 
@@ -146,7 +152,10 @@ private:
         const LastKept &last = m_steps.lastKept();
         const bool lastBreak = !(m_live && last.tail);
         result.lengthAfter = m_output.bytes() - (m_live && last.emptied ? 2 : 0);
+        if (m_live && last.emptied)
+            m_steps.tally().note(Rule::LastLineGone, 2);
         result.hazards = m_steps.hazards();
+        result.record = std::move(m_record);
         m_output.finish(lastBreak);
         return result;
     }
@@ -155,6 +164,7 @@ private:
     const bool m_live;
     const bool m_wholeChunks;
     const std::uint64_t m_lineBytes; // counted only for a size limit
+    RunRecord m_record;
     LineSteps m_steps;
     FlatOutput m_output;
     std::unique_ptr<FlatForecast> m_forecast;
@@ -172,7 +182,10 @@ FlatRunResult liveRunWithBreaks(std::string_view bytes, const Options &options, 
     RunTuning lineTuning;
     lineTuning.parallelFromBytes = tuning.parallelFromBytes;
     lineTuning.sizeLimit = tuning.sizeLimit;
-    result.hazards = optimizationRun(document, options, {}, lineTuning).hazards;
+    lineTuning.lineMap = tuning.lineMap;
+    RunResult run = optimizationRun(document, options, {}, lineTuning);
+    result.hazards = std::move(run.hazards);
+    result.record = std::move(run.record);
     result.lengthAfter = document.wholeTextLength();
     sink.write(document.text());
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hazard.h"
+#include "runrecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,8 @@ struct FlatRunTuning
     /// The most bytes the text's lines may grow to; 0 for textSizeLimit() of what they hold.
     /// Fuzzing sets a smaller one to reach it quickly.
     std::uint64_t sizeLimit = 0;
+    /// The record gets the line map. Its lines are then all stepped through by the run.
+    bool lineMap = false;
 };
 
 struct FlatRunResult
@@ -38,6 +41,8 @@ struct FlatRunResult
     std::uint64_t lengthAfter = 0;
     /// Where the rules changed what the page shows, by line.
     std::vector<Hazard> hazards;
+    /// What each rule did: lengthBefore - lengthAfter is the sum of their bytes.
+    RunRecord record;
 };
 
 /// One optimization run over the document whose text is `bytes`, held as one buffer and never

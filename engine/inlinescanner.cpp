@@ -173,9 +173,25 @@ std::size_t quietStretch(std::string_view tail, int previous, const ScanState &s
 class VisitLog
 {
 public:
-    VisitLog(LineHazards *hazards, const ScanState &state)
-        : m_hazards(hazards), m_bodyFrom(state.inScript ? 0 : kNoBody)
+    VisitLog(LineHazards *hazards, const ScanState &state, LineTally *tally)
+        : m_hazards(hazards), m_tally(tally), m_bodyFrom(state.inScript ? 0 : kNoBody)
     {}
+
+    // What `act` did to the line's length, counted for `rule` when it changed it.
+    template <typename Act> void measure(Rule rule, const LineCursor &cursor, Act act)
+    {
+        const std::size_t before = cursor.length();
+        act();
+        if (cursor.length() != before)
+            count(rule,
+                  static_cast<std::int64_t>(before) - static_cast<std::int64_t>(cursor.length()));
+    }
+
+    void count(Rule rule, std::int64_t bytes)
+    {
+        if (m_tally)
+            m_tally->note(rule, bytes);
+    }
 
     void note(HazardKind kind, const LineCursor &cursor)
     {
@@ -223,6 +239,7 @@ private:
     static constexpr std::size_t kNoBody = static_cast<std::size_t>(-1);
 
     LineHazards *m_hazards;
+    LineTally *m_tally;
     std::size_t m_bodyFrom;
     std::size_t m_scannedTo = 0;
     char m_open = 0;
@@ -415,8 +432,10 @@ void collapseSpaces(LineCursor &cursor, const ScanState &state, const ScanSwitch
         if (on.protect)
             return;
     }
+    const std::size_t before = cursor.length();
     while (cursor.position() > 1 && cursor.at(0) == ' ' && cursor.at(-1) == ' ')
         cursor.erase(1);
+    log.count(Rule::SpaceCollapse, static_cast<std::int64_t>(before - cursor.length()));
 }
 
 void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLog &log)
@@ -424,7 +443,7 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
     trackBlocks(cursor, state, log);
 
     if (on.ja && cursor.at(0) == kLetterYa && state.inScriptBody && cursor.at(-1) != '\\')
-        cursor.insertBefore('\\');
+        log.measure(Rule::YaEscape, cursor, [&] { cursor.insertBefore('\\'); });
 
     collapseSpaces(cursor, state, on, log);
 
@@ -433,11 +452,11 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
         if (!isP)
             log.note(HazardKind::TagNotP, cursor);
         if (isP || !on.protect)
-            deleteTag(cursor, state);
+            log.measure(Rule::PTag, cursor, [&] { deleteTag(cursor, state); });
     }
     bool fontDeleted = false;
     if (on.font && cursor.matches("<font")) {
-        deleteTag(cursor, state);
+        log.measure(Rule::FontTag, cursor, [&] { deleteTag(cursor, state); });
         fontDeleted = true;
     }
     if (!fontDeleted && on.face && cursor.matches("face=") && cursor.position() > 1) {
@@ -445,7 +464,7 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
         if (!isAttribute)
             log.note(HazardKind::FaceOutsideTag, cursor);
         if (isAttribute || !on.protect)
-            deleteFaceAttribute(cursor);
+            log.measure(Rule::FaceAttribute, cursor, [&] { deleteFaceAttribute(cursor); });
     }
     if (on.comment && !state.inScript && !state.inStyle && cursor.matches("<!")) {
         const std::optional<HazardKind> hazard = commentHazard(cursor);
@@ -453,10 +472,10 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
             log.note(*hazard, cursor);
         const bool kept = on.protect && hazard && *hazard != HazardKind::CommentTextLeft;
         if (!kept)
-            deleteTag(cursor, state);
+            log.measure(Rule::Comment, cursor, [&] { deleteTag(cursor, state); });
     }
     if (on.quot)
-        unquoteLayoutAttribute(cursor, on, log);
+        log.measure(Rule::Unquote, cursor, [&] { unquoteLayoutAttribute(cursor, on, log); });
 }
 
 } // namespace
@@ -489,10 +508,10 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
 }
 
 void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards,
-              bool lineStart)
+              bool lineStart, LineTally *tally)
 {
     const ScanSwitches on(rules);
-    VisitLog log(hazards, state);
+    VisitLog log(hazards, state, tally);
     LineCursor cursor(line);
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();

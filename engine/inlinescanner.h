@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "hazard.h"
+#include "runrecord.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ struct ScanState;
 /// hazard names as it is. A piece of a line that does not begin it (`lineStart` false) has no
 /// leading spaces to pass over.
 void scanLine(std::string &line, ScanState &state, const RunRules &rules,
-              LineHazards *hazards = nullptr, bool lineStart = true);
+              LineHazards *hazards = nullptr, bool lineStart = true, LineTally *tally = nullptr);
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the
 /// first '>' after `start` (the character at `start` is not examined), or through the line's

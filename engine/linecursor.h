@@ -22,6 +22,8 @@ public:
 
     std::size_t position() const { return m_leftEnd + 1; }
     std::size_t remaining() const { return m_line.size() - m_read; }
+    /// The line's length as rewritten so far.
+    std::size_t length() const { return m_leftEnd + remaining(); }
     std::string_view tail() const { return {m_line.data() + m_read, remaining()}; }
     /// The rewritten characters before p.
     std::string_view head() const { return {m_line.data(), m_leftEnd}; }

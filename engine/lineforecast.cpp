@@ -17,7 +17,8 @@ LineForecast::LineForecast(const std::vector<std::string> &lines, const RunRules
       m_lineLimit(static_cast<std::size_t>(
           std::min<std::uint64_t>(sizeLimit / (pool.helperCount() + 1), SIZE_MAX))),
       m_sizeLimit(sizeLimit), m_chunkDone(new std::atomic<bool>[m_chunks]),
-      m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks])
+      m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks]),
+      m_chunkEvents(new std::vector<RuleEvent>[m_chunks])
 {
     for (std::size_t i = 0; i < m_chunks; ++i)
         m_chunkDone[i].store(false, std::memory_order_relaxed);
@@ -47,6 +48,7 @@ bool LineForecast::workOutNextChunk()
     const std::size_t end = std::min(lines.size(), begin + kChunkLines);
     thread_local std::string work;
     thread_local LineHazards hazards;
+    thread_local LineTally lineTally;
     try {
         std::string &text = m_chunkText[chunk];
         std::size_t bytes = 0;
@@ -54,6 +56,8 @@ bool LineForecast::workOutNextChunk()
             bytes += lines[i].size();
         text.reserve(bytes + bytes / 8);
         constexpr std::size_t kNone = SIZE_MAX;
+        std::vector<RuleEvent> &events = m_chunkEvents[chunk];
+        std::vector<std::size_t> eventEnds(end - begin);
         std::vector<std::pair<std::size_t, std::size_t>> spans(end - begin,
                                                                {kNone, 0}); // start, length
         // The chunk's results are added to the shared count once, at its end: each line is
@@ -74,7 +78,8 @@ bool LineForecast::workOutNextChunk()
             LineRoom room;
             room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
             hazards.clear();
-            if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards) ||
+            lineTally.clear();
+            if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards, &lineTally) ||
                 LineSteps::needsSteps(hazards)) {
                 std::string().swap(work);
                 continue;
@@ -82,17 +87,23 @@ bool LineForecast::workOutNextChunk()
             chunkBytes += work.size();
             if (beyondLimit())
                 continue;
+            lineTally.handOn(RuleTally(&events));
+            eventEnds[i - begin] = events.size();
             entry.peakSize = room.peak;
             spans[i - begin] = {text.size(), work.size()};
             text += work;
         }
         m_resultBytes.fetch_add(chunkBytes, std::memory_order_relaxed);
-        // The buffer has stopped growing: point the entries into it.
+        // The buffers have stopped growing: point the entries into them.
+        std::size_t eventsFrom = 0;
         for (std::size_t i = begin; i < end; ++i) {
             const auto [start, length] = spans[i - begin];
             if (start == kNone)
                 continue;
             m_entries[i].result = std::string_view(text).substr(start, length);
+            m_entries[i].events = std::span<const RuleEvent>(events).subspan(
+                eventsFrom, eventEnds[i - begin] - eventsFrom);
+            eventsFrom = eventEnds[i - begin];
             m_entries[i].ready = true;
         }
     } catch (...) {

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<std::string[]> m_chunkText;
     std::mutex m_mutex;
     std::condition_variable m_chunkFinished;
+    std::unique_ptr<std::vector<RuleEvent>[]> m_chunkEvents; // what the rules did, line by line
 };
 
 } // namespace engine

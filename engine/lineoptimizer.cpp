@@ -56,8 +56,17 @@ std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
 // With protections on: the pieces of the line outside <pre> and <textarea> blocks are worked
 // out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
 // byte. The right trim acts only on a line that ends outside a block.
+// The right trim, noted.
+void trimRightNoted(std::string &line, LineTally *tally)
+{
+    const std::size_t before = line.size();
+    trimRight(line);
+    if (tally && line.size() != before)
+        tally->note(Rule::RightTrim, static_cast<std::int64_t>(before - line.size()));
+}
+
 bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &rules,
-                          LineRoom &room, LineHazards *hazards)
+                          LineRoom &room, LineHazards *hazards, LineTally *tally)
 {
     std::string result;
     std::string piece;
@@ -85,14 +94,14 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         LineRoom pieceRoom;
         const std::size_t others = line.size() - piece.size();
         pieceRoom.maxSize = room.maxSize > others ? room.maxSize - others : 0;
-        if (!applyTagPasses(piece, rules, pieceRoom, at == 0)) {
+        if (!applyTagPasses(piece, rules, pieceRoom, at == 0, tally)) {
             room.stoppedRow = pieceRoom.stoppedRow;
             room.outOfWork = pieceRoom.outOfWork;
             return false;
         }
         room.peak = std::max(room.peak, pieceRoom.peak + others);
         pieceHazards.clear();
-        scanLine(piece, state, rules, hazards ? &pieceHazards : nullptr, at == 0);
+        scanLine(piece, state, rules, hazards ? &pieceHazards : nullptr, at == 0, tally);
         for (LineHazard h : pieceHazards)
             hazards->push_back({h.kind, h.column + at});
         result += piece;
@@ -105,7 +114,7 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         at = open;
     }
     if (endsOutside)
-        trimRight(result);
+        trimRightNoted(result, tally);
     line = std::move(result);
     return true;
 }
@@ -113,16 +122,16 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
 } // namespace
 
 bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room,
-                  LineHazards *hazards)
+                  LineHazards *hazards, LineTally *tally)
 {
     if (rules.protect)
-        return optimizeAroundBlocks(line, state, rules, room, hazards);
+        return optimizeAroundBlocks(line, state, rules, room, hazards, tally);
     const std::size_t sourceTrail = hazards ? trailingBlanksStart(line) : 0;
-    if (!applyTagPasses(line, rules, room))
+    if (!applyTagPasses(line, rules, room, true, tally))
         return false;
-    scanLine(line, state, rules, hazards);
+    scanLine(line, state, rules, hazards, true, tally);
     noteTrimInBlock(line, sourceTrail, state, hazards);
-    trimRight(line);
+    trimRightNoted(line, tally);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hazard.h"
+#include "runrecord.h"
 
 #include <string>
 
@@ -14,8 +15,9 @@ struct ScanState;
 /// the inline scan from `state` (which it updates) and the right trim, with the table held
 /// within `room`: false, the line and state left unfinished, when a row would make the line
 /// longer than it allows. The hazards of the rules that act go to `hazards` when given. With
-/// protections on, the text of <pre> and <textarea> blocks is kept byte for byte.
+/// protections on, the text of <pre> and <textarea> blocks is kept byte for byte. What each
+/// rule did goes to `tally`.
 bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room,
-                  LineHazards *hazards = nullptr);
+                  LineHazards *hazards = nullptr, LineTally *tally = nullptr);
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "inlinescanner.h"
 #include "lineoptimizer.h"
 #include "linestore.h"
+#include "runrecord.h"
 #include "runrules.h"
 #include "scanstate.h"
 #include "tagpasses.h"
@@ -25,9 +26,10 @@ namespace engine {
 /// to it (LineForecast, FlatForecast).
 struct WorkedOutLine
 {
-    std::string_view result;  ///< after the passes, the scan and the trim
-    ScanState endState;       ///< the state that scan leaves
-    std::size_t peakSize = 0; ///< the longest the replacement table made the line
+    std::string_view result;           ///< after the passes, the scan and the trim
+    ScanState endState;                ///< the state that scan leaves
+    std::size_t peakSize = 0;          ///< the longest the replacement table made the line
+    std::span<const RuleEvent> events; ///< what the rules did to it
 };
 
 /// The most a line worked out ahead of the run may grow to: 16 times its size plus 4 KB. A
@@ -59,9 +61,13 @@ public:
 
     /// Steps with `rules` (which must outlive them) that stop with TextTooLargeError when a
     /// row would make the text's lines larger than `sizeLimit` bytes, and with
-    /// PassOutOfWorkError when a row runs out of its work budget before it ends.
-    LineSteps(const RunRules &rules, std::uint64_t sizeLimit)
-        : m_rules(rules), m_sizeLimit(sizeLimit), m_removeBlank(rules.isOn(Switch::ES))
+    /// PassOutOfWorkError when a row runs out of its work budget before it ends. What each rule
+    /// does goes to `tally`; for each line kept, the first and last line it came from (from 0)
+    /// to `lineMap` when given.
+    LineSteps(const RunRules &rules, std::uint64_t sizeLimit, RuleTally tally = RuleTally(),
+              std::vector<RunRecord::Span> *lineMap = nullptr)
+        : m_rules(rules), m_sizeLimit(sizeLimit), m_removeBlank(rules.isOn(Switch::ES)),
+          m_tally(tally), m_lineTally(tally.record()), m_lineMap(lineMap)
     {}
 
     /// Works out the text's next line, `source` (without its break), into `store`. `tail`
@@ -80,8 +86,10 @@ public:
         } else if (m_removeBlank && !(m_rules.protect && (m_state.inPre || m_state.inTextarea))) {
             // Under protections a blank line inside a preformatted block is part of its text.
             m_changed = true;
+            m_tally.note(Rule::BlankLines, static_cast<std::int64_t>(source.size()) + 2);
             store.drop();
         } else {
+            mapLine(m_lines);
             store.keepAsRead(source);
             m_lastKept = {tail, tail && source.empty(), m_lines};
             m_lastKeptHazardsFrom = m_hazards.size();
@@ -92,6 +100,8 @@ public:
     /// out elsewhere as these steps would have, and left `state`; `last` is where the last
     /// line they kept stands (numbered in the piece), null when they kept none. `hazards` are
     /// theirs, numbered in the piece, those of the last kept line from `lastKeptHazardsFrom`.
+    /// What the rules did to those lines is for the caller to add. No line map is kept across
+    /// them.
     void skip(std::int64_t from, std::int64_t to, const ScanState &state, const LastKept *last,
               std::span<const Hazard> hazards = {}, std::size_t lastKeptHazardsFrom = 0)
     {
@@ -122,6 +132,14 @@ public:
     /// Whether a line worked out ahead found hazards, so that it must be worked out in turn
     /// for them to be counted on their line.
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
+    /// Where the rules note what they did.
+    RuleTally tally() const { return m_tally; }
+    /// From now on the rules add what they do to `record`.
+    void recordInto(RunRecord *record)
+    {
+        m_tally = RuleTally(record);
+        m_lineTally = LineTally(record);
+    }
 
 private:
     [[noreturn]] void stopAt(const LineRoom &room) const
@@ -134,14 +152,21 @@ private:
     template <LineStore Store>
     void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
     template <LineStore Store>
-    void keep(Store &store, std::string_view line, std::string *taking, bool tail,
-              std::int64_t textLine, std::size_t hazardsFrom);
+    [[gnu::always_inline]] void keep(Store &store, std::string_view line, std::string *taking,
+                                     bool tail, std::int64_t textLine, std::size_t hazardsFrom);
     void recordHazards(std::int64_t line)
     {
         for (const LineHazard &h : m_lineHazards)
             m_hazards.push_back({h.kind, static_cast<std::size_t>(line), h.column});
     }
     template <LineStore Store> std::size_t roomIn(const Store &store) const;
+    // A line kept, made of the lines from `first` to the current one (counted from 1).
+    [[gnu::always_inline]] void mapLine(std::int64_t first)
+    {
+        if (m_lineMap) [[unlikely]]
+            m_lineMap->push_back(
+                {static_cast<std::uint64_t>(first - 1), static_cast<std::uint64_t>(m_lines - 1)});
+    }
 
     const RunRules &m_rules;
     const std::uint64_t m_sizeLimit;
@@ -154,6 +179,9 @@ private:
     LineHazards m_lineHazards;
     std::vector<Hazard> m_hazards;
     std::size_t m_lastKeptHazardsFrom = 0; // where the last kept line's hazards begin
+    RuleTally m_tally;
+    LineTally m_lineTally;
+    std::vector<RunRecord::Span> *m_lineMap;
 };
 
 // The steps of a line that is not blank.
@@ -168,14 +196,19 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         // appended to the line above, which is then worked out again as a whole. With no line
         // above, the rest stays as the line itself.
         const std::string_view rest = continuedTagRest(source, m_state);
+        const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
         if (store.takeLast(work)) {
             work += rest;
             tail = false;
+            m_tally.note(Rule::PendingJoin, deleted + 2); // the break goes too
+            if (m_lineMap)
+                m_lineMap->pop_back();
             // The line above is worked out again: its hazards are found again.
             m_hazards.resize(m_lastKeptHazardsFrom);
             textLine = m_lastKept.line;
         } else {
             work.assign(rest);
+            m_tally.note(Rule::PendingJoin, deleted);
         }
         m_changed = true;
         ahead = nullptr; // worked out without what is joined now
@@ -194,14 +227,16 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         if (ahead->peakSize <= room.maxSize) {
             m_state = ahead->endState;
             m_changed = m_changed || ahead->result != source;
+            m_tally.add(ahead->events);
             keep(store, ahead->result, nullptr, tail, textLine, m_hazards.size());
             return;
         }
         work.assign(source);
     }
     m_lineHazards.clear();
-    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards))
+    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards, &m_lineTally))
         stopAt(room);
+    m_lineTally.handOn(m_tally);
     m_changed = m_changed || work != source;
     const std::size_t hazardsFrom = m_hazards.size();
     recordHazards(textLine);
@@ -216,9 +251,11 @@ void LineSteps::keep(Store &store, std::string_view line, std::string *taking, b
                      std::int64_t textLine, std::size_t hazardsFrom)
 {
     if (line.empty() && m_removeBlank) {
+        m_tally.note(Rule::BlankLines, 2); // the passes took the line's bytes, this its break
         store.drop();
         return;
     }
+    mapLine(textLine);
     m_lastKept = {tail, tail && line.empty(), textLine};
     m_lastKeptHazardsFrom = hazardsFrom;
     if (taking)

@@ -49,15 +49,23 @@ public:
                 m_forecast->wait(m_lines.sourcePosition());
                 ahead = m_forecast->at(m_lines.sourcePosition());
             }
-            m_steps.step(m_lines, m_lines.current(), false, ahead);
+            // The text's last line, with no break after it.
+            const bool tail =
+                !m_endedWithBreak && m_lines.sourcePosition() + 1 == m_lines.pendingLines().size();
+            m_steps.step(m_lines, m_lines.current(), tail, ahead);
         }
     }
 
     /// Puts the result into the document; true when its text changed.
     bool finish()
     {
-        if (m_live)
+        if (m_live) {
+            // An emptied last line with no break after it leaves the text ending with the
+            // break before it: the line is gone.
+            if (m_steps.lastKept().emptied)
+                m_steps.tally().note(Rule::LastLineGone, 2);
             return m_steps.changed();
+        }
         // The lines come back each followed by a break, so a text without a final break
         // changes even when no line did.
         const bool changed = m_steps.changed() || !m_endedWithBreak;
@@ -67,6 +75,7 @@ public:
     }
 
     const std::vector<Hazard> &hazards() const { return m_steps.hazards(); }
+    RunRecord takeRecord() { return std::move(m_record); }
 
 private:
     Run(DocumentLines &document, const Options &options, const RunProgress &progress,
@@ -76,7 +85,8 @@ private:
           m_endedWithBreak(blocks.empty() || blocks.back().empty()),
           m_lines(std::move(blocks), m_live ? &document : nullptr),
           m_sizeLimit(tuning.sizeLimit != 0 ? tuning.sizeLimit : textSizeLimit(m_lines.bytes())),
-          m_steps(m_rules, m_sizeLimit)
+          m_steps(m_rules, m_sizeLimit, RuleTally(&m_record),
+                  tuning.lineMap ? &m_record.lineMap : nullptr)
     {}
 
     DocumentLines &m_document;
@@ -86,6 +96,7 @@ private:
     const bool m_endedWithBreak;
     WorkingCopy m_lines;
     const std::uint64_t m_sizeLimit;
+    RunRecord m_record;
     LineSteps m_steps;
     std::unique_ptr<LineForecast> m_forecast;
 };
@@ -105,6 +116,7 @@ RunResult optimizationRun(DocumentLines &document, const Options &options,
     result.changed = run.finish();
     result.hazards = run.hazards();
     addForeignCharsetHazard(result.hazards, head);
+    result.record = run.takeRecord();
     result.elapsed = std::chrono::system_clock::now() - start;
     result.lengthAfter = document.wholeTextLength();
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runrecord.h"
+
 #include "hazard.h"
 
 #include <chrono>
@@ -25,6 +27,8 @@ struct RunTuning
     /// The most bytes the document's lines may grow to; 0 for textSizeLimit() of what they
     /// hold. Fuzzing sets a smaller one to reach it quickly.
     std::uint64_t sizeLimit = 0;
+    /// The record gets the line map.
+    bool lineMap = false;
 };
 
 /// Called once per step of the line loop, before the line is handled, with the current number
@@ -43,6 +47,8 @@ struct RunResult
     bool changed = false;
     /// Where the rules changed what the page shows, by line.
     std::vector<Hazard> hazards;
+    /// What each rule did: lengthBefore - lengthAfter is the sum of their bytes.
+    RunRecord record;
 };
 
 /// One optimization run over the document: for each line removes it when blank (chkES), joins

@@ -131,7 +131,7 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
 // a deletion can only where text that could begin a pass's text stands right before it; such
 // a line is left as it was and false comes back. No replacement is longer than its text, so
 // the line is rewritten in place. `changed` tells whether it changed the line.
-bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
+bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTally *tally)
 {
     // The texts are all found before anything is rewritten, and kept here as the distance
     // from the end of the one before and the pass, four bytes each, up to a bound; a line
@@ -162,11 +162,14 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
     std::size_t written = at;
     for (std::size_t next = 1; at < line.size(); ++next) {
         const TagPass &tag = kTagPasses[pass];
+        std::size_t size = 0;
         if (tag.replacement != nullptr) {
-            const std::size_t size = std::strlen(tag.replacement);
+            size = std::strlen(tag.replacement);
             std::memcpy(text + written, tag.replacement, size);
             written += size;
         }
+        if (tally)
+            tally->note(static_cast<Rule>(pass), static_cast<std::int64_t>(tag.find.size() - size));
         const std::size_t copied = at + tag.find.size();
         if (next < kept.size()) {
             at = copied + (kept[next] >> kPassBits);
@@ -183,31 +186,48 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed)
 }
 
 // Runs the built-in passes [from, to) that are `enabled`; true when the line changed.
-bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled)
+bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled,
+                      LineTally *tally)
 {
     const PassMask passes = passRange(from, to) & enabled;
     bool changed = false;
-    if (passes == 0 || replaceInOneWalk(line, passes, changed))
+    if (passes == 0 || replaceInOneWalk(line, passes, changed, tally))
         return changed;
     // A deletion may join text into a pass's text: each pass searches the line again.
     for (std::size_t i = from; i < to; ++i) {
         const TagPass &pass = kTagPasses[i];
-        if ((passes & (1u << i)) &&
-            replaceEveryOccurrence(line, pass.find, pass.replacement ? pass.replacement : "") > 0)
+        if ((passes & (1u << i)) == 0)
+            continue;
+        const std::string_view replacement = pass.replacement ? pass.replacement : "";
+        const std::size_t count = replaceEveryOccurrence(line, pass.find, replacement);
+        if (count > 0) {
             changed = true;
+            if (tally)
+                tally->note(
+                    static_cast<Rule>(i),
+                    static_cast<std::int64_t>(count * (pass.find.size() - replacement.size())),
+                    static_cast<std::uint32_t>(count));
+        }
     }
     return changed;
 }
 
 // False when a row stopped, for the room or out of work; `changed` tells whether any row changed
 // the line.
-bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, bool &changed)
+bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, bool &changed,
+                         LineTally *tally)
 {
     for (const RunRules::Row &row : rules.rows) {
         const PassLimits limits{
             passWorkBudget(line.size(), row.find, row.replacement, room.maxSize), room.maxSize};
         const PassOutcome outcome = replaceEveryOccurrence(line, row.find, row.replacement, limits);
         changed = changed || outcome.replacements > 0;
+        if (tally && outcome.replacements > 0)
+            tally->noteRow(row.tableIndex,
+                           (static_cast<std::int64_t>(row.find.size()) -
+                            static_cast<std::int64_t>(row.replacement.size())) *
+                               static_cast<std::int64_t>(outcome.replacements),
+                           static_cast<std::uint32_t>(outcome.replacements));
         if (outcome.tooLarge || outcome.outOfWork) {
             room.stoppedRow = row.tableIndex;
             room.outOfWork = outcome.outOfWork;
@@ -220,15 +240,21 @@ bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &roo
 
 } // namespace
 
-bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart)
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart,
+                    LineTally *tally)
 {
     const PassMask enabled = rules.passMask;
-    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled);
-    if (!runReplacementTable(line, rules, room, changed))
+    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled, tally);
+    if (!runReplacementTable(line, rules, room, changed, tally))
         return false;
-    if (rules.isOn(Switch::BS) && lineStart)
+    if (rules.isOn(Switch::BS) && lineStart) {
+        const std::size_t before = line.size();
         trimLeft(line);
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled);
+        if (line.size() != before)
+            if (tally)
+                tally->note(Rule::LeftTrim, static_cast<std::int64_t>(before - line.size()));
+    }
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "runrecord.h"
+
 namespace engine {
 
 struct RunRules;
@@ -29,7 +31,7 @@ struct LineRoom
 /// would make the line too long, or runs out of its work budget, it stops there and false
 /// comes back; the line then holds unfinished work. A piece of a line that does not begin it
 /// (`lineStart` false) keeps its leading blanks.
-bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room,
-                    bool lineStart = true);
+bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart = true,
+                    LineTally *tally = nullptr);
 
 } // namespace engine

@@ -305,7 +305,7 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
                                               m_settings + R"("}, "status": "unchanged",
         "encoding": "windows-1251", "encoding_rule": "ascii-only", "bytes_before": 6,
         "bytes_after": 6, "measure_before": 6, "measure_after": 6, "saved_percent": 0,
-        "lines_before": 1, "lines_after": 1, "hazards": []})"));
+        "lines_before": 1, "lines_after": 1, "hazards": [], "rules": []})"));
     EXPECT_EQ(lines[1]["status"], "changed");
     EXPECT_EQ(lines[1]["encoding"], "utf-8");
     EXPECT_EQ(lines[1]["encoding_rule"], "multi-byte-text");
@@ -313,6 +313,9 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
     EXPECT_EQ(lines[1]["bytes_after"], 6);
     EXPECT_EQ(lines[1]["measure_before"], 15);
     EXPECT_EQ(lines[1]["saved_percent"], 60);
+    EXPECT_EQ(lines[1]["rules"], nlohmann::json::parse(R"([
+        {"rule": "chkP <p tags", "bytes": 3, "count": 1},
+        {"rule": "table row 1", "bytes": 6, "count": 1}])"));
     EXPECT_EQ(fileBytes(file("utf8.htm")), "\xD0\xAF Q\r\n");
     // The name that is not UTF-8, in base64: its bytes decode back.
     EXPECT_EQ(lines[2]["path"].size(), 1u);
@@ -327,7 +330,10 @@ TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
         "hazards": {"tag-not-p": 0, "doctype": 0, "conditional-comment": 0,
         "server-include": 0, "comment-text-left": 0, "preformatted-spaces": 0,
         "preformatted-trim": 0, "script-string-spaces": 0, "face-outside-tag": 0,
-        "value-needs-quotes": 0, "foreign-charset": 0}})"));
+        "value-needs-quotes": 0, "foreign-charset": 0}, "rules": [
+            {"rule": "chkPe </p>", "bytes": 4, "count": 1},
+            {"rule": "chkP <p tags", "bytes": 6, "count": 2},
+            {"rule": "table row 1", "bytes": 6, "count": 1}]})"));
 }
 
 TEST_F(ExecutableTest, aReviewReportsToStandardOutputAndAReportThatCannotBeMadeStopsFirst)

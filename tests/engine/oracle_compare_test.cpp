@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string_view>
 
@@ -221,6 +222,44 @@ FlatOutcome flatRun(std::string_view text, const Options &options, WorkPool *poo
     return outcome;
 }
 
+// The switch without which a rule never acts; none for the space collapse, the right trim
+// and the joins of pending tags.
+std::optional<Switch> switchOf(Rule rule)
+{
+    static const std::optional<Switch> kSwitches[kRuleCount] = {
+        Switch::StoB, Switch::StoB, Switch::EMtoI, Switch::EMtoI,  Switch::BQtoUL,  Switch::BQtoUL,
+        Switch::Pe,   Switch::LIe,  Switch::NBSP,  Switch::FONT,   Switch::BS,      Switch::Ja,
+        std::nullopt, Switch::P,    Switch::FONT,  Switch::FACE,   Switch::Comment, Switch::Quot,
+        std::nullopt, Switch::ES,   std::nullopt,  Switch::Scroll,
+    };
+    return kSwitches[static_cast<std::size_t>(rule)];
+}
+
+// The record of a run from `before` to `after` (the measure) accounts for every byte, and
+// holds nothing for a rule whose switch is off or a row the table does not have.
+::testing::AssertionResult balanced(const RunRecord &record, std::uint64_t before,
+                                    std::uint64_t after, const Options &options)
+{
+    const auto change = static_cast<std::int64_t>(before) - static_cast<std::int64_t>(after);
+    if (record.bytesRemoved() != change)
+        return ::testing::AssertionFailure()
+               << "the rules' bytes add up to " << record.bytesRemoved() << ", the run removed "
+               << change;
+    for (std::size_t i = 0; i < kRuleCount; ++i) {
+        const std::optional<Switch> on = switchOf(static_cast<Rule>(i));
+        if (on && !options.isOn(*on) && record.rules[i] != RuleFigure{})
+            return ::testing::AssertionFailure()
+                   << ruleName(static_cast<Rule>(i)) << " acted with its switch off";
+        if ((record.rules[i].count == 0) != (record.rules[i].bytes == 0) &&
+            static_cast<Rule>(i) != Rule::PendingJoin)
+            return ::testing::AssertionFailure()
+                   << ruleName(static_cast<Rule>(i)) << " acted without changing a byte";
+    }
+    if (record.rows.size() > options.rows.size())
+        return ::testing::AssertionFailure() << "figures for a row the table does not have";
+    return ::testing::AssertionSuccess();
+}
+
 /// A document and options drawn from `random`.
 struct BinaryCase
 {
@@ -346,6 +385,8 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
 
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round << " text [" << text << "]";
         ASSERT_EQ(result.changed, literal.text() != before) << "round " << round;
+        ASSERT_TRUE(balanced(result.record, result.lengthBefore, result.lengthAfter, options))
+            << "round " << round << " text [" << text << "]";
 
         // Lines worked out ahead on several threads give the same result.
         static WorkPool pool(2);
@@ -354,6 +395,7 @@ TEST(OracleCompare, RunAgreesOnGeneratedDocumentsInBothModes)
             optimizationRun(parallel, options, {}, RunTuning{0, &pool});
         ASSERT_EQ(parallel.text(), literal.text()) << "parallel, round " << round;
         ASSERT_EQ(parallelResult.changed, result.changed) << "parallel, round " << round;
+        ASSERT_EQ(parallelResult.record, result.record) << "parallel, round " << round;
         ASSERT_EQ(host.steps, expected.steps) << "round " << round;
     }
 }
@@ -372,6 +414,8 @@ TEST(OracleCompare, RunAgreesOnRandomBinaryDocuments)
         oracle::TextDocument literal(before);
         oracle::run(literal, options);
         ASSERT_EQ(fast.text(), literal.text()) << "round " << round;
+        ASSERT_TRUE(balanced(result.record, result.lengthBefore, result.lengthAfter, options))
+            << "round " << round;
         ASSERT_EQ(result.changed, literal.text() != before) << "round " << round;
     }
 }
@@ -397,6 +441,8 @@ TEST(OracleCompare, LinesWorkedOutAheadAgreeOnALongDocument)
         ASSERT_EQ(parallel.text(), sequential.text()) << "round " << round;
         ASSERT_EQ(parallelHost.steps, sequentialHost.steps) << "round " << round;
         ASSERT_EQ(many.lengthAfter, one.lengthAfter) << "round " << round;
+        ASSERT_EQ(many.record, one.record) << "round " << round;
+        ASSERT_TRUE(balanced(one.record, one.lengthBefore, one.lengthAfter, options));
         ASSERT_EQ(many.changed, one.changed) << "round " << round;
     }
 }
@@ -419,10 +465,15 @@ TEST(OracleCompare, FlatRunAgreesOnGeneratedDocumentsInBothModes)
         EXPECT_EQ(serial.lengths.lengthBefore, static_cast<std::uint64_t>(expected.before));
         ASSERT_EQ(serial.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after))
             << "round " << round << " text [" << text << "]";
+        ASSERT_TRUE(balanced(serial.lengths.record, serial.lengths.lengthBefore,
+                             serial.lengths.lengthAfter, options))
+            << "round " << round << " text [" << text << "]";
 
         const FlatOutcome parallel = flatRun(text, options, &pool, 1 + generate.pick(40), piece);
         ASSERT_EQ(parallel.text, literal.text()) << "parallel, round " << round;
         ASSERT_EQ(parallel.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        ASSERT_EQ(parallel.lengths.record, serial.lengths.record)
+            << "parallel, round " << round << " text [" << text << "]";
     }
 }
 
@@ -464,6 +515,9 @@ TEST(OracleCompare, FlatRunAgreesOnRandomBinaryDocuments)
             flatRun(text, options, &pool, 1 + random() % 50, 1 + random() % 30);
         ASSERT_EQ(flat.text, literal.text()) << "round " << round;
         ASSERT_EQ(flat.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
+        ASSERT_TRUE(balanced(flat.lengths.record, flat.lengths.lengthBefore,
+                             flat.lengths.lengthAfter, options))
+            << "round " << round;
     }
 }
 
@@ -480,9 +534,11 @@ TEST(OracleCompare, FlatRunAgreesWithTheLineRunOnALongDocument)
         options.set(Switch::Scroll, round % 2 == 1);
         MemoryDocument lines = MemoryDocument::fromText(text);
         const std::uint64_t before = lines.wholeTextLength();
-        optimizationRun(lines, options, {}, RunTuning{SIZE_MAX});
+        const RunResult line = optimizationRun(lines, options, {}, RunTuning{SIZE_MAX});
         const FlatOutcome flat = flatRun(text, options, &pool, 1024, 4096);
         ASSERT_EQ(flat.text, lines.text()) << "round " << round;
+        EXPECT_EQ(flat.lengths.record, line.record) << "round " << round;
+        EXPECT_TRUE(balanced(line.record, line.lengthBefore, line.lengthAfter, options));
         EXPECT_EQ(flat.lengths.lengthBefore, before);
         EXPECT_EQ(flat.lengths.lengthAfter, lines.wholeTextLength());
     }
@@ -515,6 +571,11 @@ TEST(OracleCompare, FlatRunStartsAgainWhenAJoinReachesALineHandedOver)
         // Pieces of 5 bytes: the output starts again, holding it all.
         const FlatOutcome restarted = flatRun(text, options, nullptr, 1, 5);
         EXPECT_EQ(restarted.text, literal.text());
+        EXPECT_EQ(restarted.lengths.record, held.lengths.record);
+        EXPECT_TRUE(balanced(held.lengths.record, held.lengths.lengthBefore,
+                             held.lengths.lengthAfter, options));
+        EXPECT_EQ(held.lengths.record.rules[static_cast<std::size_t>(Rule::PendingJoin)].count,
+                  41u);
         EXPECT_EQ(restarted.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after));
         EXPECT_EQ(restarted.restarts, 1u);
         EXPECT_GT(restarted.writes, 1u);
@@ -581,10 +642,12 @@ TEST(OracleCompare, FlatRunKeepsLinesThatARowBreaks)
     const Options options =
         testsupport::optionsWith({Switch::P, Switch::ES}, {{"x", "a", "\r\n-"}, {"x", "yw", ""}});
     MemoryDocument lines = MemoryDocument::fromText(text);
-    optimizationRun(lines, options);
+    const RunResult line = optimizationRun(lines, options);
     EXPECT_EQ(lines.text(), "k\r\n-zq\r\nl\r\n-st\r\n");
+    EXPECT_TRUE(balanced(line.record, line.lengthBefore, line.lengthAfter, options));
     for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{1} << 20}) {
         const FlatOutcome flat = flatRun(text, options, nullptr, 1, pieceBytes);
         EXPECT_EQ(flat.text, lines.text()) << pieceBytes;
+        EXPECT_EQ(flat.lengths.record, line.record) << pieceBytes;
     }
 }

@@ -22,6 +22,19 @@ namespace {
 
 using namespace engine;
 
+// A live run with a row that breaks lines works on among the lines that row made: its
+// figures are the rules' on the lines it met, not the document's measure.
+bool recordMayNotBalance(const Options &options)
+{
+    if (!options.isOn(Switch::Scroll))
+        return false;
+    for (const ReplacementRow &row : options.rows) {
+        if (row.replacement.find_first_of("\r\n") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The text a run leaves, or where it stopped.
 struct Outcome
 {
@@ -66,8 +79,17 @@ Options optionsFrom(fuzz::FuzzInput &input)
     return options;
 }
 
+// The run's record accounts for every byte it removed or added.
+void checkBalanced(const RunRecord &record, std::uint64_t before, std::uint64_t after)
+{
+    fuzz::check(record.bytesRemoved() ==
+                    static_cast<std::int64_t>(before) - static_cast<std::int64_t>(after),
+                "the record's figures do not add up to the bytes the run removed");
+}
+
 std::string flatText(std::string_view text, const Options &options, WorkPool &pool,
-                     std::size_t chunkBytes, std::size_t pieceBytes, std::uint64_t sizeLimit)
+                     std::size_t chunkBytes, std::size_t pieceBytes, std::uint64_t sizeLimit,
+                     RunRecord &record)
 {
     FlatRunTuning tuning;
     tuning.sizeLimit = sizeLimit;
@@ -79,7 +101,10 @@ std::string flatText(std::string_view text, const Options &options, WorkPool &po
     tuning.syncSpacing = chunkBytes % 2 == 0 ? 1 : 1024;
     tuning.pieceBytes = pieceBytes;
     StringSink sink;
-    flatOptimizationRun(text, options, sink, tuning);
+    FlatRunResult result = flatOptimizationRun(text, options, sink, tuning);
+    record = std::move(result.record);
+    if (!recordMayNotBalance(options))
+        checkBalanced(record, result.lengthBefore, result.lengthAfter);
     return std::move(sink.text());
 }
 
@@ -98,23 +123,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // (64 MB and more) would take each run seconds; every path gets the same.
     const std::uint64_t sizeLimit = 64 * text.size() + (1 << 20);
 
-    const Outcome serial = outcomeOf([&] {
+    RunRecord serialRecord, aheadRecord, flatRecord, flatAheadRecord;
+    const auto lineRun = [&](const RunTuning &tuning, RunRecord &record) {
         MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{SIZE_MAX, &noHelpers, sizeLimit});
+        RunResult result = optimizationRun(document, options, {}, tuning);
+        record = std::move(result.record);
+        if (!recordMayNotBalance(options))
+            checkBalanced(record, result.lengthBefore, result.lengthAfter);
         return document.text();
+    };
+    const Outcome serial = outcomeOf([&] {
+        return lineRun(RunTuning{SIZE_MAX, &noHelpers, sizeLimit}, serialRecord);
     });
     const Outcome ahead = outcomeOf([&] {
-        MemoryDocument document = MemoryDocument::fromText(text);
-        optimizationRun(document, options, {}, RunTuning{0, &pool, sizeLimit});
-        return document.text();
+        return lineRun(RunTuning{0, &pool, sizeLimit}, aheadRecord);
     });
     fuzz::check(ahead == serial, "lines worked out ahead differ from the serial run");
-    const Outcome flat = outcomeOf(
-        [&] { return flatText(text, options, noHelpers, chunkBytes, pieceBytes, sizeLimit); });
+    const Outcome flat = outcomeOf([&] {
+        return flatText(text, options, noHelpers, chunkBytes, pieceBytes, sizeLimit, flatRecord);
+    });
     fuzz::check(flat == serial, "the flat run differs from the line run");
-    const Outcome flatAhead =
-        outcomeOf([&] { return flatText(text, options, pool, chunkBytes, pieceBytes, sizeLimit); });
+    const Outcome flatAhead = outcomeOf([&] {
+        return flatText(text, options, pool, chunkBytes, pieceBytes, sizeLimit, flatAheadRecord);
+    });
     fuzz::check(flatAhead == serial, "the flat run on the pool differs from the line run");
+    if (!serial.stop) {
+        fuzz::check(aheadRecord == serialRecord, "lines worked out ahead give another record");
+        fuzz::check(flatRecord == serialRecord, "the flat run gives another record");
+        fuzz::check(flatAheadRecord == serialRecord,
+                    "the flat run on the pool gives another record");
+    }
 
     // The oracle redoes each change from the line's start: only results of a size it works
     // through quickly are compared with it (tables that feed on their own output make more).
