@@ -15,17 +15,17 @@ using namespace engine;
 
 // Each line gives one or two rules something to do; figures worked out by hand below.
 const std::string kPage = "  <strong>ab</strong>  \r\n" // StoB 5 + 5, row 1, left trim 2, right 2
-                          "\r\n"                          // a blank line: 2
-                          "<td width=\"5\">a   b\r\n"     // quotes 2, spaces 2
-                          "<p class=x\r\n"                // the tag 10, the emptied line 2
-                          "y>z\r\n"                       // joined to the line above: 2 + 2
-                          "<script>\xFF</script>\r\n";    // ya escaped: 1 byte added
+                          "\r\n"                        // a blank line: 2
+                          "<td width=\"5\">a   b\r\n"   // quotes 2, spaces 2
+                          "<p class=x\r\n"              // the tag 10, the emptied line 2
+                          "y>z\r\n"                     // joined to the line above: 2 + 2
+                          "<script>\xFF</script>\r\n";  // ya escaped: 1 byte added
 
 Options pageOptions()
 {
-    return testsupport::optionsWith({Switch::P, Switch::Pe, Switch::ES, Switch::BS, Switch::Quot,
-                                     Switch::Ja, Switch::StoB},
-                                    {{"x", "ab", "x"}});
+    return testsupport::optionsWith(
+        {Switch::P, Switch::Pe, Switch::ES, Switch::BS, Switch::Quot, Switch::Ja, Switch::StoB},
+        {{"x", "ab", "x"}});
 }
 
 RunRecord expectedRecord()
