@@ -110,15 +110,18 @@ public:
 
     bool run(int jobs, const OutcomeReport &report)
     {
-        const std::size_t wanted =
-            std::min(static_cast<std::size_t>(std::max(jobs, 1)), m_groups.size());
-        // Every worker may be committing one wave while another fills.
+        std::size_t wanted = std::min(static_cast<std::size_t>(std::max(jobs, 1)), m_groups.size());
+        // Every worker may be committing one wave while another fills. A low descriptor limit
+        // means fewer workers and smaller waves.
+        const OpenBudget budget =
+            openBudget(kWaveSize * (wanted + 1), static_cast<unsigned>(wanted));
+        wanted = std::min<std::size_t>(wanted, budget.jobs);
         const std::size_t waves = wanted + 1;
-        // Within the descriptors and the temporary files an interrupt can clean up, those of the
-        // files being written by the workers included.
-        const std::size_t open = std::min(
-            openSavesAllowed(kWaveSize * waves, static_cast<unsigned>(wanted)),
-            files::temporaryFileCapacity() - std::min(files::temporaryFileCapacity(), wanted));
+        // Within the temporary files an interrupt can clean up too, those of the files being
+        // written by the workers included.
+        const std::size_t open =
+            std::min(budget.saves, files::temporaryFileCapacity() -
+                                       std::min(files::temporaryFileCapacity(), wanted));
         m_waveSize = std::max<std::size_t>(1, open / waves);
 
         std::vector<std::jthread> workers;

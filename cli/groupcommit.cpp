@@ -194,16 +194,21 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
                [&](std::size_t i) { ::close(replaced[i]); });
 }
 
-std::size_t openSavesAllowed(std::size_t wanted, unsigned jobs)
+OpenBudget openBudget(std::size_t wanted, unsigned jobs)
 {
     wanted = std::max<std::size_t>(wanted, 1);
-    // Kept for reading inputs, the folders being flushed and whatever else runs.
-    const rlim_t reserve = openDescriptors() + 16 + 2 * static_cast<rlim_t>(jobs);
-    // An in-place rewrite holds two descriptors, its file and its backup.
-    const rlim_t needed = reserve + 2 * static_cast<rlim_t>(wanted);
+    jobs = std::max(jobs, 1u);
+    // Kept for the folders being flushed, the settings read and whatever else runs.
+    const rlim_t reserve = openDescriptors() + 8;
+    // A worker holds an input being read and the files it looks at beside it; a save its lock,
+    // its new file (or, in place, its file and its backup) and, while its wave commits, the
+    // file it replaces.
+    constexpr rlim_t kPerJob = 3;
+    constexpr rlim_t kPerSave = 3;
+    const rlim_t needed = reserve + kPerJob * jobs + kPerSave * static_cast<rlim_t>(wanted);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 1;
+        return {1, 1};
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
         rlimit raised = limit;
         raised.rlim_cur =
@@ -214,9 +219,16 @@ std::size_t openSavesAllowed(std::size_t wanted, unsigned jobs)
     const rlim_t available =
         limit.rlim_cur == RLIM_INFINITY ? needed : std::min<rlim_t>(limit.rlim_cur, needed);
     const rlim_t free = available > reserve ? available - reserve : 0;
-    const std::size_t allowed = std::clamp<std::size_t>(free / 2, 1, wanted);
-    growDescriptorTable(std::min<rlim_t>(available, reserve + 2 * allowed));
-    return allowed;
+    // Each worker needs room for its own file and one in a wave at least: fewer workers, rather
+    // than files failing for want of descriptors.
+    OpenBudget budget;
+    budget.jobs = static_cast<unsigned>(
+        std::clamp<rlim_t>(free / (kPerJob + 2 * kPerSave), 1, static_cast<rlim_t>(jobs)));
+    const rlim_t forSaves = free > kPerJob * budget.jobs ? free - kPerJob * budget.jobs : 0;
+    budget.saves = std::clamp<std::size_t>(forSaves / kPerSave, 1, wanted);
+    growDescriptorTable(
+        std::min<rlim_t>(available, reserve + kPerJob * budget.jobs + kPerSave * budget.saves));
+    return budget;
 }
 
 } // namespace cli

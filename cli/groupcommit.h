@@ -33,11 +33,19 @@ struct GroupedSave
 /// the others. Sets each save's fault.
 void commitTogether(std::vector<GroupedSave> &saves, unsigned threads);
 
-/// How many saves a batch of `jobs` workers may keep open at once, all waves together, so that
-/// it never runs out of descriptors. The process's descriptor limit is raised towards what
-/// `wanted` saves need (up to its hard limit) and the descriptor table grown to match: call it
-/// once, before the workers start, as growing the table later makes every thread wait. At
-/// least 1, at most `wanted`.
-std::size_t openSavesAllowed(std::size_t wanted, unsigned jobs);
+/// How many workers a batch may run and how many saves they may keep open at once, all waves
+/// together, so that it never runs out of descriptors.
+struct OpenBudget
+{
+    std::size_t saves = 1;
+    unsigned jobs = 1;
+};
+
+/// The budget for `wanted` saves and `jobs` workers. The process's descriptor limit is raised
+/// towards what they need (up to its hard limit) and the descriptor table grown to match: call
+/// it once, before the workers start, as growing the table later makes every thread wait.
+/// Where the limit is too low for them, fewer workers run (at least 1) and fewer saves are kept
+/// open (at least 1, at most `wanted`).
+OpenBudget openBudget(std::size_t wanted, unsigned jobs);
 
 } // namespace cli

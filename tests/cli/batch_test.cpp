@@ -222,7 +222,7 @@ bool allDoneUnderHardLimit(const std::vector<FileTask> &tasks, rlim_t count)
     return allDone;
 }
 
-TEST(RunBatch, aLowDescriptorLimitMakesSmallerWavesNotFailures)
+TEST(RunBatch, aLowDescriptorLimitMakesFewerWorkersAndSmallerWavesNotFailures)
 {
     testsupport::ScratchFolder folder;
     std::vector<FileTask> tasks;
@@ -233,8 +233,13 @@ TEST(RunBatch, aLowDescriptorLimitMakesSmallerWavesNotFailures)
     }
     // In a child process: a lowered hard limit cannot always be raised again.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(allDoneUnderHardLimit(tasks, 60) ? 0 : 1), testing::ExitedWithCode(0),
-                "");
+    for (const rlim_t count : {60, 24}) {
+        SCOPED_TRACE(count);
+        for (const FileTask &task : tasks)
+            testsupport::putFile(task.input, "a");
+        EXPECT_EXIT(std::_Exit(allDoneUnderHardLimit(tasks, count) ? 0 : 1),
+                    testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

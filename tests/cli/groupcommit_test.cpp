@@ -91,15 +91,15 @@ TEST(CommitTogether, aFolderThatCannotBeFlushedFailsItsFiles)
     EXPECT_EQ(saves[0].fault, ENOTDIR);
 }
 
-// For a child process: the saves allowed once the hard descriptor limit is `count`.
-std::size_t allowedUnderHardLimit(rlim_t count)
+// For a child process: the budget once the hard descriptor limit is `count`.
+cli::OpenBudget budgetUnderHardLimit(rlim_t count)
 {
     const rlimit low{count, count};
     setrlimit(RLIMIT_NOFILE, &low);
-    return cli::openSavesAllowed(500, 4);
+    return cli::openBudget(500, 4);
 }
 
-TEST(OpenSavesAllowed, fitsTheDescriptorLimitAndRaisesItWhenItCan)
+TEST(OpenBudget, fitsTheDescriptorLimitAndRaisesItWhenItCan)
 {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -110,19 +110,36 @@ TEST(OpenSavesAllowed, fitsTheDescriptorLimitAndRaisesItWhenItCan)
     lowered.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
     // Raised as far as the saves need, within the hard limit.
-    EXPECT_EQ(cli::openSavesAllowed(500, 4), 500u);
+    const cli::OpenBudget budget = cli::openBudget(500, 4);
+    EXPECT_EQ(budget.saves, 500u);
+    EXPECT_EQ(budget.jobs, 4u);
     rlimit now{};
     getrlimit(RLIMIT_NOFILE, &now);
-    EXPECT_GE(now.rlim_cur, 1000u);
-    EXPECT_LT(now.rlim_cur, 1200u);
+    EXPECT_GE(now.rlim_cur, 1500u);
+    EXPECT_LT(now.rlim_cur, 1700u);
     setrlimit(RLIMIT_NOFILE, &saved);
 
-    // With a hard limit of 100 fewer fit, but never none (the function returns at least 1). In a
-    // child process: a lowered hard limit cannot always be raised again.
+    // With a hard limit of 100 fewer saves fit; with one too low for all the workers, fewer
+    // run; never none. In a child process: a lowered hard limit cannot always be raised again.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(allowedUnderHardLimit(100) <= 50 ? 0 : 1), testing::ExitedWithCode(0),
-                "");
-    EXPECT_EXIT(std::_Exit(allowedUnderHardLimit(8) == 1 ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const cli::OpenBudget low = budgetUnderHardLimit(100);
+            std::_Exit(low.saves <= 33 && low.saves > 1 && low.jobs == 4 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const cli::OpenBudget lower = budgetUnderHardLimit(40);
+            std::_Exit(lower.jobs < 4 && lower.jobs >= 1 && lower.saves >= 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const cli::OpenBudget none = budgetUnderHardLimit(8);
+            std::_Exit(none.saves == 1 && none.jobs == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
