@@ -1,6 +1,7 @@
 // Two choices of the durable save measured on this machine's disk, to choose by measurement:
 //  1. how a file is created: a named temporary file renamed over the target, or an unnamed
-//     O_TMPFILE file linked in with linkat, with 1 to all processors creating at once;
+//     O_TMPFILE file linked in with linkat, with 1 to all processors creating at once, and the
+//     latter with no more than four of them in the steps that create or link a file;
 //  2. how a wave of saves is made durable: one syncfs for the wave, or fdatasync of each file
 //     on 16 threads, each while another process keeps writing to the same disk.
 // A benchmark, not a test: it prints figures and is not run by ctest.
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -79,6 +81,27 @@ void saveUnnamed(const fs::path &folder, std::size_t index, const std::string &b
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     check(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0,
           "linkat");
+    check(::close(fd) == 0, "close");
+}
+
+// The same with no more than four threads at once creating or linking a file, the steps that
+// take the file system's locks; the rest (the write) runs on every thread.
+std::counting_semaphore<64> g_creators(4);
+
+void saveUnnamedCapped(const fs::path &folder, std::size_t index, const std::string &bytes)
+{
+    const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
+    g_creators.acquire();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    g_creators.release();
+    check(fd >= 0, "open O_TMPFILE");
+    writeAll(fd, bytes);
+    check(fchmod(fd, 0644) == 0, "fchmod");
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    g_creators.acquire();
+    const int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+    g_creators.release();
+    check(linked == 0, "linkat");
     check(::close(fd) == 0, "close");
 }
 
@@ -222,7 +245,8 @@ int main(int argc, char *argv[])
         for (const unsigned threads : counts) {
             for (const auto &[label, save] :
                  {std::pair{"named temporary file + rename", &saveNamed},
-                  std::pair{"O_TMPFILE + linkat", &saveUnnamed}}) {
+                  std::pair{"O_TMPFILE + linkat", &saveUnnamed},
+                  std::pair{"O_TMPFILE + linkat, 4 creating", &saveUnnamedCapped}}) {
                 std::vector<double> wall, system;
                 for (int round = 0; round < rounds; ++round) {
                     const Figures figures = createAll(root, files, threads, save);
