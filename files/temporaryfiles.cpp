@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <semaphore>
 #include <unistd.h>
 
 namespace files {
@@ -118,6 +119,26 @@ char randomLetter()
 
 } // namespace
 
+namespace {
+
+// Creating a file and linking it in take the file system's locks on the folder: beyond a few
+// threads at once they only wait on each other, each longer, and the batch spends more time in
+// the kernel for the same wall time (save_bench measures it). The write between them runs on
+// every thread.
+constexpr std::ptrdiff_t kCreatingAtOnce = 4;
+std::counting_semaphore<kCreatingAtOnce> g_creatingTurns(kCreatingAtOnce);
+
+class CreatingTurn
+{
+public:
+    CreatingTurn() { g_creatingTurns.acquire(); }
+    ~CreatingTurn() { g_creatingTurns.release(); }
+    CreatingTurn(const CreatingTurn &) = delete;
+    CreatingTurn &operator=(const CreatingTurn &) = delete;
+};
+
+} // namespace
+
 int createUnnamedFile(const std::string &folder)
 {
     // Linked through /proc: without it the file could not be given a name.
@@ -126,12 +147,14 @@ int createUnnamedFile(const std::string &folder)
         errno = EOPNOTSUPP;
         return -1;
     }
+    const CreatingTurn turn;
     return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 int linkUnnamedFile(int fd, const std::string &path)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const CreatingTurn turn;
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
                                                                                           : errno;
 }
