@@ -56,59 +56,45 @@ TEST(CutShortInput, EndsTheProgramWithAnErrorLeavingEveryFileWhole)
         << "as the other process left it";
 }
 
+// For a child process: a mapped input cut short while a rewrite in place is under way, read
+// past its new end, then, when `dropBytes`, dropped and its memory used again before the
+// rewrite ends, which ends the program.
+[[noreturn]] void cutShortDuringARewrite(const std::string &input, bool dropBytes)
+{
+    cli::removeTemporaryFilesOnInterrupt();
+    std::optional<files::FileBytes> bytes = files::readFileBytes(input);
+    if (!bytes || !bytes->isMapped() || !files::beginRewrite())
+        std::_Exit(3);
+    if (truncate(input.c_str(), 10) != 0)
+        std::_Exit(4);
+    const std::string_view view = bytes->view();
+    volatile char last = view[view.size() - 1]; // past the new end: gone
+    if (last != '\0' || !files::interruptPending())
+        std::_Exit(5);
+    std::vector<std::string> reused;
+    if (dropBytes) {
+        bytes.reset();
+        for (int i = 0; i < 64; ++i)
+            reused.emplace_back(input.size(), 'U');
+    }
+    files::endRewrite(); // the last rewrite to end ends the program
+    std::_Exit(6);
+}
+
 TEST(CutShortInput, WhileARewriteInPlaceIsUnderWayTheReadGoesOnUntilItEnds)
 {
     // This thread holds the rewrite: were the handler to park it, the program would never end.
+    // The worker may drop the input's bytes, and their memory be used again, before the last
+    // rewrite ends: the report still names the input.
     testsupport::ScratchFolder folder;
     const std::string input = folder.file("in.htm");
-    testsupport::putFile(input, std::string(files::kMapFromBytes + 4096, 'x'));
-
-    const auto readWhileCutShort = [&] {
-        cli::removeTemporaryFilesOnInterrupt();
-        std::optional<files::FileBytes> bytes = files::readFileBytes(input);
-        if (!bytes || !bytes->isMapped() || !files::beginRewrite())
-            std::_Exit(3);
-        if (truncate(input.c_str(), 10) != 0)
-            std::_Exit(4);
-        const std::string_view view = bytes->view();
-        volatile char last = view[view.size() - 1]; // past the new end: gone
-        if (last != '\0' || !files::interruptPending())
-            std::_Exit(5);
-        files::endRewrite(); // the last rewrite to end ends the program
-        std::_Exit(6);
-    };
-    EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
-                "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
-}
-
-TEST(CutShortInput, TheReportNamesTheInputEvenWhenItsBytesAreGoneBeforeTheRewriteEnds)
-{
-    // The fault comes while a rewrite in place defers the end; the worker then drops the
-    // input's bytes, and their memory is used again, before the last rewrite ends.
-    testsupport::ScratchFolder folder;
-    const std::string input = folder.file("in.htm");
-    testsupport::putFile(input, std::string(files::kMapFromBytes + 4096, 'x'));
-
-    const auto readWhileCutShort = [&] {
-        cli::removeTemporaryFilesOnInterrupt();
-        std::optional<files::FileBytes> bytes = files::readFileBytes(input);
-        if (!bytes || !bytes->isMapped() || !files::beginRewrite())
-            std::_Exit(3);
-        if (truncate(input.c_str(), 10) != 0)
-            std::_Exit(4);
-        const std::string_view view = bytes->view();
-        volatile char last = view[view.size() - 1]; // past the new end: gone
-        if (last != '\0' || !files::interruptPending())
-            std::_Exit(5);
-        bytes.reset();
-        std::vector<std::string> reused;
-        for (int i = 0; i < 64; ++i)
-            reused.emplace_back(input.size(), 'U');
-        files::endRewrite(); // the last rewrite to end ends the program
-        std::_Exit(6);
-    };
-    EXPECT_EXIT(readWhileCutShort(), testing::ExitedWithCode(1),
-                "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
+    for (const bool dropBytes : {false, true}) {
+        SCOPED_TRACE(dropBytes);
+        testsupport::putFile(input, std::string(files::kMapFromBytes + 4096, 'x'));
+        EXPECT_EXIT(
+            cutShortDuringARewrite(input, dropBytes), testing::ExitedWithCode(1),
+            "^quorvel-cli: Cannot read file .*in\\.htm: it was cut short while being read\n$");
+    }
 }
 
 TEST(CutShortInput, AnyOtherBusErrorIsLeftToTheSystem)
