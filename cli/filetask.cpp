@@ -20,6 +20,7 @@
 #include "files/filefault.h"
 #include "files/filelock.h"
 #include "files/interruptedrewrite.h"
+#include "files/pathtext.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -221,6 +222,11 @@ std::string putBackInterruptedRewrite(const FileTask &task, const std::string &p
     }
     if (fault == 0)
         return std::string();
+    // A file found by a walk is named through its folder's descriptor: its backup is shown
+    // beside the path the user knows.
+    const std::string_view through = files::folderOfPath(path);
+    if (path != task.input && backup.starts_with(through))
+        backup = std::string(files::folderOfPath(task.input)) + backup.substr(through.size());
     return fileFailureText(files::FileError::Kind::Open, task.input, 0) +
            ": a rewrite of it was cut short, and its old text is still in " + backup +
            (task.review ? std::string() : ": " + files::faultReason(fault));
@@ -281,9 +287,15 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     try {
         int fault = 0;
         const std::string inputPath = inputPathOf(task, prepared, fault);
+        // An input whose result goes to an output folder is only read, which its own path does
+        // at less cost than its folder's descriptor; what is written in its folder (a rewrite
+        // in place, one put back) goes through the descriptor.
+        const std::string &readPath =
+            task.destination == FileTask::Destination::File && !inputPath.empty() ? task.input
+                                                                                  : inputPath;
         if (!task.readsStandardInput() && !inputPath.empty()) {
             // A lock that cannot be had for another reason leaves the read to say what is wrong.
-            if (files::lockFile(inputPath, waitForLock, prepared.lock) == EWOULDBLOCK) {
+            if (files::lockFile(readPath, waitForLock, prepared.lock) == EWOULDBLOCK) {
                 prepared.busy = true;
                 return prepared;
             }
@@ -301,7 +313,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                              !inputPath.empty() && stat(inputPath.c_str(), &readStatus) == 0;
         std::optional<files::FileBytes> bytes;
         if (!inputPath.empty())
-            bytes = readInput(task, inputPath, streams.input, fault);
+            bytes = readInput(task, readPath, streams.input, fault);
         if (!bytes) {
             prepared.outcome =
                 failure(task.readsStandardInput()

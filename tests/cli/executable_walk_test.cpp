@@ -2,6 +2,7 @@
 // that would land among the inputs.
 #include "executablefixture.h"
 
+#include "files/temporaryfiles.h"
 #include "tests/support/refusedwrites.h"
 
 #include <chrono>
@@ -265,6 +266,21 @@ TEST_F(WalkTest, aCopyThatCannotBeWrittenFailsAloneAndLeavesNoPartOfItself)
         << result.standardError;
     EXPECT_EQ(folderListing(file("out")), (std::set<std::string>{"a.htm", "small.txt"}));
     EXPECT_EQ(fileBytes(file("out/small.txt")), "small");
+}
+
+TEST_F(WalkTest, aBackupLeftBesideAWalkedFileIsNamedByThePathTheUserKnows)
+{
+    put("site/sub/a.htm", "<p>half new");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(file("site/sub/a.htm").c_str(), &info), 0);
+    const std::string backup = files::backupPathFor(file("site/sub") + "/", "a.htm", info.st_ino);
+    putFile(backup, "<p>old");
+    const ProgramResult result = run({"--check", "-r", file("site")});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.standardError.find("its old text is still in " + backup), std::string::npos)
+        << result.standardError;
 }
 
 } // namespace
