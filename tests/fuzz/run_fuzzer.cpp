@@ -1,7 +1,10 @@
 // The optimization run with switches and a replacement table taken from the input, on the
 // document that follows them: the literal oracle, the line run (serial and worked out ahead
 // on threads) and the flat run (serial and on a pool, handed over in small pieces) must give
-// the same text, or stop at the same line and row for the same reason.
+// the same text, record and hazards, or stop at the same line and row for the same reason.
+// Each input runs without protections and then with them, where the oracle, which knows none,
+// is left out: blocks, comments and scripts nested or crossed in any way must still end the
+// run.
 #include "check.h"
 #include "fuzzinput.h"
 
@@ -17,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -89,7 +93,7 @@ void checkBalanced(const RunRecord &record, std::uint64_t before, std::uint64_t 
 
 std::string flatText(std::string_view text, const Options &options, WorkPool &pool,
                      std::size_t chunkBytes, std::size_t pieceBytes, std::uint64_t sizeLimit,
-                     RunRecord &record)
+                     RunRecord &record, std::vector<Hazard> &hazards)
 {
     FlatRunTuning tuning;
     tuning.sizeLimit = sizeLimit;
@@ -103,48 +107,48 @@ std::string flatText(std::string_view text, const Options &options, WorkPool &po
     StringSink sink;
     FlatRunResult result = flatOptimizationRun(text, options, sink, tuning);
     record = std::move(result.record);
+    hazards = std::move(result.hazards);
     if (!recordMayNotBalance(options))
         checkBalanced(record, result.lengthBefore, result.lengthAfter);
     return std::move(sink.text());
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+void checkEveryPath(const std::string &text, const Options &options, std::size_t chunkBytes,
+                    std::size_t pieceBytes)
 {
     static WorkPool noHelpers(0);
     static WorkPool pool(2);
-    fuzz::FuzzInput input(data, size);
-    const Options options = optionsFrom(input);
-    const std::size_t chunkBytes = 1 + input.byte() % 64;
-    const std::size_t pieceBytes = 1 + input.byte() % 64;
-    const std::string text(input.rest(2048));
     // Rows that feed on their own output reach a limit of 1 MB in a moment, where the real one
     // (64 MB and more) would take each run seconds; every path gets the same.
     const std::uint64_t sizeLimit = 64 * text.size() + (1 << 20);
 
     RunRecord serialRecord, aheadRecord, flatRecord, flatAheadRecord;
-    const auto lineRun = [&](const RunTuning &tuning, RunRecord &record) {
+    std::vector<Hazard> serialHazards, aheadHazards, flatHazards, flatAheadHazards;
+    const auto lineRun = [&](const RunTuning &tuning, RunRecord &record,
+                             std::vector<Hazard> &hazards) {
         MemoryDocument document = MemoryDocument::fromText(text);
         RunResult result = optimizationRun(document, options, {}, tuning);
         record = std::move(result.record);
+        hazards = std::move(result.hazards);
         if (!recordMayNotBalance(options))
             checkBalanced(record, result.lengthBefore, result.lengthAfter);
         return document.text();
     };
     const Outcome serial = outcomeOf([&] {
-        return lineRun(RunTuning{SIZE_MAX, &noHelpers, sizeLimit}, serialRecord);
+        return lineRun(RunTuning{SIZE_MAX, &noHelpers, sizeLimit}, serialRecord, serialHazards);
     });
     const Outcome ahead = outcomeOf([&] {
-        return lineRun(RunTuning{0, &pool, sizeLimit}, aheadRecord);
+        return lineRun(RunTuning{0, &pool, sizeLimit}, aheadRecord, aheadHazards);
     });
     fuzz::check(ahead == serial, "lines worked out ahead differ from the serial run");
     const Outcome flat = outcomeOf([&] {
-        return flatText(text, options, noHelpers, chunkBytes, pieceBytes, sizeLimit, flatRecord);
+        return flatText(text, options, noHelpers, chunkBytes, pieceBytes, sizeLimit, flatRecord,
+                        flatHazards);
     });
     fuzz::check(flat == serial, "the flat run differs from the line run");
     const Outcome flatAhead = outcomeOf([&] {
-        return flatText(text, options, pool, chunkBytes, pieceBytes, sizeLimit, flatAheadRecord);
+        return flatText(text, options, pool, chunkBytes, pieceBytes, sizeLimit, flatAheadRecord,
+                        flatAheadHazards);
     });
     fuzz::check(flatAhead == serial, "the flat run on the pool differs from the line run");
     if (!serial.stop) {
@@ -152,18 +156,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(flatRecord == serialRecord, "the flat run gives another record");
         fuzz::check(flatAheadRecord == serialRecord,
                     "the flat run on the pool gives another record");
+        fuzz::check(aheadHazards == serialHazards && flatHazards == serialHazards &&
+                        flatAheadHazards == serialHazards,
+                    "the paths find other hazards");
     }
 
     // The oracle redoes each change from the line's start: only results of a size it works
     // through quickly are compared with it (tables that feed on their own output make more).
     // It stops at the real limit, which the results have then not reached.
-    if (serial.stop || serial.text.size() > 64 * 1024)
-        return 0;
+    if (options.protect || serial.stop || serial.text.size() > 64 * 1024)
+        return;
     const Outcome literal = outcomeOf([&] {
         oracle::TextDocument document(joinBlocks(splitIntoBlocks(text)));
         oracle::run(document, options);
         return document.text();
     });
     fuzz::check(literal == serial, "the run differs from the literal oracle");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::FuzzInput input(data, size);
+    Options options = optionsFrom(input);
+    const std::size_t chunkBytes = 1 + input.byte() % 64;
+    const std::size_t pieceBytes = 1 + input.byte() % 64;
+    const std::string text(input.rest(2048));
+    for (const bool protect : {false, true}) {
+        options.protect = protect;
+        checkEveryPath(text, options, chunkBytes, pieceBytes);
+    }
     return 0;
 }
