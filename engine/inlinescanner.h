@@ -30,10 +30,15 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules,
 std::size_t findTagEnd(std::string_view line, std::size_t start, ScanState &state);
 
 /// The part of `line` after the '>' that ends a tag continued from the line above (a tag end
-/// search from the line's first character): what a join appends to the line above.
-inline std::string_view continuedTagRest(std::string_view line, ScanState &state)
+/// search from the line's first character, which it does not examine): what a join appends to
+/// the line above. With `protect`, a '>' that is the line's first character ends the tag too:
+/// pages that break their tags before the '>' (DocBook's output) would otherwise lose the text
+/// up to the next '>', blocks and all.
+inline std::string_view continuedTagRest(std::string_view line, ScanState &state,
+                                         bool protect = false)
 {
-    const std::size_t tagEnd = findTagEnd(line, 1, state);
+    const std::size_t start = protect ? 0 : 1;
+    const std::size_t tagEnd = findTagEnd(line, start, state) + start - 1; // just past the '>'
     return line.substr(tagEnd < line.size() ? tagEnd : line.size());
 }
 

@@ -195,7 +195,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         // The line continues a tag deleted on the line before: what follows the tag's '>' is
         // appended to the line above, which is then worked out again as a whole. With no line
         // above, the rest stays as the line itself.
-        const std::string_view rest = continuedTagRest(source, m_state);
+        const std::string_view rest = continuedTagRest(source, m_state, m_rules.protect);
         const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
         if (store.takeLast(work)) {
             work += rest;

@@ -90,6 +90,10 @@ const std::vector<ProtectionCase> kProtectionCases = {
      "first '>' ends the deletion; a comment inside a block is the block's",
      "<!-- <pre> x -->\r\n<!-- a --> <pre>a  <!-- b  --></pre><!-- <textarea -->\r\n",
      " x -->\r\n <pre>a  <!-- b  --></pre>\r\n"},
+    {"early ending: a tag broken before its '>' ends at the next line's first '>', its first "
+     "byte too, so no text is lost",
+     "<p>a\r\n<P\r\n>text  one\r\nmore <pre\r\nx>  q</pre\r\n>  r\r\n",
+     "atext one\r\nmore <pre\r\nx>  q</pre\r\n> r\r\n"},
     {"early ending: a block that never closes is kept to the end of the document",
      "<pre>  a\r\n\r\n  <p>b  \r\n", "<pre>  a\r\n\r\n  <p>b  \r\n"},
     {"early ending: a closing tag without its '>' ends the block", "<pre>a  b</pre\r\n>  c  d\r\n",
