@@ -28,6 +28,10 @@ public:
     /// During a long operation: when the last repaint is 100 ms old, repaints the window and
     /// handles pending window-system events other than user input.
     virtual void keepPainted() = 0;
+
+    /// A batch of files begins, or has ended: the runs between add up to its totals.
+    virtual void batchStarts() {}
+    virtual void batchEnds() {}
 };
 
 /// Holds a long operation of the window for its own lifetime.

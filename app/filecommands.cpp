@@ -146,15 +146,19 @@ void FileCommands::processBatch(const QStringList &paths)
 {
     {
         LongOperation operation(m_window);
+        m_window.batchStarts();
         for (const QString &path : paths) {
             loadFile(path);
             m_state.setCurrentFile(path);
             // A run stopped by the text's size limit ends the batch; the status line says why.
-            if (!m_window.runOptimization())
+            if (!m_window.runOptimization()) {
+                m_window.batchEnds();
                 return;
+            }
             save();
             m_window.keepPainted();
         }
+        m_window.batchEnds();
     }
     m_prompts.notice(QStringLiteral("Оптимизация ") + QString::number(paths.size()) +
                      QStringLiteral("x файлов завершена"));

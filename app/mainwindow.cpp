@@ -103,6 +103,8 @@ void MainWindow::connectCommands()
     bind(ui.menuUndo, &QAction::triggered, &MainWindow::undoOptimization);
     bind(ui.menuView, &QAction::triggered, &MainWindow::preview);
     bind(ui.menuOptions, &QAction::triggered, &MainWindow::showOptions);
+    bind(ui.menuChanges, &QAction::triggered, &MainWindow::showChanges);
+    bind(ui.menuBatchTotals, &QAction::triggered, &MainWindow::showBatchTotals);
     bind(ui.menuAbout, &QAction::triggered, &MainWindow::showAbout);
     bind(ui.menuHelp, &QAction::triggered, &MainWindow::showHelp);
 
@@ -301,12 +303,24 @@ bool MainWindow::runOptimization()
     // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
     const engine::Options options =
         engine::optionsForEncoding(m_currentOptions(), m_document.encoding());
+    // The changes view draws the lines in sight from the run's line map.
+    engine::RunTuning tuning;
+    tuning.lineMap = true;
+    m_lastRun.reset();
+    m_ui.menuChanges->setEnabled(false);
     try {
-        const engine::RunResult result =
-            engine::optimizationRun(m_document, options, [this](int lineCount, int index) {
-                showRunProgress(lineCount, index);
-            });
+        engine::RunResult result = engine::optimizationRun(
+            m_document, options,
+            [this](int lineCount, int index) { showRunProgress(lineCount, index); }, tuning);
         m_state.setStatusText(summaryText(result));
+        if (m_inBatch) {
+            ++m_batch.files;
+            m_batch.lengthBefore += result.lengthBefore;
+            m_batch.lengthAfter += result.lengthAfter;
+            m_batch.record.add(result.record);
+        }
+        m_lastRun = std::move(result.record);
+        m_ui.menuChanges->setEnabled(true);
         return true;
     } catch (const engine::TextTooLargeError &stop) {
         m_state.setStatusText(textTooLargeText(stop.line(), stop.row(), stop.limit()));
@@ -457,9 +471,46 @@ void MainWindow::undoOptimization()
     guarded([this] {
         files::loadDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
         m_state.setUndoAvailable(false);
+        m_lastRun.reset();
+        m_ui.menuChanges->setEnabled(false);
         m_state.setStatusText(QStringLiteral(" Оптимизация отменена. ") + m_state.fileName() +
                               QStringLiteral(" восстановлен..."));
     });
+}
+
+void MainWindow::batchStarts()
+{
+    m_batch = BatchSummary();
+    m_inBatch = true;
+}
+
+void MainWindow::batchEnds()
+{
+    m_inBatch = false;
+    m_ui.menuBatchTotals->setEnabled(true);
+}
+
+void MainWindow::showChanges()
+{
+    if (!m_lastRun)
+        return;
+    guarded([this] {
+        // The snapshot written before the run holds the text it started from.
+        std::string before = files::readDocumentFile(fileSystemName(m_workFiles.snapshotPath()));
+        auto *dialog = new ChangesDialog(
+            std::move(before), *m_lastRun,
+            [this](std::uint64_t line) { return m_document.line(static_cast<int>(line)); },
+            m_document.encoding(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    });
+}
+
+void MainWindow::showBatchTotals()
+{
+    auto *dialog = new BatchTotalsDialog(m_batch, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::preview()

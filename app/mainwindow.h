@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changesdialog.h"
 #include "documentstate.h"
 #include "documentwindow.h"
 #include "editordocument.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -85,6 +87,8 @@ private:
     void beginLongOperation() override;
     void endLongOperation() override;
     void keepPainted() override;
+    void batchStarts() override;
+    void batchEnds() override;
 
     void showRunProgress(int lineCount, int index);
     bool isRepaintDue() const;
@@ -112,6 +116,8 @@ private slots:
     void showOptions();
     void showAbout();
     void showHelp();
+    void showChanges();
+    void showBatchTotals();
     void deleteSelection();
     void chooseFont();
     void documentWasModified();
@@ -133,6 +139,10 @@ private:
     HelpWindow *m_help = nullptr;
     HtmlHighlighter *m_highlighter;
     int m_longOperations = 0;
+    // The last run's record, with its line map, while the text is still the one it left.
+    std::optional<engine::RunRecord> m_lastRun;
+    bool m_inBatch = false;
+    BatchSummary m_batch; // the batch under way, or the last one
 
     std::function<engine::Options()> m_currentOptions = [] { return engine::Options{}; };
     std::function<void()> m_optionsCommand;

@@ -219,6 +219,11 @@ MainWindowUi::MainWindowUi(QMainWindow &window)
     separator(menuOptimization);
     menuView = item(menuOptimization, "menuView", QStringLiteral("&Просмотр"), Qt::Key_F8);
     menuOptions = item(menuOptimization, "menuOptions", QStringLiteral("Н&астройка..."));
+    separator(menuOptimization);
+    menuChanges = item(menuOptimization, "menuChanges", QStringLiteral("&Изменения..."));
+    menuChanges->setEnabled(false);
+    menuBatchTotals = item(menuOptimization, "menuBatchTotals", QStringLiteral("Итоги &пакета..."));
+    menuBatchTotals->setEnabled(false);
 
     menuQ = menu(MainMenu, "menuQ", QStringLiteral("&?"));
     menuHelp = item(menuQ, "menuHelp", QStringLiteral("&Справка"), Qt::Key_F1);

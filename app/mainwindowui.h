@@ -69,6 +69,8 @@ struct MainWindowUi
     QAction *menuGo;
     QAction *menuView;
     QAction *menuOptions;
+    QAction *menuChanges;
+    QAction *menuBatchTotals;
     QMenu *menuQ;
     QAction *menuHelp;
     QAction *menuAbout;

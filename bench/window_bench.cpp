@@ -1,5 +1,6 @@
 // The main window's optimization run on a large document, through the real window on the
 // offscreen platform: working-copy mode and live mode (every change made in the editor).
+#include "app/changesdialog.h"
 #include "app/codeeditor.h"
 #include "app/editordocument.h"
 #include "app/htmlhighlighter.h"
@@ -184,6 +185,49 @@ void printRunBesideItsLimit(int megabytes, int rounds)
                 median(sets) + median(engineRuns), median(sets), median(engineRuns));
 }
 
+// "Изменения..." after F9 on a page of `megabytes`: from the command to the view drawn on the
+// screen (under Xvfb, a real one), medians of `rounds`. Goal: within a second on 20 MB. Prints
+// "changes <MB> <seconds> <rows>".
+void printChangesViewOpening(int megabytes, int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    const testsupport::ScratchFolder folder;
+    SilentPrompts prompts;
+    SilentShell shell;
+    const std::string place = folder.path().string() + '/';
+    MainWindow window(prompts, shell,
+                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
+    engine::Options options;
+    options.switches.fill(true);
+    options.set(engine::Switch::Scroll, false);
+    window.setOptions([options] { return options; }, {});
+    window.show();
+    auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    memo->setPlainText(page(static_cast<std::size_t>(megabytes) << 20));
+    window.findChild<QAction *>(QStringLiteral("menuGo"))->trigger();
+    QApplication::processEvents();
+    auto *changes = window.findChild<QAction *>(QStringLiteral("menuChanges"));
+    std::vector<double> opened;
+    std::size_t rows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        changes->trigger();
+        auto *dialog = window.findChild<app::ChangesDialog *>(QStringLiteral("ChangesDialog"));
+        if (dialog == nullptr) {
+            std::printf("changes: the view did not open\n");
+            return;
+        }
+        dialog->view().viewport()->repaint();
+        QApplication::processEvents();
+        opened.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        rows = dialog->view().changes().rowCount();
+        delete dialog;
+        QApplication::processEvents();
+    }
+    std::sort(opened.begin(), opened.end());
+    std::printf("changes %d %.3f %zu\n", megabytes, opened[opened.size() / 2], rows);
+}
+
 // Loading a page into the window's editor and showing it, with its markup coloured or not: the
 // figures behind app::kColouredPageLimit (colouring may add at most a fifth to opening), and
 // the wait of a first jump to the end, where the start of every line above is worked out.
@@ -255,6 +299,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // window_bench --f9 MB [ROUNDS]: the figures cli_bench judges, instead of the benchmarks.
+    // window_bench --changes MB [ROUNDS]: the time the changes view takes to open.
+    if (argc >= 3 && std::string(argv[1]) == "--changes") {
+        printChangesViewOpening(std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 3);
+        return 0;
+    }
     if (argc >= 3 && std::string(argv[1]) == "--f9") {
         printRunBesideItsLimit(std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 3);
         return 0;

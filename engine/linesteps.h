@@ -89,6 +89,7 @@ public:
             m_tally.note(Rule::BlankLines, static_cast<std::int64_t>(source.size()) + 2);
             store.drop();
         } else {
+            m_lineChanged = false;
             mapLine(m_lines);
             store.keepAsRead(source);
             m_lastKept = {tail, tail && source.empty(), m_lines};
@@ -164,13 +165,14 @@ private:
     [[gnu::always_inline]] void mapLine(std::int64_t first)
     {
         if (m_lineMap) [[unlikely]]
-            m_lineMap->push_back(
-                {static_cast<std::uint64_t>(first - 1), static_cast<std::uint64_t>(m_lines - 1)});
+            m_lineMap->push_back({static_cast<std::uint64_t>(first - 1),
+                                  static_cast<std::uint64_t>(m_lines - 1), m_lineChanged});
     }
 
     const RunRules &m_rules;
     const std::uint64_t m_sizeLimit;
     const bool m_removeBlank;
+    bool m_lineChanged = false; // for the line map: the line being kept differs from its source
     ScanState m_state;
     std::int64_t m_lines = 0; // stepped through, this one included
     bool m_changed = false;
@@ -211,12 +213,14 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
             m_tally.note(Rule::PendingJoin, deleted);
         }
         m_changed = true;
+        m_lineChanged = true;
         ahead = nullptr; // worked out without what is joined now
     } else {
         if (ahead && !isClear(m_state))
             ahead = nullptr; // worked out from another state
         if (!ahead)
             work.assign(source);
+        m_lineChanged = false;
     }
 
     LineRoom room;
@@ -227,6 +231,8 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         if (ahead->peakSize <= room.maxSize) {
             m_state = ahead->endState;
             m_changed = m_changed || ahead->result != source;
+            if (m_lineMap) [[unlikely]]
+                m_lineChanged = ahead->result != source;
             m_tally.add(ahead->events);
             keep(store, ahead->result, nullptr, tail, textLine, m_hazards.size());
             return;
@@ -238,6 +244,8 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         stopAt(room);
     m_lineTally.handOn(m_tally);
     m_changed = m_changed || work != source;
+    if (m_lineMap) [[unlikely]]
+        m_lineChanged = m_lineChanged || work != source;
     const std::size_t hazardsFrom = m_hazards.size();
     recordHazards(textLine);
     keep(store, work, &work, tail, textLine, hazardsFrom);

@@ -70,11 +70,12 @@ struct RunRecord
     /// By the position among the table's rows, those left out included.
     std::vector<RuleFigure> rows;
     /// Asked for with the run's tuning: for each output line, the first and the last input
-    /// line (from 0) it came from.
+    /// line (from 0) it came from, and whether it differs from them (joined, or another text).
     struct Span
     {
         std::uint64_t first = 0;
         std::uint64_t last = 0;
+        bool changed = false;
         bool operator==(const Span &) const = default;
     };
     std::vector<Span> lineMap;

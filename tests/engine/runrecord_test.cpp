@@ -45,7 +45,7 @@ RunRecord expectedRecord()
     set(Rule::PendingJoin, 4, 1);
     set(Rule::YaEscape, -1, 1);
     record.rows = {{1, 1}};
-    record.lineMap = {{0, 0}, {2, 4}, {5, 5}};
+    record.lineMap = {{0, 0, true}, {2, 4, true}, {5, 5, true}};
     return record;
 }
 
@@ -76,6 +76,29 @@ TEST(RunRecord, theFlatRunKeepsTheSameRecordInBothModes)
         tuning.lineMap = true;
         const FlatRunResult result = flatOptimizationRun(kPage, options, sink, tuning);
         EXPECT_EQ(result.record, expectedRecord()) << live;
+    }
+}
+
+TEST(RunRecord, theLineMapTellsTheLinesLeftAsTheyWere)
+{
+    const std::string page = "same\r\n<p>x\r\n\r\nkept\r\n";
+    for (const bool flat : {false, true}) {
+        const Options options = testsupport::optionsWith({Switch::P, Switch::ES}, {});
+        RunRecord record;
+        if (flat) {
+            StringSink sink;
+            FlatRunTuning tuning;
+            tuning.lineMap = true;
+            record = flatOptimizationRun(page, options, sink, tuning).record;
+        } else {
+            MemoryDocument document = MemoryDocument::fromText(page);
+            RunTuning tuning;
+            tuning.lineMap = true;
+            record = optimizationRun(document, options, {}, tuning).record;
+        }
+        EXPECT_EQ(record.lineMap,
+                  (std::vector<RunRecord::Span>{{0, 0, false}, {1, 1, true}, {3, 3, false}}))
+            << flat;
     }
 }
 

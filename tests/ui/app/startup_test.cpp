@@ -186,7 +186,10 @@ TEST_F(MainWindowTest, MainMenuAndContextMenu)
           {"menuGo", u"&Начать", Qt::Key_F9},
           {"-", u"", {}},
           {"menuView", u"&Просмотр", Qt::Key_F8},
-          {"menuOptions", u"Н&астройка...", {}}}},
+          {"menuOptions", u"Н&астройка...", {}},
+          {"-", u"", {}},
+          {"menuChanges", u"&Изменения...", {}},
+          {"menuBatchTotals", u"Итоги &пакета...", {}}}},
         {"menuQ",
          u"&?",
          {{"menuHelp", u"&Справка", Qt::Key_F1},
@@ -225,8 +228,12 @@ TEST_F(MainWindowTest, MainMenuAndContextMenu)
             EXPECT_EQ(actual->objectName(), QLatin1String(expected.name));
             EXPECT_EQ(actual->text(), QString::fromUtf16(expected.caption)) << expected.name;
             EXPECT_EQ(actual->shortcut(), expected.shortcut) << expected.name;
-            const bool offAtStart = QLatin1String(expected.name) == QLatin1String("menuFileSave") ||
-                                    QLatin1String(expected.name) == QLatin1String("menuUndo");
+            // Nothing to save, undo or show before a run.
+            const bool offAtStart =
+                QLatin1String(expected.name) == QLatin1String("menuFileSave") ||
+                QLatin1String(expected.name) == QLatin1String("menuUndo") ||
+                QLatin1String(expected.name) == QLatin1String("menuChanges") ||
+                QLatin1String(expected.name) == QLatin1String("menuBatchTotals");
             EXPECT_EQ(actual->isEnabled(), !offAtStart) << expected.name;
         }
     }
