@@ -3,6 +3,7 @@
 #include "errortext.h"
 
 #include "files/atomicfile.h"
+#include "files/descriptor.h"
 #include "files/fileerror.h"
 #include "files/filefault.h"
 
@@ -28,24 +29,6 @@ bool upToDate(const std::string &output, const struct stat &input)
            info.st_size == input.st_size && info.st_mtim.tv_sec == input.st_mtim.tv_sec &&
            info.st_mtim.tv_nsec == input.st_mtim.tv_nsec;
 }
-
-// Closes the input when the copy is done with it.
-class OpenFile
-{
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Writes the rest of `from` into `save`; 0 or the fault of the read (the save's own fault is
 // in the save).
@@ -80,7 +63,8 @@ PreparedFile prepareCopy(const FileTask &task)
     if (source.empty())
         return fail(files::FileError::Kind::Open, task.input, fault);
     // A FIFO or device put in the file's place is neither waited on nor read.
-    const OpenFile input(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const files::Descriptor input(
+        ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status
     {
     };

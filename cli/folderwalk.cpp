@@ -1,5 +1,7 @@
 #include "folderwalk.h"
 
+#include "files/descriptor.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -12,24 +14,6 @@
 namespace cli {
 
 namespace {
-
-// Closes a folder's descriptor when the walk leaves it.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string joined(const std::string &folder, const std::string &name)
 {
@@ -233,7 +217,7 @@ void FolderWalker::walkFolder(const Folder &folder, std::vector<WalkedFile> &fou
     for (auto &[subfolder, linked] : subfolders) {
         const std::string name = subfolder.path.substr(subfolder.path.rfind('/') + 1);
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (linked ? 0 : O_NOFOLLOW);
-        const Descriptor fd(openat(folder.fd, name.c_str(), flags));
+        const files::Descriptor fd(openat(folder.fd, name.c_str(), flags));
         struct stat info
         {
         };
