@@ -100,7 +100,8 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     thread_local std::vector<std::size_t> starts; // of the results in the chunk's text
     starts.clear();
     thread_local std::vector<std::size_t> eventEnds; // of the results' rule events
-    thread_local LineTally lineTally;
+    thread_local RunRecord lineRecord;               // of the line worked out, cleared after each
+    LineTally lineTally(lineRecord);
     eventEnds.clear();
     thread_local LineHazards hazards;
     for (std::size_t at = chunk.begin; at < chunk.end;) {
@@ -116,15 +117,15 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         LineRoom room;
         room.maxSize = std::min(m_chunkResultLimit, roomAhead(line.text.size()));
         hazards.clear();
+        lineRecord.clearFigures();
         if (chunk.text.size() > m_chunkResultLimit ||
             !optimizeLine(work, entry.endState, m_rules, room, &hazards, &lineTally) ||
             LineSteps::needsSteps(hazards)) {
-            lineTally.clear();
             entry.ready = false;
             chunk.entries.push_back(entry);
             continue;
         }
-        lineTally.handOn(RuleTally(&chunk.events));
+        moveIntoEvents(lineRecord, chunk.events);
         entry.peakSize = room.peak;
         // For now the result's length, and where it begins in the chunk's text.
         entry.result = std::string_view(nullptr, work.size());
@@ -218,7 +219,7 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
 {
     WholeChunk &whole = chunk.whole;
     whole.segments.emplace_back();
-    LineSteps steps(m_rules, LineSteps::kNoLimit, RuleTally(&whole.segments.back()));
+    LineSteps steps(m_rules, LineSteps::kNoLimit, whole.segments.back());
     ChunkLines lines(chunk, first, m_chunkBytes);
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         if (isClear(steps.state()) &&

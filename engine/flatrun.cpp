@@ -70,7 +70,7 @@ public:
                   m_wholeChunks           ? LineSteps::kNoLimit
                   : tuning.sizeLimit != 0 ? tuning.sizeLimit
                                           : textSizeLimit(m_lineBytes),
-                  RuleTally(&m_record), tuning.lineMap ? &m_record.lineMap : nullptr),
+                  m_record, tuning.lineMap ? &m_record.lineMap : nullptr),
           m_output(sink, tuning.pieceBytes, mayHandOver, m_lineBytes)
     {
         if (text.size() < tuning.parallelFromBytes)

@@ -48,7 +48,8 @@ bool LineForecast::workOutNextChunk()
     const std::size_t end = std::min(lines.size(), begin + kChunkLines);
     thread_local std::string work;
     thread_local LineHazards hazards;
-    thread_local LineTally lineTally;
+    thread_local RunRecord lineRecord; // of the line worked out, cleared after each
+    LineTally lineTally(lineRecord);
     try {
         std::string &text = m_chunkText[chunk];
         std::size_t bytes = 0;
@@ -78,7 +79,7 @@ bool LineForecast::workOutNextChunk()
             LineRoom room;
             room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
             hazards.clear();
-            lineTally.clear();
+            lineRecord.clearFigures();
             if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards, &lineTally) ||
                 LineSteps::needsSteps(hazards)) {
                 std::string().swap(work);
@@ -87,7 +88,7 @@ bool LineForecast::workOutNextChunk()
             chunkBytes += work.size();
             if (beyondLimit())
                 continue;
-            lineTally.handOn(RuleTally(&events));
+            moveIntoEvents(lineRecord, events);
             eventEnds[i - begin] = events.size();
             entry.peakSize = room.peak;
             spans[i - begin] = {text.size(), work.size()};

@@ -62,12 +62,12 @@ public:
     /// Steps with `rules` (which must outlive them) that stop with TextTooLargeError when a
     /// row would make the text's lines larger than `sizeLimit` bytes, and with
     /// PassOutOfWorkError when a row runs out of its work budget before it ends. What each rule
-    /// does goes to `tally`; for each line kept, the first and last line it came from (from 0)
+    /// does goes to `record`; for each line kept, the first and last line it came from (from 0)
     /// to `lineMap` when given.
-    LineSteps(const RunRules &rules, std::uint64_t sizeLimit, RuleTally tally = RuleTally(),
+    LineSteps(const RunRules &rules, std::uint64_t sizeLimit, RunRecord &record,
               std::vector<RunRecord::Span> *lineMap = nullptr)
         : m_rules(rules), m_sizeLimit(sizeLimit), m_removeBlank(rules.isOn(Switch::ES)),
-          m_tally(tally), m_lineTally(tally.record()), m_lineMap(lineMap)
+          m_tally(record), m_lineMap(lineMap)
     {}
 
     /// Works out the text's next line, `source` (without its break), into `store`. `tail`
@@ -134,13 +134,9 @@ public:
     /// for them to be counted on their line.
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
     /// Where the rules note what they did.
-    RuleTally tally() const { return m_tally; }
+    LineTally tally() const { return m_tally; }
     /// From now on the rules add what they do to `record`.
-    void recordInto(RunRecord *record)
-    {
-        m_tally = RuleTally(record);
-        m_lineTally = LineTally(record);
-    }
+    void recordInto(RunRecord *record) { m_tally = LineTally(*record); }
 
 private:
     [[noreturn]] void stopAt(const LineRoom &room) const
@@ -153,8 +149,9 @@ private:
     template <LineStore Store>
     void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
     template <LineStore Store>
-    [[gnu::always_inline]] void keep(Store &store, std::string_view line, std::string *taking,
-                                     bool tail, std::int64_t textLine, std::size_t hazardsFrom);
+    [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
+                                            std::string *taking, bool tail, std::int64_t textLine,
+                                            std::size_t hazardsFrom);
     void recordHazards(std::int64_t line)
     {
         for (const LineHazard &h : m_lineHazards)
@@ -181,8 +178,7 @@ private:
     LineHazards m_lineHazards;
     std::vector<Hazard> m_hazards;
     std::size_t m_lastKeptHazardsFrom = 0; // where the last kept line's hazards begin
-    RuleTally m_tally;
-    LineTally m_lineTally;
+    LineTally m_tally;
     std::vector<RunRecord::Span> *m_lineMap;
 };
 
@@ -233,16 +229,15 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
             m_changed = m_changed || ahead->result != source;
             if (m_lineMap) [[unlikely]]
                 m_lineChanged = ahead->result != source;
-            m_tally.add(ahead->events);
+            m_tally.record().add(ahead->events);
             keep(store, ahead->result, nullptr, tail, textLine, m_hazards.size());
             return;
         }
         work.assign(source);
     }
     m_lineHazards.clear();
-    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards, &m_lineTally))
+    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards, &m_tally))
         stopAt(room);
-    m_lineTally.handOn(m_tally);
     m_changed = m_changed || work != source;
     if (m_lineMap) [[unlikely]]
         m_lineChanged = m_lineChanged || work != source;

@@ -85,8 +85,7 @@ private:
           m_endedWithBreak(blocks.empty() || blocks.back().empty()),
           m_lines(std::move(blocks), m_live ? &document : nullptr),
           m_sizeLimit(tuning.sizeLimit != 0 ? tuning.sizeLimit : textSizeLimit(m_lines.bytes())),
-          m_steps(m_rules, m_sizeLimit, RuleTally(&m_record),
-                  tuning.lineMap ? &m_record.lineMap : nullptr)
+          m_steps(m_rules, m_sizeLimit, m_record, tuning.lineMap ? &m_record.lineMap : nullptr)
     {}
 
     DocumentLines &m_document;

@@ -41,6 +41,24 @@ std::int64_t RunRecord::bytesRemoved() const
     return sum;
 }
 
+void moveIntoEvents(RunRecord &record, std::vector<RuleEvent> &events)
+{
+    for (std::size_t i = 0; i < kRuleCount; ++i) {
+        RuleFigure &figure = record.rules[i];
+        if (figure.count != 0)
+            events.push_back({static_cast<std::uint32_t>(i),
+                              static_cast<std::uint32_t>(figure.count), figure.bytes});
+        figure = {};
+    }
+    for (std::size_t i = 0; i < record.rows.size(); ++i) {
+        if (record.rows[i].count != 0)
+            events.push_back({static_cast<std::uint32_t>(kRuleCount + i),
+                              static_cast<std::uint32_t>(record.rows[i].count),
+                              record.rows[i].bytes});
+    }
+    record.rows.clear();
+}
+
 RuleFigure &RunRecord::row(std::uint32_t rule)
 {
     const std::size_t index = rule - kRuleCount;

@@ -96,6 +96,12 @@ struct RunRecord
     }
     /// Adds `other`'s figures (not its map).
     void add(const RunRecord &other);
+    /// Clears the figures (not the map).
+    void clearFigures()
+    {
+        rules.fill({});
+        rows.clear();
+    }
 
     bool operator==(const RunRecord &) const = default;
 
@@ -103,113 +109,31 @@ private:
     RuleFigure &row(std::uint32_t rule);
 };
 
-/// Where a run notes what the rules did, line by line: straight into a record, or, for lines
-/// worked out ahead of the run, as events to be added when the run takes a line. A tally that
-/// is off notes nothing.
-class RuleTally
-{
-public:
-    RuleTally() = default;
-    explicit RuleTally(RunRecord *record) : m_record(record) {}
-    explicit RuleTally(std::vector<RuleEvent> *events) : m_events(events) {}
-
-    void note(Rule rule, std::int64_t bytes, std::uint32_t count = 1)
-    {
-        noteIndex(static_cast<std::uint32_t>(rule), bytes, count);
-    }
-    void noteRow(std::size_t tableIndex, std::int64_t bytes, std::uint32_t count)
-    {
-        noteIndex(static_cast<std::uint32_t>(kRuleCount + tableIndex), bytes, count);
-    }
-    /// The record the tally adds to, or null.
-    RunRecord *record() const { return m_record; }
-
-    /// What work done ahead noted.
-    void add(std::span<const RuleEvent> events)
-    {
-        if (m_record) {
-            m_record->add(events);
-        } else if (m_events) {
-            m_events->insert(m_events->end(), events.begin(), events.end());
-        }
-    }
-
-private:
-    void noteIndex(std::uint32_t index, std::int64_t bytes, std::uint32_t count)
-    {
-        if (m_record)
-            m_record->add(RuleEvent{index, count, bytes});
-        else if (m_events)
-            m_events->push_back(RuleEvent{index, count, bytes});
-    }
-
-    RunRecord *m_record = nullptr;
-    std::vector<RuleEvent> *m_events = nullptr;
-};
-
-/// What the rules do to the line being worked out, as they act (a few instructions each):
-/// straight into the run's record, or gathered and handed on to a tally when the line is done.
+/// Where the rules of a run add what they do, as they act: a few instructions each.
 class LineTally
 {
 public:
-    /// Gathers for handOn().
-    LineTally() = default;
-    /// Adds to `record` as the rules act; handOn() then has nothing to do.
-    explicit LineTally(RunRecord *record) : m_record(record) {}
+    explicit LineTally(RunRecord &record) : m_record(&record) {}
 
     void note(Rule rule, std::int64_t bytes, std::uint32_t count = 1)
     {
-        const auto i = static_cast<std::size_t>(rule);
-        if (m_record) {
-            m_record->rules[i].bytes += bytes;
-            m_record->rules[i].count += count;
-            return;
-        }
-        const std::uint32_t bit = std::uint32_t{1} << i;
-        if ((m_acted & bit) == 0) {
-            m_acted |= bit;
-            m_figures[i] = {};
-        }
-        m_figures[i].bytes += bytes;
-        m_figures[i].count += count;
+        RuleFigure &figure = m_record->rules[static_cast<std::size_t>(rule)];
+        figure.bytes += bytes;
+        figure.count += count;
     }
     void noteRow(std::size_t tableIndex, std::int64_t bytes, std::uint32_t count)
     {
-        const RuleEvent event{static_cast<std::uint32_t>(kRuleCount + tableIndex), count, bytes};
-        if (m_record)
-            m_record->add(event);
-        else
-            m_rows.push_back(event);
+        m_record->add(RuleEvent{static_cast<std::uint32_t>(kRuleCount + tableIndex), count, bytes});
     }
 
-    /// Hands what the rules did on to `tally` and starts again.
-    void handOn(RuleTally tally)
-    {
-        if (m_record)
-            return; // added as the rules acted
-        for (std::uint32_t acted = m_acted; acted != 0; acted &= acted - 1) {
-            const auto i = static_cast<std::size_t>(__builtin_ctz(acted));
-            tally.note(static_cast<Rule>(i), m_figures[i].bytes,
-                       static_cast<std::uint32_t>(m_figures[i].count));
-        }
-        for (const RuleEvent &row : m_rows)
-            tally.noteRow(row.rule - kRuleCount, row.bytes, row.count);
-        clear();
-    }
-
-    /// Forgets what the rules did.
-    void clear()
-    {
-        m_acted = 0;
-        m_rows.clear();
-    }
+    RunRecord &record() const { return *m_record; }
 
 private:
-    static_assert(kRuleCount <= 32);
-    RunRecord *m_record = nullptr;
-    std::uint32_t m_acted = 0; // the rules whose figures below count, by bit
-    std::array<RuleFigure, kRuleCount> m_figures;
-    std::vector<RuleEvent> m_rows;
+    RunRecord *m_record;
 };
+
+/// The figures of `record` (not its map) as events, appended to `events`; the record's figures
+/// are then cleared, for the next line worked out ahead.
+void moveIntoEvents(RunRecord &record, std::vector<RuleEvent> &events);
 
 } // namespace engine
