@@ -22,6 +22,37 @@ QTableWidgetItem *cell(const QString &text, bool number)
     return item;
 }
 
+// What stands at a hazard, in the words of the window.
+QString hazardText(engine::HazardKind kind)
+{
+    using engine::HazardKind;
+    switch (kind) {
+    case HazardKind::TagNotP:
+        return QStringLiteral("тег, лишь начинающийся с p");
+    case HazardKind::Doctype:
+        return QStringLiteral("DOCTYPE");
+    case HazardKind::ConditionalComment:
+        return QStringLiteral("условный комментарий");
+    case HazardKind::ServerInclude:
+        return QStringLiteral("вставка SSI");
+    case HazardKind::CommentTextLeft:
+        return QStringLiteral("комментарий, остаток которого виден");
+    case HazardKind::PreformattedSpaces:
+        return QStringLiteral("пробелы в <pre> или <textarea>");
+    case HazardKind::PreformattedTrim:
+        return QStringLiteral("конец строки в <pre> или <textarea>");
+    case HazardKind::ScriptStringSpaces:
+        return QStringLiteral("пробелы в строке скрипта");
+    case HazardKind::FaceOutsideTag:
+        return QStringLiteral("face= вне тега");
+    case HazardKind::ValueNeedsQuotes:
+        return QStringLiteral("значение, которому нужны кавычки");
+    case HazardKind::ForeignCharset:
+        break;
+    }
+    return QStringLiteral("кодировка не windows-1251 и не UTF-8");
+}
+
 QDialogButtonBox *closeButton(QDialog &dialog)
 {
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -55,9 +86,36 @@ QTableWidget *ruleTable(const engine::RunRecord &record, QWidget *parent)
     return table;
 }
 
+QTableWidget *hazardTable(const std::vector<engine::Hazard> &hazards, QWidget *parent)
+{
+    auto *table = new QTableWidget(static_cast<int>(hazards.size()), 4, parent);
+    table->setObjectName(QStringLiteral("hazardTable"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Строка"), QStringLiteral("Столбец"),
+                                      QStringLiteral("Опасное место"), QStringLiteral("Правило")});
+    table->verticalHeader()->hide();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const engine::Hazard &hazard = hazards[static_cast<std::size_t>(row)];
+        const engine::HazardInfo &info = engine::hazardInfo(hazard.kind);
+        table->setItem(row, 0, cell(QString::number(hazard.line), true));
+        table->setItem(row, 1, cell(QString::number(hazard.column), true));
+        table->setItem(
+            row, 2,
+            cell(hazardText(hazard.kind) + QStringLiteral(" (") +
+                     QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())) +
+                     u')',
+                 false));
+        table->setItem(
+            row, 3,
+            cell(QString::fromUtf8(info.rule.data(), static_cast<qsizetype>(info.rule.size())),
+                 false));
+    }
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    return table;
+}
+
 ChangesDialog::ChangesDialog(std::string before, const engine::RunRecord &record,
                              ChangesView::AfterLine afterLine, engine::TextEncoding encoding,
-                             QWidget *parent)
+                             QWidget *parent, const std::vector<engine::Hazard> &hazards)
     : QDialog(parent), m_before(std::move(before))
 {
     setObjectName(QStringLiteral("ChangesDialog"));
@@ -68,7 +126,14 @@ ChangesDialog::ChangesDialog(std::string before, const engine::RunRecord &record
                              encoding, this);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_view);
-    splitter->addWidget(ruleTable(record, this));
+    if (hazards.empty()) {
+        splitter->addWidget(ruleTable(record, this));
+    } else {
+        auto *tables = new QSplitter(Qt::Horizontal, splitter);
+        tables->addWidget(ruleTable(record, tables));
+        tables->addWidget(hazardTable(hazards, tables));
+        splitter->addWidget(tables);
+    }
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
     auto *hint =

@@ -2,11 +2,13 @@
 
 #include "changesview.h"
 
+#include "engine/hazard.h"
 #include "engine/runrecord.h"
 
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QTableWidget;
 
@@ -16,7 +18,12 @@ namespace app {
 /// text counted with CR LF line ends; negative for bytes added) and how often it acted.
 QTableWidget *ruleTable(const engine::RunRecord &record, QWidget *parent);
 
-/// "Оптимизация → Изменения…": the last run's changes side by side above its rule table.
+/// The hazards of a run, one a row: line, column, what stands there (in words, with the
+/// hazard's short name) and the rule.
+QTableWidget *hazardTable(const std::vector<engine::Hazard> &hazards, QWidget *parent);
+
+/// "Оптимизация → Изменения…": the last run's changes side by side above its rule table, and
+/// its hazards beside the table when it found any.
 class ChangesDialog : public QDialog
 {
     Q_OBJECT
@@ -25,7 +32,8 @@ public:
     /// `before` is the text from before the run, which the dialog keeps; `afterLine` reads a
     /// line of the text the run left.
     ChangesDialog(std::string before, const engine::RunRecord &record,
-                  ChangesView::AfterLine afterLine, engine::TextEncoding encoding, QWidget *parent);
+                  ChangesView::AfterLine afterLine, engine::TextEncoding encoding, QWidget *parent,
+                  const std::vector<engine::Hazard> &hazards = {});
 
     ChangesView &view() const { return *m_view; }
 

@@ -320,6 +320,7 @@ bool MainWindow::runOptimization()
             m_batch.record.add(result.record);
         }
         m_lastRun = std::move(result.record);
+        m_lastHazards = std::move(result.hazards);
         m_ui.menuChanges->setEnabled(true);
         return true;
     } catch (const engine::TextTooLargeError &stop) {
@@ -500,7 +501,7 @@ void MainWindow::showChanges()
         auto *dialog = new ChangesDialog(
             std::move(before), *m_lastRun,
             [this](std::uint64_t line) { return m_document.line(static_cast<int>(line)); },
-            m_document.encoding(), this);
+            m_document.encoding(), this, m_lastHazards);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     });

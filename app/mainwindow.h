@@ -141,6 +141,7 @@ private:
     int m_longOperations = 0;
     // The last run's record, with its line map, while the text is still the one it left.
     std::optional<engine::RunRecord> m_lastRun;
+    std::vector<engine::Hazard> m_lastHazards; // the last run's, with m_lastRun
     bool m_inBatch = false;
     BatchSummary m_batch; // the batch under way, or the last one
 

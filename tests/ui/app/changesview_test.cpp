@@ -117,6 +117,47 @@ TEST(ChangedBytes, onlyTheBytesNotInCommonAreMarked)
     EXPECT_EQ(marks(whole.afterMarks), " ^^^ ");
 }
 
+TEST_F(ChangesViewTest, TheRunsHazardsAreListedBesideItsRuleTable)
+{
+    options.set(engine::Switch::P, true);
+    options.set(engine::Switch::Comment, true);
+    createWindow();
+    setEditorBytes("<!DOCTYPE html>\r\n<meta charset=koi8-r>\r\n<pre>a  b</pre>\r\n");
+    trigger("menuGo");
+    trigger("menuChanges");
+    auto *dialog = window->findChild<ChangesDialog *>(QStringLiteral("ChangesDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("hazardTable"));
+    ASSERT_NE(table, nullptr);
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        rows << cells.join(u'|');
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1|1|DOCTYPE (doctype)|chkComment"),
+                                 QStringLiteral("2|15|кодировка не windows-1251 и не UTF-8 "
+                                                "(foreign-charset)|encoding"),
+                                 QStringLiteral("3|1|тег, лишь начинающийся с p (tag-not-p)|chkP"),
+                                 QStringLiteral("3|8|пробелы в <pre> или <textarea> "
+                                                "(preformatted-spaces)|spaces")}));
+    dialog->close();
+
+    // A run without hazards shows the rule table alone.
+    setEditorBytes("<p>x</p>\r\n");
+    trigger("menuGo");
+    trigger("menuChanges");
+    QList<ChangesDialog *> shown;
+    for (auto *open : window->findChildren<ChangesDialog *>()) {
+        if (open->isVisible())
+            shown << open;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_NE(shown.front()->findChild<QTableWidget *>(QStringLiteral("ruleTable")), nullptr);
+    EXPECT_EQ(shown.front()->findChild<QTableWidget *>(QStringLiteral("hazardTable")), nullptr);
+}
+
 TEST_F(ChangesViewTest, TheBatchTotalsAreReachableOnceABatchEnds)
 {
     options.set(engine::Switch::P, true);
