@@ -204,6 +204,12 @@ void MainWindow::readSettings()
 void MainWindow::documentWasModified()
 {
     m_state.setModified(true);
+    // The view of the last run's changes reads the text the run left: an edit after it, or
+    // another page loaded, ends it.
+    if (m_longOperations == 0 && m_lastRun) {
+        m_lastRun.reset();
+        m_ui.menuChanges->setEnabled(false);
+    }
 }
 
 void MainWindow::storeAutoStart()

@@ -92,8 +92,13 @@ TEST_F(ChangesViewTest, AKnownPagesChangedLinesAndRuleTable)
     EXPECT_EQ(view.currentRow(), 1u);
     dialog->close();
 
-    // Undo brings back the text the view showed as before: nothing left to show.
+    // Undo brings back the text the view showed as before: nothing left to show; nor after
+    // an edit of the text the run left.
     trigger("menuUndo");
+    EXPECT_FALSE(action("menuChanges")->isEnabled());
+    trigger("menuGo");
+    EXPECT_TRUE(action("menuChanges")->isEnabled());
+    type(QStringLiteral("z"));
     EXPECT_FALSE(action("menuChanges")->isEnabled());
     EXPECT_TRUE(prompts.records.empty());
 }
