@@ -471,8 +471,13 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
         if (hazard)
             log.note(*hazard, cursor);
         const bool kept = on.protect && hazard && *hazard != HazardKind::CommentTextLeft;
-        if (!kept)
+        if (!kept) {
+            const bool comment = !hazard && cursor.matches("<!--");
             log.measure(Rule::Comment, cursor, [&] { deleteTag(cursor, state); });
+            // Whether the deletion that goes on at the next line leaves comment text is seen
+            // there.
+            state.pendingComment = comment && state.pendingTag;
+        }
     }
     if (on.quot)
         log.measure(Rule::Unquote, cursor, [&] { unquoteLayoutAttribute(cursor, on, log); });
@@ -483,6 +488,7 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
 std::size_t findTagEnd(std::string_view line, std::size_t start, ScanState &state)
 {
     state.pendingTag = false;
+    state.pendingComment = false;
     const std::size_t close = start < line.size() ? line.find('>', start) : std::string_view::npos;
     if (close != std::string_view::npos)
         return close + 2 - start;

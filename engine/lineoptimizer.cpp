@@ -108,7 +108,7 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         if (open == std::string_view::npos)
             break;
         // A tag cut short before a block does not run on into the block.
-        state.pendingTag = false;
+        state.pendingTag = state.pendingComment = false;
         state.inPre = opening == PreformattedBlock::Pre;
         state.inTextarea = opening == PreformattedBlock::Textarea;
         at = open;

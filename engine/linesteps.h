@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -188,26 +189,36 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
                         const WorkedOutLine *ahead)
 {
     std::string &work = m_work;
-    std::int64_t textLine = m_lines; // the line the result stands on
+    std::int64_t textLine = m_lines;            // the line the result stands on
+    std::size_t hazardsFrom = m_hazards.size(); // where the hazards of that line begin
+    std::size_t joinedAt = 0; // with a join, where the joined rest begins in `work`
+    std::optional<LineHazard> joinHazard;
     if (m_state.pendingTag) {
+        const bool comment = m_state.pendingComment;
         // The line continues a tag deleted on the line before: what follows the tag's '>' is
         // appended to the line above, which is then worked out again as a whole. With no line
         // above, the rest stays as the line itself.
         const std::string_view rest = continuedTagRest(source, m_state, m_rules.protect);
         const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
         if (store.takeLast(work)) {
+            joinedAt = work.size();
             work += rest;
             tail = false;
             m_tally.note(Rule::PendingJoin, deleted + 2); // the break goes too
             if (m_lineMap)
                 m_lineMap->pop_back();
-            // The line above is worked out again: its hazards are found again.
-            m_hazards.resize(m_lastKeptHazardsFrom);
+            // The line above is worked out again: it keeps the hazards found in its source,
+            // and those of the joined rest are added.
+            hazardsFrom = m_lastKeptHazardsFrom;
             textLine = m_lastKept.line;
         } else {
             work.assign(rest);
             m_tally.note(Rule::PendingJoin, deleted);
         }
+        // A comment deleted as far as a '>' that does not close it leaves its rest as text.
+        const std::string_view cut = source.substr(0, static_cast<std::size_t>(deleted));
+        if (comment && !m_state.pendingTag && cut.size() >= 3 && !cut.ends_with("-->"))
+            joinHazard = LineHazard{HazardKind::CommentTextLeft, joinedAt + 1};
         m_changed = true;
         m_lineChanged = true;
         ahead = nullptr; // worked out without what is joined now
@@ -236,12 +247,18 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         work.assign(source);
     }
     m_lineHazards.clear();
+    if (joinHazard)
+        m_lineHazards.push_back(*joinHazard);
     if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards, &m_tally))
         stopAt(room);
+    // In the part of a joined line that was worked out before, what is found again was noted
+    // then.
+    if (joinedAt > 0)
+        std::erase_if(m_lineHazards,
+                      [joinedAt](const LineHazard &h) { return h.column <= joinedAt; });
     m_changed = m_changed || work != source;
     if (m_lineMap) [[unlikely]]
         m_lineChanged = m_lineChanged || work != source;
-    const std::size_t hazardsFrom = m_hazards.size();
     recordHazards(textLine);
     keep(store, work, &work, tail, textLine, hazardsFrom);
 }

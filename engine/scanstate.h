@@ -6,12 +6,13 @@ namespace engine {
 /// to line.
 struct ScanState
 {
-    bool pendingTag = false;   ///< the last tag-end search found no '>' on its line
-    bool inScript = false;     ///< between "<script" and "</script"
-    bool inScriptBody = false; ///< past a '>' inside a script
-    bool inStyle = false;      ///< between "<style" and "</style"
-    bool inPre = false;        ///< between "<pre" and "</pre" outside scripts and styles
-    bool inTextarea = false;   ///< between "<textarea" and "</textarea" likewise
+    bool pendingTag = false;     ///< the last tag-end search found no '>' on its line
+    bool inScript = false;       ///< between "<script" and "</script"
+    bool inScriptBody = false;   ///< past a '>' inside a script
+    bool inStyle = false;        ///< between "<style" and "</style"
+    bool inPre = false;          ///< between "<pre" and "</pre" outside scripts and styles
+    bool inTextarea = false;     ///< between "<textarea" and "</textarea" likewise
+    bool pendingComment = false; ///< with pendingTag: the tag is a comment "<!--" being deleted
 };
 
 /// No flag set: a line read from here is worked out as at the document's start.

@@ -171,6 +171,48 @@ TEST(Protections, AForeignCharsetIsAHazardAtItsLabelOnEveryPath)
                                         "foreign-charset@2:15 server-include@3:1 ");
 }
 
+TEST(Protections, AJoinKeepsTheHazardsOfTheLineAboveAndFindsACommentCutShortAtTheJoin)
+{
+    struct JoinCase
+    {
+        const char *name;
+        std::string text;
+        bool protect;
+        std::string hazards;
+    };
+    const std::vector<JoinCase> cases = {
+        {"nominal: the document type of a line that two lines join stays",
+         "q<!DOCTYPE html><p\r\nx\r\ny>z\r\n", false, "doctype@1:2 "},
+        {"nominal: kept by protections, it is not found twice",
+         "q<!DOCTYPE html><font\r\nx\r\ny>z\r\n", true, "doctype@1:2 "},
+        {"nominal: a comment cut at the next line's '>' leaves text where the rest joins",
+         "x<!-- a\r\nb > c -->\r\nz\r\n", false, "comment-text-left@1:2 "},
+        {"nominal: the same with protections, which keep no such comment",
+         "x<!-- a\r\nb > c -->\r\nz\r\n", true, "comment-text-left@1:2 "},
+        {"nominal: a comment closed on the next line is no hazard", "x<!-- a\r\nb c -->\r\nz\r\n",
+         false, ""},
+        {"edge: a line above that the deletion emptied", "<!-- a\r\nb > c  d\r\n", false,
+         "comment-text-left@1:1 "},
+        {"edge: a tag that is no comment leaves no comment text", "x<font a\r\nb > c\r\n", false,
+         ""},
+    };
+    WorkPool pool(2);
+    for (const JoinCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        options.set(Switch::Comment, true);
+        options.set(Switch::P, true);
+        options.set(Switch::FONT, true);
+        options.protect = c.protect;
+        RunResult lines;
+        lineRun(c.text, options, &lines);
+        EXPECT_EQ(describe(lines.hazards), c.hazards);
+        FlatRunResult flat;
+        flatRun(c.text, options, &flat, pool, 4);
+        EXPECT_EQ(describe(flat.hazards), c.hazards);
+    }
+}
+
 // Pages made of the constructs that hazards and protections are about, and some others.
 std::string randomPage(std::mt19937 &random)
 {
