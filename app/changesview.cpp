@@ -20,6 +20,24 @@ const QColor kAddedRow(234, 250, 234);
 const QColor kRemovedBytes(255, 180, 180);
 const QColor kAddedBytes(170, 235, 170);
 
+// A line is drawn from at most this many bytes: a page on one line stays quick to show.
+constexpr std::size_t kShownBytes = 2000;
+// A change far into a line is shown with this many bytes before it.
+constexpr std::size_t kLead = 24;
+
+// Where to start showing a line whose first changed byte is `begin`: at a character's start,
+// which in UTF-8 is no continuation byte.
+std::size_t shownFrom(std::string_view bytes, std::size_t begin, engine::TextEncoding encoding)
+{
+    if (begin <= 2 * kLead)
+        return 0;
+    std::size_t from = begin - kLead;
+    while (encoding == engine::TextEncoding::Utf8 && from > 0 &&
+           (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80)
+        --from;
+    return from;
+}
+
 // In UTF-8 a mark on any byte of a character marks the character's every byte, so that no
 // character is drawn in pieces.
 void widenToCharacters(std::string_view bytes, std::vector<bool> &marks)
@@ -120,19 +138,26 @@ void ChangesView::resizeEvent(QResizeEvent *event)
 }
 
 void ChangesView::drawLine(QPainter &painter, int x, int y, int width, std::string_view bytes,
-                           const std::vector<bool> *marks, const QColor &mark)
+                           std::size_t shown, const std::vector<bool> *marks, const QColor &mark)
 {
     const int height = rowHeight();
     const int baseline = y + fontMetrics().ascent();
+    int at = x;
+    if (shown > 0) {
+        const QString more = QStringLiteral("…");
+        painter.drawText(at, baseline, more);
+        at += fontMetrics().horizontalAdvance(more);
+    }
+    const std::size_t end = std::min(bytes.size(), shown + kShownBytes);
     if (!marks) {
-        painter.drawText(x, baseline, platform::decodeText(m_encoding, bytes));
+        painter.drawText(at, baseline,
+                         platform::decodeText(m_encoding, bytes.substr(shown, end - shown)));
         return;
     }
     // Runs of marked and unmarked bytes, each drawn after the one before.
-    int at = x;
-    for (std::size_t from = 0; from < bytes.size() && at < x + width;) {
+    for (std::size_t from = shown; from < end && at < x + width;) {
         std::size_t to = from;
-        while (to < bytes.size() && (*marks)[to] == (*marks)[from])
+        while (to < end && (*marks)[to] == (*marks)[from])
             ++to;
         const QString text = platform::decodeText(m_encoding, bytes.substr(from, to - from));
         const int advance = fontMetrics().horizontalAdvance(text);
@@ -172,14 +197,17 @@ void ChangesView::paintEvent(QPaintEvent *)
                 widenToCharacters(before, marked.beforeMarks);
                 widenToCharacters(after, marked.afterMarks);
             }
-            drawLine(painter, 2, y, half - 4, before, &marked.beforeMarks, kRemovedBytes);
+            drawLine(painter, 2, y, half - 4, before,
+                     shownFrom(before, marked.beforeBegin, m_encoding), &marked.beforeMarks,
+                     kRemovedBytes);
             painter.setClipRect(half + 2, y, viewport()->width() - half - 2, height);
             drawLine(painter, half + 4, y, viewport()->width() - half - 4, after,
-                     &marked.afterMarks, kAddedBytes);
+                     shownFrom(after, marked.afterBegin, m_encoding), &marked.afterMarks,
+                     kAddedBytes);
         } else {
-            drawLine(painter, 2, y, half - 4, before, nullptr, kRemovedBytes);
+            drawLine(painter, 2, y, half - 4, before, 0, nullptr, kRemovedBytes);
             painter.setClipRect(half + 2, y, viewport()->width() - half - 2, height);
-            drawLine(painter, half + 4, y, viewport()->width() - half - 4, after, nullptr,
+            drawLine(painter, half + 4, y, viewport()->width() - half - 4, after, 0, nullptr,
                      kAddedBytes);
         }
         painter.setClipping(false);

@@ -49,7 +49,7 @@ private:
     int visibleRows() const;
     void updateScrollRange();
     void drawLine(QPainter &painter, int x, int y, int width, std::string_view bytes,
-                  const std::vector<bool> *marks, const QColor &mark);
+                  std::size_t from, const std::vector<bool> *marks, const QColor &mark);
 
     RunChanges m_changes;
     std::vector<std::string_view> m_beforeLines;

@@ -103,6 +103,23 @@ TEST_F(ChangesViewTest, AKnownPagesChangedLinesAndRuleTable)
     EXPECT_TRUE(prompts.records.empty());
 }
 
+TEST_F(ChangesViewTest, APageOnOneLineIsDrawnFromItsChange)
+{
+    // A megabyte on one line, changed near its end: the row is drawn from shortly before the
+    // change, a bounded piece of it.
+    options.set(engine::Switch::P, true);
+    createWindow();
+    setEditorBytes(std::string(1 << 20, 'a') + "<p>b\r\n");
+    trigger("menuGo");
+    trigger("menuChanges");
+    auto *dialog = window->findChild<ChangesDialog *>(QStringLiteral("ChangesDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->view().viewport()->repaint();
+    ASSERT_EQ(dialog->view().changes().rowCount(), 1u);
+    EXPECT_TRUE(dialog->view().changes().row(0).changed);
+    EXPECT_EQ(dialog->view().afterText(0).size(), (1 << 20) + 1);
+}
+
 TEST(ChangedBytes, onlyTheBytesNotInCommonAreMarked)
 {
     const auto marks = [](const std::vector<bool> &marked) {
