@@ -288,8 +288,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         int fault = 0;
         const std::string inputPath = inputPathOf(task, prepared, fault);
         // An input whose result goes to an output folder is only read, which its own path does
-        // at less cost than its folder's descriptor; what is written in its folder (a rewrite
-        // in place, one put back) goes through the descriptor.
+        // at less cost than its folder's descriptor; a rewrite in place goes through the
+        // descriptor. (A backup put back over it is one its owner or this user made.)
         const std::string &readPath =
             task.destination == FileTask::Destination::File && !inputPath.empty() ? task.input
                                                                                   : inputPath;
@@ -299,7 +299,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                 prepared.busy = true;
                 return prepared;
             }
-            std::string message = putBackInterruptedRewrite(task, inputPath, otherNames);
+            std::string message = putBackInterruptedRewrite(task, readPath, otherNames);
             if (!message.empty()) {
                 prepared.outcome = failure(std::move(message));
                 return prepared;
