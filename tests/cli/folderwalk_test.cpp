@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fnmatch.h>
+#include <random>
 
 namespace {
 
@@ -60,6 +62,27 @@ TEST(PathGlob, matchesNamesPathsAndAnyDepth)
         EXPECT_EQ(PathGlob(row.pattern).matches(row.path, row.isFolder), row.matches);
     }
     EXPECT_TRUE(PathGlob("*.html", true).matches("Sub/INDEX.HtMl", false));
+}
+
+TEST(PathGlob, aNameMatchesAsTheCLibrarysFnmatchHasIt)
+{
+    // Patterns and names drawn from a few pieces, so that stars, sets and escapes meet often.
+    const char *pieces[] = {"a", "b", "B", "*", "?", "[ab]", "[!a]", "[^b]", "[a-c]", "\\*", "."};
+    const char *letters[] = {"a", "b", "B", "c", "*", "."};
+    std::mt19937 random(20);
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern;
+        std::string name;
+        for (int i = static_cast<int>(random() % 5); i >= 0; --i)
+            pattern += pieces[random() % std::size(pieces)];
+        for (int i = static_cast<int>(random() % 6); i >= 0; --i)
+            name += letters[random() % std::size(letters)];
+        const bool caseFold = random() % 2 == 0;
+        SCOPED_TRACE("'" + pattern + "' on '" + name + "'" + (caseFold ? " ignoring case" : ""));
+        const bool expected =
+            fnmatch(pattern.c_str(), name.c_str(), caseFold ? FNM_CASEFOLD : 0) == 0;
+        ASSERT_EQ(PathGlob(pattern, caseFold).matches(name, false), expected);
+    }
 }
 
 TEST(PathGlob, refusesPatternsThatCannotBeParsed)
