@@ -57,10 +57,10 @@ RecentFilesMenu::RecentFilesMenu(QMenu &menu, settings::SettingsStore &store,
 
 void RecentFilesMenu::add(const QString &path)
 {
-    store(settings::withRecentFile(settings::readRecentFiles(m_store), fileSystemName(path)));
+    saveList(settings::withRecentFile(settings::readRecentFiles(m_store), fileSystemName(path)));
 }
 
-void RecentFilesMenu::store(const std::vector<std::string> &files)
+void RecentFilesMenu::saveList(const std::vector<std::string> &files)
 {
     try {
         settings::storeRecentFiles(m_store, files);
@@ -89,13 +89,13 @@ void RecentFilesMenu::choose(const QString &path)
 {
     m_open(path);
     if (!QFileInfo(path).isFile())
-        store(
+        saveList(
             settings::withoutRecentFile(settings::readRecentFiles(m_store), fileSystemName(path)));
 }
 
 void RecentFilesMenu::clear()
 {
-    store({});
+    saveList({});
 }
 
 } // namespace app

@@ -36,7 +36,7 @@ private:
     void rebuild();
     void choose(const QString &path);
     void clear();
-    void store(const std::vector<std::string> &files);
+    void saveList(const std::vector<std::string> &files);
 
     QMenu &m_menu;
     settings::SettingsStore &m_store;

@@ -20,6 +20,19 @@ constexpr char searchFold(char c)
     return static_cast<char>(kSearchFold[static_cast<unsigned char>(c)]);
 }
 
+/// True when `literal`, in search form, stands in `text` from `at` on, the text's ASCII capitals
+/// folded; false when fewer bytes remain.
+constexpr bool matchesFoldedAt(std::string_view text, std::size_t at, std::string_view literal)
+{
+    if (at > text.size() || text.size() - at < literal.size())
+        return false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (searchFold(text[at + i]) != literal[i])
+            return false;
+    }
+    return true;
+}
+
 /// True for a byte that can go on a tag name: a letter, a digit, '-', '_', ':', '.' or any byte
 /// of 128 or more; false for -1 (no character).
 constexpr bool isTagNameByte(int c)

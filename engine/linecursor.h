@@ -43,17 +43,7 @@ public:
     }
 
     /// True when the characters from p on, ASCII capitals folded, begin with `literal`.
-    bool matches(std::string_view literal) const
-    {
-        if (remaining() < literal.size())
-            return false;
-        const char *text = m_line.data() + m_read;
-        for (std::size_t i = 0; i < literal.size(); ++i) {
-            if (searchFold(text[i]) != literal[i])
-                return false;
-        }
-        return true;
-    }
+    bool matches(std::string_view literal) const { return matchesFoldedAt(tail(), 0, literal); }
 
     void advance() { m_line[m_leftEnd++] = m_line[m_read++]; }
 

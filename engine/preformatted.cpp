@@ -12,12 +12,8 @@ constexpr std::string_view kTextarea = "textarea";
 // `name` stands at text[at] as a whole tag name, capitals folded.
 bool nameAt(std::string_view text, std::size_t at, std::string_view name)
 {
-    if (text.size() - at < name.size())
+    if (!matchesFoldedAt(text, at, name))
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (searchFold(text[at + i]) != name[i])
-            return false;
-    }
     const std::size_t after = at + name.size();
     return after == text.size() || !isTagNameByte(static_cast<unsigned char>(text[after]));
 }

@@ -19,17 +19,6 @@ namespace {
 
 using PassMask = unsigned;
 
-bool occursAt(std::string_view line, std::size_t at, std::string_view find)
-{
-    if (line.size() - at < find.size())
-        return false;
-    for (std::size_t i = 0; i < find.size(); ++i) {
-        if (searchFold(line[at + i]) != find[i])
-            return false;
-    }
-    return true;
-}
-
 // The built-in passes by the characters that tell them apart: the one after '<' for opening
 // tags, the one after "</" for closing tags, and '&' alone.
 struct PassKeys
@@ -118,7 +107,8 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
     for (std::size_t at = nextPassStart(line, from); at < line.size();
          at = nextPassStart(line, at + 1)) {
         pass = candidatePass(line, at);
-        if (pass >= 0 && (passes & (1u << pass)) && occursAt(line, at, kTagPasses[pass].find))
+        if (pass >= 0 && (passes & (1u << pass)) &&
+            matchesFoldedAt(line, at, kTagPasses[pass].find))
             return at;
     }
     return line.size();

@@ -33,7 +33,9 @@ TEST(BatchSummary, countsDoneAndFailedAndTheBytesOfThoseDone)
     // The bytes are those on disk; the per cent is of the lengths.
     EXPECT_EQ(cli::summaryLine(totals, duration<double>(1.254)),
               "2 files done, 1 failed, 2900 -> 2000 bytes, 33% saved, 1.25 s\n");
-    EXPECT_EQ(cli::summaryLine(cli::BatchTotals{1, 0}, duration<double>(0)),
+    cli::BatchTotals one;
+    one.done = 1;
+    EXPECT_EQ(cli::summaryLine(one, duration<double>(0)),
               "1 file done, 0 failed, 0 -> 0 bytes, 0% saved, 0.00 s\n");
 }
 
