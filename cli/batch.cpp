@@ -270,28 +270,43 @@ private:
         std::vector<GroupedSave> saves;
         saves.reserve(wave.size());
         for (Waiting &waiting : wave)
-            saves.push_back(
-                {&*waiting.prepared.save, waiting.prepared.newEntriesIn, waiting.prepared.path});
+            saves.push_back({&*waiting.prepared.save, waiting.prepared.newEntriesIn,
+                             waiting.prepared.path, &waiting.prepared.lock});
         commitTogether(saves, kSyncThreads);
+        std::vector<std::pair<std::size_t, FileOutcome>> outcomes;
+        outcomes.reserve(wave.size());
         for (std::size_t i = 0; i < wave.size(); ++i) {
             wave[i].prepared.save.reset();
-            wave[i].prepared.lock.release();
-            publish(wave[i].index, committedOutcome(wave[i].prepared, saves[i].fault));
+            outcomes.emplace_back(wave[i].index,
+                                  committedOutcome(wave[i].prepared, saves[i].fault));
         }
+        // The wave's outcomes at once: the reporting thread wakes once, not once a file.
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto &[index, outcome] : outcomes)
+                store(index, std::move(outcome));
+        }
+        m_finished.notify_all();
     }
 
     void publish(std::size_t index, FileOutcome outcome)
     {
         {
             const std::lock_guard lock(m_mutex);
-            if (const auto found = m_grouped.repeatsOf.find(index);
-                found != m_grouped.repeatsOf.end()) {
-                for (const std::size_t repeat : found->second)
-                    m_outcomes[repeat] = repeatedOutcome(outcome);
-            }
-            m_outcomes[index] = std::move(outcome);
+            store(index, std::move(outcome));
         }
         m_finished.notify_all();
+    }
+
+    // Under m_mutex.
+    void store(std::size_t index, FileOutcome outcome)
+    {
+        if (const auto found = m_grouped.repeatsOf.find(index);
+            found != m_grouped.repeatsOf.end()) {
+            for (const std::size_t repeat : found->second)
+                m_outcomes[repeat] = repeatedOutcome(outcome);
+        }
+        m_outcomes[index] = std::move(outcome);
     }
 
     FileOutcome waitForOutcome(std::size_t index)

@@ -306,13 +306,21 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
             }
         }
         // A file rewritten with its own result is replaced only if nobody wrote it meanwhile.
+        // A locked file is read, and its status taken, through the lock's descriptor: the file
+        // the path names, as the lock found it.
         struct stat readStatus
         {
         };
+        const bool throughLock =
+            prepared.lock.held() && fstat(prepared.lock.descriptor(), &readStatus) == 0;
         const bool watched = !task.review && task.destination == FileTask::Destination::InPlace &&
-                             !inputPath.empty() && stat(inputPath.c_str(), &readStatus) == 0;
+                             !inputPath.empty() &&
+                             (throughLock || stat(inputPath.c_str(), &readStatus) == 0);
         std::optional<files::FileBytes> bytes;
-        if (!inputPath.empty())
+        if (throughLock)
+            bytes =
+                files::readFileBytes(prepared.lock.descriptor(), readStatus, task.input, &fault);
+        else if (!inputPath.empty())
             bytes = readInput(task, readPath, streams.input, fault);
         if (!bytes) {
             prepared.outcome =
@@ -380,7 +388,8 @@ FileOutcome commitAlone(PreparedFile &prepared)
 {
     if (!prepared.save)
         return prepared.outcome;
-    std::vector<GroupedSave> one{{&*prepared.save, prepared.newEntriesIn, prepared.path}};
+    std::vector<GroupedSave> one{
+        {&*prepared.save, prepared.newEntriesIn, prepared.path, &prepared.lock}};
     commitTogether(one, 1);
     prepared.save.reset();
     return committedOutcome(prepared, one.front().fault);

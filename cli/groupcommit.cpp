@@ -1,6 +1,7 @@
 #include "groupcommit.h"
 
 #include "files/atomicfile.h"
+#include "files/filelock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -156,13 +157,13 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
     // The file a rename replaces is held until the end: its blocks are then freed (on a file
     // system mounted with discard, trimmed too, which takes a while) on several threads at
     // once, rather than one after another inside the renames.
-    std::vector<int> replaced;
-    for (const GroupedSave &entry : saves) {
-        if (entry.fault == 0 && !entry.save->inPlace() && !entry.path.empty()) {
-            const int fd = ::open(entry.path.c_str(), O_PATH | O_CLOEXEC);
-            if (fd >= 0)
-                replaced.push_back(fd);
-        }
+    // A held lock's descriptor holds it already.
+    std::vector<int> replaced(saves.size(), -1);
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        const GroupedSave &entry = saves[i];
+        if (entry.fault == 0 && !entry.save->inPlace() && !entry.path.empty() &&
+            !(entry.lock && entry.lock->held()))
+            replaced[i] = ::open(entry.path.c_str(), O_PATH | O_CLOEXEC);
     }
 
     // The renames, then each folder once. Folders are told apart by name: two names of one
@@ -190,8 +191,12 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
                 entry.fault = folderFault[folder];
         }
     }
-    inParallel(replaced.size(), std::max(threads, 1u),
-               [&](std::size_t i) { ::close(replaced[i]); });
+    inParallel(saves.size(), std::max(threads, 1u), [&](std::size_t i) {
+        if (replaced[i] >= 0)
+            ::close(replaced[i]);
+        if (saves[i].lock)
+            saves[i].lock->release();
+    });
 }
 
 OpenBudget openBudget(std::size_t wanted, unsigned jobs)

@@ -5,8 +5,9 @@
 #include <vector>
 
 namespace files {
+class FileLock;
 class PendingSave;
-}
+} // namespace files
 
 namespace cli {
 
@@ -18,6 +19,9 @@ struct GroupedSave
     std::vector<std::string> newEntriesIn;
     /// The path of the file the save replaces.
     std::string path;
+    /// The file's lock, when held: let go once the file is in place. Its descriptor holds the
+    /// replaced file too, whose blocks its close then frees with the others, on many threads.
+    files::FileLock *lock = nullptr;
     /// 0 once the new content is in place and on disk, the fault otherwise.
     int fault = 0;
 };

@@ -1,9 +1,11 @@
 #include "filebytes.h"
 
+#include "filefault.h"
 #include "readablefile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -150,6 +152,21 @@ std::optional<FileBytes> readFileBytes(const std::string &path, const std::strin
     const int fd = openRegularFile(path, info, reason);
     if (fd < 0)
         return std::nullopt;
+    std::optional<FileBytes> bytes = readFileBytes(fd, info, shownPath, &reason);
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<FileBytes> readFileBytes(int fd, const struct stat &info,
+                                       const std::string &shownPath, int *fault)
+{
+    int ignored = 0;
+    int &reason = fault != nullptr ? *fault : ignored;
+    reason = 0;
+    if (!S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        return std::nullopt;
+    }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= kMapFromBytes) {
         void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
@@ -157,14 +174,11 @@ std::optional<FileBytes> readFileBytes(const std::string &path, const std::strin
             FileBytes bytes(static_cast<const char *>(mapped), size, shownPath);
             // A mapping the signal handler cannot find would turn a cut-short file into a
             // crash: with every slot taken, the file is read instead.
-            if (bytes.m_registration >= 0) {
-                ::close(fd);
+            if (bytes.m_registration >= 0)
                 return bytes;
-            }
         }
     }
     std::optional<std::string> read = readToEnd(fd, size, reason);
-    ::close(fd);
     if (!read)
         return std::nullopt;
     return FileBytes(std::move(*read));

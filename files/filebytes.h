@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace files {
 
@@ -31,7 +32,7 @@ public:
     void detach();
 
 private:
-    friend std::optional<FileBytes> readFileBytes(const std::string &path,
+    friend std::optional<FileBytes> readFileBytes(int fd, const struct stat &info,
                                                   const std::string &shownPath, int *fault);
     FileBytes(const char *mapped, std::size_t size, const std::string &path);
     void unmap() noexcept;
@@ -64,5 +65,10 @@ std::optional<FileBytes> readFileBytes(const std::string &path, int *fault = nul
 /// the user knows a file by when it is read through its folder's descriptor.
 std::optional<FileBytes> readFileBytes(const std::string &path, const std::string &shownPath,
                                        int *fault = nullptr);
+
+/// readFileBytes() of the file open at `fd` for reading, from its start, which `info` (its
+/// fstat) describes: for a file already open, whose descriptor stays the caller's.
+std::optional<FileBytes> readFileBytes(int fd, const struct stat &info,
+                                       const std::string &shownPath, int *fault = nullptr);
 
 } // namespace files

@@ -16,6 +16,8 @@ public:
     FileLock &operator=(FileLock &&other) noexcept;
 
     bool held() const { return m_fd >= 0; }
+    /// The locked file, open for reading (from its start) while the lock is held; -1 otherwise.
+    int descriptor() const { return m_fd; }
     void release() noexcept;
 
 private:
