@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,19 +74,34 @@ QString page(std::size_t bytes)
     return text;
 }
 
-void runInWindow(benchmark::State &state, bool live)
+// A shown main window with its settings and work files in a scratch folder; with `options`,
+// every switch on and live mode as asked.
+struct BenchWindow
 {
+    explicit BenchWindow(std::optional<bool> live = std::nullopt)
+        : window(prompts, shell,
+                 settings::ProgramLocations{true, place + "quorvel.ini", place, place})
+    {
+        if (live) {
+            options.switches.fill(true);
+            options.set(engine::Switch::Scroll, *live);
+            window.setOptions([this] { return options; }, {});
+        }
+        window.show();
+    }
+
     const testsupport::ScratchFolder folder;
     SilentPrompts prompts;
     SilentShell shell;
     const std::string place = folder.path().string() + '/';
-    MainWindow window(prompts, shell,
-                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
     engine::Options options;
-    options.switches.fill(true);
-    options.set(engine::Switch::Scroll, live);
-    window.setOptions([options] { return options; }, {});
-    window.show();
+    MainWindow window;
+};
+
+void runInWindow(benchmark::State &state, bool live)
+{
+    BenchWindow bench(live);
+    MainWindow &window = bench.window;
 
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     auto *go = window.findChild<QAction *>(QStringLiteral("menuGo"));
@@ -113,13 +129,8 @@ void BM_WindowRunLive(benchmark::State &state)
 // the end back to the caret. Goal: under a second on 20 MB.
 void BM_WindowFindAbsent(benchmark::State &state)
 {
-    const testsupport::ScratchFolder folder;
-    SilentPrompts prompts;
-    SilentShell shell;
-    const std::string place = folder.path().string() + '/';
-    MainWindow window(prompts, shell,
-                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
-    window.show();
+    BenchWindow bench;
+    MainWindow &window = bench.window;
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     memo->setPlainText(page(static_cast<std::size_t>(state.range(0))));
     memo->moveCursor(QTextCursor::Start);
@@ -147,17 +158,8 @@ void printRunBesideItsLimit(int megabytes, int rounds)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    const testsupport::ScratchFolder folder;
-    SilentPrompts prompts;
-    SilentShell shell;
-    const std::string place = folder.path().string() + '/';
-    MainWindow window(prompts, shell,
-                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
-    engine::Options options;
-    options.switches.fill(true);
-    options.set(engine::Switch::Scroll, false);
-    window.setOptions([options] { return options; }, {});
-    window.show();
+    BenchWindow bench(false);
+    MainWindow &window = bench.window;
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     auto *go = window.findChild<QAction *>(QStringLiteral("menuGo"));
     const QString text = page(static_cast<std::size_t>(megabytes) << 20);
@@ -177,8 +179,8 @@ void printRunBesideItsLimit(int megabytes, int rounds)
         sets.push_back(since(start));
         engine::StringSink sink;
         start = Clock::now();
-        engine::flatOptimizationRun(std::string_view(bytes.constData(), bytes.size()), options,
-                                    sink);
+        engine::flatOptimizationRun(std::string_view(bytes.constData(), bytes.size()),
+                                    bench.options, sink);
         engineRuns.push_back(since(start));
     }
     std::printf("F9 %d %.3f %.3f %.3f %.3f\n", megabytes, median(runs),
@@ -191,17 +193,8 @@ void printRunBesideItsLimit(int megabytes, int rounds)
 void printChangesViewOpening(int megabytes, int rounds)
 {
     using Clock = std::chrono::steady_clock;
-    const testsupport::ScratchFolder folder;
-    SilentPrompts prompts;
-    SilentShell shell;
-    const std::string place = folder.path().string() + '/';
-    MainWindow window(prompts, shell,
-                      settings::ProgramLocations{true, place + "quorvel.ini", place, place});
-    engine::Options options;
-    options.switches.fill(true);
-    options.set(engine::Switch::Scroll, false);
-    window.setOptions([options] { return options; }, {});
-    window.show();
+    BenchWindow bench(false);
+    MainWindow &window = bench.window;
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     memo->setPlainText(page(static_cast<std::size_t>(megabytes) << 20));
     window.findChild<QAction *>(QStringLiteral("menuGo"))->trigger();
