@@ -163,10 +163,8 @@ std::optional<FileBytes> readFileBytes(int fd, const struct stat &info,
     int ignored = 0;
     int &reason = fault != nullptr ? *fault : ignored;
     reason = 0;
-    if (!S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    if (refuseNonRegular(info, reason))
         return std::nullopt;
-    }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= kMapFromBytes) {
         void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

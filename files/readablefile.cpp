@@ -8,15 +8,15 @@
 
 namespace files {
 
-namespace {
-
-bool refused(const struct stat &info, int &reason)
+bool refuseNonRegular(const struct stat &info, int &reason)
 {
     if (S_ISREG(info.st_mode))
         return false;
     reason = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
     return true;
 }
+
+namespace {
 
 // read() until `size` bytes are in or the file ends; -1 on a fault.
 ssize_t readFully(int fd, char *into, std::size_t size)
@@ -43,14 +43,14 @@ int openRegularFile(const std::string &path, struct stat &info, int &reason)
     reason = 0;
     // A FIFO would block the open until a writer comes, and opening a device may act on it:
     // neither is opened. O_NONBLOCK covers one put in place between the two calls.
-    if (stat(path.c_str(), &info) == 0 && refused(info, reason))
+    if (stat(path.c_str(), &info) == 0 && refuseNonRegular(info, reason))
         return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = errno;
         return -1;
     }
-    if (fstat(fd, &info) != 0 || refused(info, reason)) {
+    if (fstat(fd, &info) != 0 || refuseNonRegular(info, reason)) {
         if (reason == 0)
             reason = errno;
         ::close(fd);

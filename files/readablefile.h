@@ -7,6 +7,10 @@
 
 namespace files {
 
+/// True, with the fault in `reason` (EISDIR or kNotRegularFile), when `info` is not that of a
+/// regular file: a folder, FIFO, device or socket is never read or waited on.
+bool refuseNonRegular(const struct stat &info, int &reason);
+
 /// Opens the regular file at `path` for reading and fills `info` from the open file; -1 with
 /// the fault in `reason` when it cannot be opened. A folder, FIFO, device or socket is refused
 /// (EISDIR or kNotRegularFile) without being read or waited on.
