@@ -31,7 +31,7 @@ FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPoo
       m_syncSpacing(std::max<std::size_t>(syncSpacing, 1)),
       m_chunkCount((text.size() + m_chunkBytes - 1) / m_chunkBytes),
       m_ahead(4 * (static_cast<std::size_t>(pool.helperCount()) + 1)),
-      m_slots(new Slot[m_chunkCount])
+      m_wakeBatch(std::max<std::size_t>(m_ahead / 4, 1)), m_slots(new Slot[m_chunkCount])
 {
     // Each chunk begins at the first line start at or after its share of the bytes. One walk
     // finds them all: a line longer than a chunk is scanned once, not once per chunk.
@@ -290,9 +290,15 @@ FlatForecast::Chunk &FlatForecast::wait(std::size_t index)
         if (m_slots[before].done.load(std::memory_order_acquire))
             recycle(std::move(m_slots[before].chunk));
     }
-    // Moving on lets as many more chunks be worked out ahead.
-    if (const std::size_t before = m_waitedFor.exchange(index); before < index)
-        m_pool.wake(index - before);
+    // Moving on lets as many more chunks be worked out ahead. The threads that stopped at the
+    // limit are woken for them in batches: waking one for every chunk would cost the run,
+    // which does the waking, about as much as it takes to pass the chunk.
+    m_waitedFor.store(index);
+    if (index >= m_wokenFor + m_wakeBatch || index + 1 == m_chunkCount) {
+        if (index > m_wokenFor)
+            m_pool.wake(index - m_wokenFor);
+        m_wokenFor = index;
+    }
     Slot &slot = m_slots[index];
     while (!slot.done.load(std::memory_order_acquire)) {
         // Rather than wait idle, work on the next chunk no thread has taken: this one if it

@@ -122,6 +122,8 @@ private:
     const std::size_t m_chunkCount;
     std::vector<std::size_t> m_begins; // of each chunk, then the text's end
     const std::size_t m_ahead;         // chunks that may be worked out beyond the one waited for
+    const std::size_t m_wakeBatch;     // chunks passed by the run before it wakes the threads
+    std::size_t m_wokenFor = 0;        // the chunk waited for when they were last woken (run's)
     std::unique_ptr<Slot[]> m_slots;
     std::atomic<std::size_t> m_nextChunk{0};
     std::atomic<std::size_t> m_waitedFor{0};

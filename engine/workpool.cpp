@@ -46,6 +46,12 @@ unsigned WorkPool::startedCount()
     return static_cast<unsigned>(m_threads.size());
 }
 
+unsigned WorkPool::idleCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<unsigned>(m_idle);
+}
+
 void WorkPool::add(Source &source, std::size_t pieces)
 {
     {
@@ -53,6 +59,7 @@ void WorkPool::add(Source &source, std::size_t pieces)
         m_sources.push_back(&source);
         ++m_generation;
         startFor(pieces);
+        owe(pieces);
     }
     notify(pieces);
 }
@@ -70,6 +77,7 @@ void WorkPool::wake(std::size_t pieces)
         const std::lock_guard lock(m_mutex);
         ++m_generation;
         startFor(pieces);
+        owe(pieces);
     }
     notify(pieces);
 }
@@ -89,15 +97,18 @@ void WorkPool::startFor(std::size_t pieces)
     }
 }
 
+void WorkPool::owe(std::size_t pieces)
+{
+    // One thread is woken for the pieces and each woken thread wakes the next: waking an idle
+    // processor costs the waker more than a small piece of work, and the waker is a run that
+    // waits for the pieces.
+    if (pieces > 0)
+        m_wakesOwed = std::min(std::max(m_wakesOwed, pieces - 1), m_idle);
+}
+
 void WorkPool::notify(std::size_t pieces)
 {
-    if (pieces == 0)
-        return;
-    if (pieces >= m_limit) {
-        m_wake.notify_all();
-        return;
-    }
-    for (std::size_t i = 0; i < pieces; ++i)
+    if (pieces > 0)
         m_wake.notify_one();
 }
 
@@ -122,6 +133,10 @@ void WorkPool::serve()
             ++m_idle;
             m_wake.wait(lock, [&] { return m_stopping || m_generation != generation; });
             --m_idle;
+            if (m_wakesOwed > 0) {
+                m_wakesOwed = std::min(m_wakesOwed - 1, m_idle);
+                m_wake.notify_one();
+            }
         }
     }
 }

@@ -52,6 +52,9 @@ public:
     /// The threads started so far.
     unsigned startedCount();
 
+    /// The threads waiting for work now.
+    unsigned idleCount();
+
     /// The pool's threads start taking work from `source`, which has `pieces` pieces for them
     /// now (those its owner does not take itself).
     void add(Source &source, std::size_t pieces);
@@ -67,6 +70,7 @@ public:
 private:
     void serve();
     void startFor(std::size_t pieces); // with the mutex held
+    void owe(std::size_t pieces);      // with the mutex held
     void notify(std::size_t pieces);
 
     std::mutex m_mutex;
@@ -77,7 +81,8 @@ private:
     std::size_t m_nextSource = 0;
     bool m_stopping = false;
     const unsigned m_limit;
-    std::size_t m_idle = 0; // threads waiting for work
+    std::size_t m_idle = 0;      // threads waiting for work
+    std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake, one each
     std::vector<std::thread> m_threads;
 };
 

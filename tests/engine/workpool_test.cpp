@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -49,6 +51,71 @@ private:
     std::condition_variable m_done;
     bool m_allTaken = false;
 };
+
+// Pieces offered in rounds, each of which waits (ten seconds at most) until the whole round's
+// pieces are being worked on at once: a round is done together only when every thread took
+// part in it.
+class Rounds : public WorkPool::Source
+{
+public:
+    explicit Rounds(int size) : m_size(size) {}
+
+    void offerRound()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_offered += m_size;
+    }
+
+    bool workOnce() override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_taken == m_offered)
+            return false;
+        const int round = m_taken++ / m_size;
+        m_changed.notify_all();
+        const bool together = m_changed.wait_for(lock, std::chrono::seconds(10),
+                                                 [&] { return m_taken >= (round + 1) * m_size; });
+        if (together)
+            ++m_together;
+        m_changed.notify_all();
+        return true;
+    }
+
+    // The pieces that met the rest of their round, once every piece offered so far was taken
+    // (twenty seconds at most).
+    int waitForTogether(int pieces)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_together >= pieces; });
+        return m_together;
+    }
+
+private:
+    const int m_size;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_offered = 0;
+    int m_taken = 0;
+    int m_together = 0;
+};
+
+TEST(WorkPool, EveryIdleThreadWokenForNewPiecesJoinsIn)
+{
+    WorkPool pool(4);
+    Rounds rounds(4);
+    rounds.offerRound();
+    pool.add(rounds, 4);
+    ASSERT_EQ(rounds.waitForTogether(4), 4);
+    // Every thread has gone to sleep; one wake for four pieces must bring all four back.
+    for (int i = 0; i < 1000 && pool.idleCount() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(pool.idleCount(), 4u);
+    rounds.offerRound();
+    pool.wake(4);
+    EXPECT_EQ(rounds.waitForTogether(8), 8);
+    EXPECT_EQ(pool.startedCount(), 4u);
+    pool.remove(rounds);
+}
 
 TEST(WorkPool, StartsThreadsOnlyForThePiecesOnOffer)
 {
