@@ -2,8 +2,10 @@
 
 #include "bytetext.h"
 #include "occurrencepass.h"
+#include "workpool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -202,7 +204,34 @@ char32_t utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t lengt
 bool isValidUtf8(std::string_view bytes)
 {
     // A vector check, many bytes a step; the same rule as utf8SequenceLength().
-    return simdjson::validate_utf8(bytes.data(), bytes.size());
+    const auto check = [](std::string_view piece) {
+        return simdjson::validate_utf8(piece.data(), piece.size());
+    };
+    if (bytes.size() < 2 * kUtf8CheckPieceBytes)
+        return check(bytes);
+    // A large text in pieces on the pool. Each piece begins at a byte that is no continuation
+    // byte: no sequence goes on over it, so the text is valid exactly when every piece is.
+    // Where the three bytes before a cut continue too, the four in a row are no UTF-8, and the
+    // piece that begins among them is found invalid.
+    const std::size_t count = bytes.size() / kUtf8CheckPieceBytes;
+    const auto cutAt = [&](std::size_t index) {
+        if (index == count)
+            return bytes.size();
+        std::size_t at = index * kUtf8CheckPieceBytes;
+        for (int back = 0;
+             at > 0 && back < 3 && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80; ++back)
+            --at;
+        return at;
+    };
+    std::atomic<bool> valid{true};
+    workInPieces(count, [&](std::size_t index) {
+        if (!valid.load(std::memory_order_relaxed))
+            return;
+        const std::size_t begin = cutAt(index);
+        if (!check(bytes.substr(begin, cutAt(index + 1) - begin)))
+            valid.store(false, std::memory_order_relaxed);
+    });
+    return valid.load();
 }
 
 // clang-format off

@@ -91,8 +91,12 @@ std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at);
 /// The code point of the well-formed sequence of `length` bytes at `at`.
 char32_t utf8CodePoint(std::string_view bytes, std::size_t at, std::size_t length);
 
-/// True when every byte belongs to a well-formed UTF-8 sequence (the empty text included).
+/// True when every byte belongs to a well-formed UTF-8 sequence (the empty text included). A
+/// text of two pieces or more is checked a piece at a time on the shared pool.
 bool isValidUtf8(std::string_view bytes);
+
+/// The bytes of the pieces isValidUtf8 checks on the pool, about.
+inline constexpr std::size_t kUtf8CheckPieceBytes = std::size_t{1} << 20;
 
 /// The character of each Windows-1251 byte. 0x98, undefined in the code page, stands for
 /// U+0098, so every byte has a character of its own.

@@ -1,6 +1,7 @@
 #include "workpool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <sched.h>
 #include <system_error>
 
@@ -139,6 +140,48 @@ void WorkPool::serve()
             }
         }
     }
+}
+
+namespace {
+
+// Pieces numbered from 0, each taken once by whichever thread comes first.
+class NumberedPieces final : public WorkPool::Source
+{
+public:
+    NumberedPieces(std::size_t count, const std::function<void(std::size_t)> &work)
+        : m_count(count), m_work(work)
+    {}
+
+    bool workOnce() override
+    {
+        const std::size_t index = m_next.fetch_add(1);
+        if (index >= m_count)
+            return false;
+        m_work(index);
+        return true;
+    }
+
+private:
+    const std::size_t m_count;
+    const std::function<void(std::size_t)> &m_work;
+    std::atomic<std::size_t> m_next{0};
+};
+
+} // namespace
+
+void workInPieces(std::size_t count, const std::function<void(std::size_t)> &work, WorkPool &pool)
+{
+    if (count <= 1 || pool.helperCount() == 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    NumberedPieces pieces(count, work);
+    pool.add(pieces, std::min<std::size_t>(count - 1, pool.helperCount()));
+    while (pieces.workOnce()) {
+    }
+    // Every piece is taken; those the threads took are done once none is inside any more.
+    pool.remove(pieces);
 }
 
 } // namespace engine

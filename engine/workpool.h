@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,5 +86,11 @@ private:
     std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake, one each
     std::vector<std::thread> m_threads;
 };
+
+/// Calls `work(i)` for every i below `count`, on `pool`'s threads and on the caller's, and
+/// returns once every call has returned: the caller does the pieces no thread takes, so the
+/// work is done even when every thread is busy elsewhere. `work` must not throw.
+void workInPieces(std::size_t count, const std::function<void(std::size_t)> &work,
+                  WorkPool &pool = WorkPool::shared());
 
 } // namespace engine

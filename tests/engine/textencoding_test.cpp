@@ -146,3 +146,27 @@ TEST(TextEncoding, Windows1251BytesBecomeTheSameCharactersInUtf8)
     std::set<char16_t> characters(kWindows1251Characters.begin(), kWindows1251Characters.end());
     EXPECT_EQ(characters.size(), 256u);
 }
+
+TEST(TextEncoding, ALargeTextCheckedInPiecesAgreesWhereverACutFalls)
+{
+    // Two pieces' worth of text, whole characters throughout or ASCII alone, with a character
+    // or a broken sequence put at each place around the cut between the pieces.
+    const std::string fragments[] = {
+        utf8(u8"Ж"), utf8(u8"€"),    utf8(u8"🙂"), "\x80",     "\x80\x80\x80\x80",
+        "\xE2\x82",  "\xF0\x9F\x99", "\xED\xA0\x80", "\xC0\xAF",
+    };
+    std::string characters;
+    while (characters.size() < 2 * kUtf8CheckPieceBytes + 100)
+        characters += utf8(u8"Жa€🙂b");
+    const std::string ascii(characters.size(), 'a');
+    for (const std::string &base : {ascii, characters}) {
+        for (const std::string &fragment : fragments) {
+            for (int offset = -6; offset <= 6; ++offset) {
+                std::string bytes = base;
+                bytes.replace(kUtf8CheckPieceBytes + offset, fragment.size(), fragment);
+                SCOPED_TRACE(testing::PrintToString(fragment) + " at " + std::to_string(offset));
+                ASSERT_EQ(isValidUtf8(bytes), validSequenceBySequence(bytes));
+            }
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,26 @@ TEST(WorkPool, LineRunsWorkTheirLinesOutAheadOnThePoolGiven)
     engine::MemoryDocument serial = engine::MemoryDocument::fromText(large);
     engine::optimizationRun(serial, options, {}, engine::RunTuning{SIZE_MAX});
     EXPECT_EQ(ahead.text(), serial.text());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkPool, WorkInPiecesDoesEachPieceOnceWhateverThePool)
+{
+    WorkPool none(0);
+    WorkPool three(3);
+    for (WorkPool *pool : {&none, &three}) {
+        for (const std::size_t count : {0u, 1u, 2u, 500u}) {
+            std::vector<std::atomic<int>> done(count);
+            engine::workInPieces(
+                count, [&](std::size_t index) { done[index].fetch_add(1); }, *pool);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(done[i].load(), 1) << "piece " << i << " of " << count;
+        }
+    }
+    EXPECT_EQ(none.startedCount(), 0u);
 }
 
 } // namespace
