@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/workpool.h"
+
 #include <bit>
 #include <cstdint>
+#include <numeric>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,12 +77,29 @@ private:
     bool m_openLine = false;
 };
 
-/// The lines of `text` (LineTally).
+/// The bytes of the pieces in which lineCount counts a large text on the pool.
+inline constexpr std::size_t kLineCountPieceBytes = std::size_t{1} << 20;
+
+/// The lines of `text` (LineTally); a text of two pieces or more is counted a piece at a time
+/// on the shared pool.
 inline std::uint64_t lineCount(std::string_view text)
 {
-    LineTally tally;
-    tally.add(text);
-    return tally.lines();
+    if (text.size() < 2 * kLineCountPieceBytes) {
+        LineTally tally;
+        tally.add(text);
+        return tally.lines();
+    }
+    const std::size_t count = text.size() / kLineCountPieceBytes;
+    std::vector<std::uint64_t> breaks(count);
+    engine::workInPieces(count, [&](std::size_t index) {
+        const std::size_t begin = index * kLineCountPieceBytes;
+        const std::size_t end = index + 1 == count ? text.size() : begin + kLineCountPieceBytes;
+        breaks[index] = lineBreaksIn(text.data() + begin, text.data() + end,
+                                     begin > 0 && text[begin - 1] == '\r');
+    });
+    const char last = text.back();
+    return std::accumulate(breaks.begin(), breaks.end(), std::uint64_t{0}) +
+           (last != '\r' && last != '\n' ? 1 : 0);
 }
 
 } // namespace cli

@@ -41,6 +41,31 @@ TEST(LineTallyTest, countsTheLinesOfTextsGivenInAnyPiecesAsTheLinesAreSplit)
     }
 }
 
+TEST(LineTallyTest, aLargeTextCountedInPiecesHasTheLinesWhereverABreakMeetsACut)
+{
+    // Two pieces' worth of text with breaks of every kind at each place around the cut, a
+    // CR LF split by it included, and each kind of end.
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+    const std::string base = [] {
+        std::string text;
+        while (text.size() < 2 * cli::kLineCountPieceBytes + 50)
+            text += "<p>a line</p>\r\n";
+        return text;
+    }();
+    for (const std::string &lineBreak : breaks) {
+        for (int offset = -3; offset <= 2; ++offset) {
+            for (const std::string_view end : {"", "x", "\r", "\n"}) {
+                std::string text = base;
+                text.replace(cli::kLineCountPieceBytes + offset, lineBreak.size(), lineBreak);
+                text += end;
+                ASSERT_EQ(cli::lineCount(text), linesOneByOne(text))
+                    << testing::PrintToString(lineBreak) << " at " << offset << ", ending with "
+                    << testing::PrintToString(std::string(end));
+            }
+        }
+    }
+}
+
 TEST(LineTallyTest, tenMillionEmptyLinesAreTenMillionLines)
 {
     EXPECT_EQ(cli::lineCount(std::string(10'000'000, '\n')), 10'000'000u);
