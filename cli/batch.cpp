@@ -82,10 +82,12 @@ TaskGroups groupBySameFile(const std::vector<FileTask> &tasks)
         group.push_back(task);
     };
     for (std::size_t i = 0; i < tasks.size(); ++i) {
+        // The status taken as the batch was planned, else asked now.
         FileStatus info{};
+        const bool known = tasks[i].inputStatus && (info = *tasks[i].inputStatus, true);
         if (tasks[i].readsStandardInput())
             groups.push_back({i}); // given at most once, and names no file
-        else if (stat(tasks[i].input.c_str(), &info) == 0)
+        else if (known || stat(tasks[i].input.c_str(), &info) == 0)
             addTo(groupOfFile, std::pair(info.st_dev, info.st_ino), i);
         else
             addTo(groupOfPath, tasks[i].input, i);

@@ -57,6 +57,13 @@ std::string physicalPath(const std::string &path)
     return (std::filesystem::path(real) / rest).lexically_normal().string();
 }
 
+bool hasParentStep(const std::string &path)
+{
+    const fs::path parsed(path);
+    return std::any_of(parsed.begin(), parsed.end(),
+                       [](const fs::path &step) { return step == ".."; });
+}
+
 // What a file is, for telling whether two paths name the same one: its device and inode, or
 // for a file that is not there yet, the physical path it would have.
 using FileIdentity = std::pair<Identity, std::string>;
@@ -65,11 +72,14 @@ using FileIdentity = std::pair<Identity, std::string>;
 class FileIdentities
 {
 public:
-    FileIdentity of(const std::string &path)
+    /// `known`, when given, is the file's status taken a moment ago.
+    FileIdentity of(const std::string &path, const struct stat *known = nullptr)
     {
         struct stat info
         {
         };
+        if (known != nullptr)
+            return {{known->st_dev, known->st_ino}, {}};
         if (stat(path.c_str(), &info) == 0)
             return {{info.st_dev, info.st_ino}, {}};
         const auto [folder, added] = m_physicalFolders.try_emplace(lexicalParent(path));
@@ -79,7 +89,8 @@ public:
             return {{0, 0}, fs::path(path).lexically_normal().string()};
         const std::string physical =
             (fs::path(folder->second) / fs::path(path).filename()).lexically_normal().string();
-        if (stat(physical.c_str(), &info) == 0)
+        // Without a ".." the physical path leads where the path itself did: to nothing.
+        if (hasParentStep(path) && stat(physical.c_str(), &info) == 0)
             return {{info.st_dev, info.st_ino}, {}};
         return {{0, 0}, physical};
     }
@@ -196,6 +207,23 @@ std::vector<Input> expandInputs(const CommandLine &commandLine,
     return inputs;
 }
 
+// The status of the task's input (links followed), looked up from its walked folder when it
+// has one; nothing for standard input and for a file that cannot be looked at.
+std::optional<struct stat> statusOf(const FileTask &task)
+{
+    struct stat info
+    {
+    };
+    if (task.readsStandardInput())
+        return std::nullopt;
+    const bool found = task.walkedRoot ? fstatat(task.walkedRoot->descriptor(),
+                                                 task.placeBelowRoot.c_str(), &info, 0) == 0
+                                       : stat(task.input.c_str(), &info) == 0;
+    if (!found)
+        return std::nullopt;
+    return info;
+}
+
 // An output written over an input would be read after it was written, or not at all.
 void refuseSharedOutputs(const std::vector<FileTask> &tasks)
 {
@@ -204,7 +232,8 @@ void refuseSharedOutputs(const std::vector<FileTask> &tasks)
     inputs.reserve(tasks.size());
     std::map<FileIdentity, const FileTask *> readerOf;
     for (const FileTask &task : tasks) {
-        inputs.push_back(identities.of(task.input));
+        inputs.push_back(
+            identities.of(task.input, task.inputStatus ? &*task.inputStatus : nullptr));
         readerOf.try_emplace(inputs.back(), &task);
     }
     std::map<FileIdentity, std::size_t> writerOf;
@@ -299,6 +328,7 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
         } else if (output || task.readsStandardInput()) {
             task.destination = FileTask::Destination::StandardOutput;
         }
+        task.inputStatus = statusOf(task);
         tasks.push_back(std::move(task));
     }
     if (toFolder)

@@ -21,8 +21,10 @@
 #include "files/filelock.h"
 #include "files/interruptedrewrite.h"
 #include "files/pathtext.h"
+#include "files/placeat.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <istream>
 #include <new>
@@ -208,17 +210,25 @@ const engine::Options &optionsFor(engine::TextEncoding chosen, const engine::Opt
 // Puts back the old text that a rewrite in place cut short by a crash left beside the input
 // at `path`, or beside one of its other names; a review, which writes nothing, only looks.
 // Returns the failure's message when a backup is left: the file may be torn, so it is not read.
+// `lock` is the input's, held or not; `putBack` tells whether old text was put back.
 std::string putBackInterruptedRewrite(const FileTask &task, const std::string &path,
-                                      const std::vector<std::string> &otherNames)
+                                      const std::vector<std::string> &otherNames,
+                                      const files::FileLock &lock, bool &putBack)
 {
     std::string backup;
     int fault = 0;
+    putBack = false;
     for (std::size_t i = 0; fault == 0 && i <= otherNames.size(); ++i) {
         const std::string &name = i == 0 ? path : otherNames[i - 1];
+        // The lock has just looked at the file its path names.
+        const struct stat *itself =
+            i == 0 && lock.held() && lock.namedItself() ? &lock.status() : nullptr;
+        bool restored = false;
         if (!task.review)
-            fault = files::restoreInterruptedRewrite(name, backup);
-        else if (backup = files::interruptedRewriteBackup(name); !backup.empty())
+            fault = files::restoreInterruptedRewrite(name, backup, itself, &restored);
+        else if (backup = files::interruptedRewriteBackup(name, itself); !backup.empty())
             fault = EEXIST;
+        putBack = putBack || restored;
     }
     if (fault == 0)
         return std::string();
@@ -230,6 +240,12 @@ std::string putBackInterruptedRewrite(const FileTask &task, const std::string &p
     return fileFailureText(files::FileError::Kind::Open, task.input, 0) +
            ": a rewrite of it was cut short, and its old text is still in " + backup +
            (task.review ? std::string() : ": " + files::faultReason(fault));
+}
+
+bool statPlace(const std::string &path, struct stat &status)
+{
+    const files::PlaceAt place = files::placeAt(path);
+    return fstatat(place.folder, place.name, &status, 0) == 0;
 }
 
 FileOutcome failure(std::string message)
@@ -287,19 +303,17 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     try {
         int fault = 0;
         const std::string inputPath = inputPathOf(task, prepared, fault);
-        // An input whose result goes to an output folder is only read, which its own path does
-        // at less cost than its folder's descriptor; a rewrite in place goes through the
-        // descriptor. (A backup put back over it is one its owner or this user made.)
-        const std::string &readPath =
-            task.destination == FileTask::Destination::File && !inputPath.empty() ? task.input
-                                                                                  : inputPath;
+        const std::string &readPath = inputPath;
+        bool putBack = false;
         if (!task.readsStandardInput() && !inputPath.empty()) {
             // A lock that cannot be had for another reason leaves the read to say what is wrong.
-            if (files::lockFile(readPath, waitForLock, prepared.lock) == EWOULDBLOCK) {
+            if (files::lockFile(readPath, waitForLock, prepared.lock,
+                                task.inputStatus ? &*task.inputStatus : nullptr) == EWOULDBLOCK) {
                 prepared.busy = true;
                 return prepared;
             }
-            std::string message = putBackInterruptedRewrite(task, readPath, otherNames);
+            std::string message =
+                putBackInterruptedRewrite(task, readPath, otherNames, prepared.lock, putBack);
             if (!message.empty()) {
                 prepared.outcome = failure(std::move(message));
                 return prepared;
@@ -307,15 +321,16 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         }
         // A file rewritten with its own result is replaced only if nobody wrote it meanwhile.
         // A locked file is read, and its status taken, through the lock's descriptor: the file
-        // the path names, as the lock found it.
+        // the path names, as the lock found it, looked at again when old text was put back.
         struct stat readStatus
         {
         };
         const bool throughLock =
-            prepared.lock.held() && fstat(prepared.lock.descriptor(), &readStatus) == 0;
+            prepared.lock.held() && (putBack ? fstat(prepared.lock.descriptor(), &readStatus) == 0
+                                             : (readStatus = prepared.lock.status(), true));
         const bool watched = !task.review && task.destination == FileTask::Destination::InPlace &&
                              !inputPath.empty() &&
-                             (throughLock || stat(inputPath.c_str(), &readStatus) == 0);
+                             (throughLock || statPlace(inputPath, readStatus));
         std::optional<files::FileBytes> bytes;
         if (throughLock)
             bytes =

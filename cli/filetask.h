@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,9 @@ struct FileTask
     /// which is reached by its path as given.
     std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
     std::string placeBelowRoot = {};
+    /// The input's status as the batch was planned, when it could be taken: the file is not
+    /// asked again before it is opened. A file replaced since is found when it is locked.
+    std::optional<struct stat> inputStatus = std::nullopt;
     /// How the result's line breaks are written.
     LineEndings lineEndings = LineEndings::CrLf;
     /// Nothing is written: the outcome says whether the run would change the input. The

@@ -2,6 +2,7 @@
 
 #include "files/atomicfile.h"
 #include "files/filelock.h"
+#include "files/placeat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,8 +55,8 @@ void syncEach(std::vector<GroupedSave *> &saves, unsigned threads)
 // for any number of files, where each file's own fdatasync would pay its own.
 bool syncFileSystemOf(const std::string &folder)
 {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = files::openPlace(folder.empty() ? std::string(".") : folder,
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = syncfs(fd) == 0;
@@ -80,8 +81,12 @@ void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
         struct stat info
         {
         };
-        if (added && stat(folder.empty() ? "." : folder.c_str(), &info) == 0)
-            known->second = info.st_dev;
+        if (added) {
+            const std::string called = folder.empty() ? std::string(".") : folder;
+            const files::PlaceAt place = files::placeAt(called);
+            if (fstatat(place.folder, place.name, &info, 0) == 0)
+                known->second = info.st_dev;
+        }
         if (!known->second) {
             oneByOne.push_back(&entry);
             continue;
@@ -163,7 +168,7 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
         const GroupedSave &entry = saves[i];
         if (entry.fault == 0 && !entry.save->inPlace() && !entry.path.empty() &&
             !(entry.lock && entry.lock->held()))
-            replaced[i] = ::open(entry.path.c_str(), O_PATH | O_CLOEXEC);
+            replaced[i] = files::openPlace(entry.path, O_PATH | O_CLOEXEC);
     }
 
     // The renames, then each folder once. Folders are told apart by name: two names of one

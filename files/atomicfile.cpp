@@ -2,6 +2,7 @@
 
 #include "filefault.h"
 #include "filelock.h"
+#include "placeat.h"
 #include "readablefile.h"
 #include "savestrategy.h"
 #include "savetarget.h"
@@ -170,8 +171,10 @@ int PendingSave::Strategy::checkUnchanged() const
     {
     };
     // The same file, of the same length, last written at the same moment.
-    const bool same = stat(m_watched.c_str(), &now) == 0 && now.st_dev == m_read.st_dev &&
-                      now.st_ino == m_read.st_ino && now.st_size == m_read.st_size &&
+    const PlaceAt place = placeAt(m_watched);
+    const bool same = fstatat(place.folder, place.name, &now, 0) == 0 &&
+                      now.st_dev == m_read.st_dev && now.st_ino == m_read.st_ino &&
+                      now.st_size == m_read.st_size &&
                       now.st_mtim.tv_sec == m_read.st_mtim.tv_sec &&
                       now.st_mtim.tv_nsec == m_read.st_mtim.tv_nsec;
     return same ? 0 : kChangedWhileOptimized;
@@ -252,7 +255,7 @@ PendingSave prepareSave(const std::string &path, std::string_view bytes,
 int syncFolder(const std::string &folder)
 {
     const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        openPlace(folder.empty() ? std::string(".") : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     // Some file systems cannot flush a folder and say so; their renames are as durable as

@@ -1,7 +1,11 @@
 #include "extendedattributes.h"
 
+#include "descriptor.h"
+#include "placeat.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/xattr.h>
 
@@ -56,10 +60,23 @@ template <typename Query> int askWhole(Query query, std::string &answer)
 int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &kept)
 {
     kept.clear();
+    // A file in an open folder is read from its own descriptor, as the attribute calls take no
+    // folder; the path is asked where it cannot be opened for reading.
+    const PlaceAt place = placeAt(from);
+    const Descriptor source(place.folder == AT_FDCWD ? -1
+                                                     : openat(place.folder, place.name,
+                                                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
+                                                                  O_NONBLOCK | O_NOCTTY));
+    const auto listOld = [&](char *buffer, std::size_t size) {
+        return source.get() >= 0 ? flistxattr(source.get(), buffer, size)
+                                 : listxattr(from.c_str(), buffer, size);
+    };
+    const auto getOld = [&](const std::string &name, char *buffer, std::size_t size) {
+        return source.get() >= 0 ? fgetxattr(source.get(), name.c_str(), buffer, size)
+                                 : getxattr(from.c_str(), name.c_str(), buffer, size);
+    };
     std::string oldList;
-    if (const int fault = askWhole(
-            [&](char *buffer, std::size_t size) { return listxattr(from.c_str(), buffer, size); },
-            oldList)) {
+    if (const int fault = askWhole(listOld, oldList)) {
         return unsupported(fault) ? 0 : fault;
     }
     std::string newList;
@@ -74,11 +91,9 @@ int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &
     }
     for (const std::string &name : oldNames) {
         std::string value;
-        if (const int fault = askWhole(
-                [&](char *buffer, std::size_t size) {
-                    return getxattr(from.c_str(), name.c_str(), buffer, size);
-                },
-                value)) {
+        if (const int fault =
+                askWhole([&](char *buffer, std::size_t size) { return getOld(name, buffer, size); },
+                         value)) {
             if (fault == ENODATA)
                 continue; // gone meanwhile
             return fault;

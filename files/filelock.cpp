@@ -1,5 +1,7 @@
 #include "filelock.h"
 
+#include "placeat.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,13 +29,18 @@ FileLock::~FileLock()
     release();
 }
 
-FileLock::FileLock(FileLock &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+FileLock::FileLock(FileLock &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status),
+      m_namedItself(other.m_namedItself)
+{}
 
 FileLock &FileLock::operator=(FileLock &&other) noexcept
 {
     if (this != &other) {
         release();
         m_fd = std::exchange(other.m_fd, -1);
+        m_status = other.m_status;
+        m_namedItself = other.m_namedItself;
     }
     return *this;
 }
@@ -46,19 +53,24 @@ void FileLock::release() noexcept
     m_fd = -1;
 }
 
-int lockFile(const std::string &path, bool wait, FileLock &lock)
+int lockFile(const std::string &path, bool wait, FileLock &lock, const struct stat *known)
 {
     lock.release();
+    const PlaceAt place = placeAt(path);
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
         struct stat named
         {
         };
         // Only a regular file is opened: a FIFO's open would wait and a device's may act.
-        if (stat(path.c_str(), &named) != 0)
-            return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
-        if (!S_ISREG(named.st_mode))
+        if (attempt > 0 || known == nullptr) {
+            if (fstatat(place.folder, place.name, &named, 0) != 0)
+                return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+            known = &named;
+        }
+        if (!S_ISREG(known->st_mode))
             return 0;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd =
+            openat(place.folder, place.name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return errno == ENOENT ? 0 : errno;
         int locked = 0;
@@ -70,12 +82,20 @@ int lockFile(const std::string &path, bool wait, FileLock &lock)
             ::close(fd);
             return fault == EWOULDBLOCK ? EWOULDBLOCK : 0; // a file system without locks
         }
-        struct stat opened
-        {
-        };
+        struct stat &opened = lock.m_status;
+        // The name looked at itself first: most are no link, and then its status is the file's.
         const bool current =
-            fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && sameFile(opened, named);
+            fstat(fd, &opened) == 0 &&
+            fstatat(place.folder, place.name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (!S_ISLNK(named.st_mode) || fstatat(place.folder, place.name, &named, 0) == 0) &&
+            sameFile(opened, named);
         lock.m_fd = fd;
+        lock.m_namedItself = current && !S_ISLNK(named.st_mode);
+        // Opened in the moment a FIFO or device took the file's place: nothing to rewrite.
+        if (!S_ISREG(opened.st_mode)) {
+            lock.release();
+            return 0;
+        }
         if (current || attempt + 1 == kMostTries)
             return 0;
         lock.release();

@@ -3,6 +3,7 @@
 // file has been flushed under its lasting name, when the folder allows one. A crash between
 // the two leaves the backup, which the next reader puts back (restoreInterruptedRewrite).
 #include "interruptdeferral.h"
+#include "placeat.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
@@ -186,10 +187,10 @@ private:
         const auto place = [&] {
             if (m_temporary.empty())
                 return linkUnnamedFile(m_backupFd, m_backup);
-            return rename(m_temporary.c_str(), m_backup.c_str()) == 0 ? 0 : errno;
+            return renamePlace(m_temporary, m_backup) == 0 ? 0 : errno;
         };
         int fault = place();
-        if (fault == EEXIST && unlink(m_backup.c_str()) == 0)
+        if (fault == EEXIST && unlinkPlace(m_backup) == 0)
             fault = place();
         if (fault != 0)
             return fault;
@@ -237,10 +238,10 @@ private:
             ::close(m_backupFd);
         m_backupFd = -1;
         if (m_backupNamed)
-            unlink(m_backup.c_str());
+            unlinkPlace(m_backup);
         m_backupNamed = false;
         if (!m_temporary.empty())
-            unlink(m_temporary.c_str());
+            unlinkPlace(m_temporary);
         m_temporary.clear();
         forgetTemporaryFile(m_registration);
         m_registration = -1;
@@ -280,7 +281,7 @@ int copyContent(int from, int to, off_t length)
 std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bool withBackup,
                                                     int &fault)
 {
-    const int fd = ::open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = openPlace(target.path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         fault = errno;
         return nullptr;

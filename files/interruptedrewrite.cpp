@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "pathtext.h"
+#include "placeat.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
@@ -15,45 +16,55 @@ namespace files {
 
 namespace {
 
-int putBack(const std::string &path, const std::string &backup, const struct stat &file)
+int putBackFrom(const std::string &path, const std::string &backup, const struct stat &file)
 {
-    const int from = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const PlaceAt kept = placeAt(backup);
+    const int from = openat(kept.folder, kept.name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (from < 0)
         return errno;
-    struct stat kept
+    struct stat backupInfo
     {
     };
-    int fault = fstat(from, &kept) == 0 ? 0 : errno;
-    if (fault == 0 && (!S_ISREG(kept.st_mode) || kept.st_nlink != 1 ||
-                       (kept.st_uid != file.st_uid && kept.st_uid != geteuid())))
+    int fault = fstat(from, &backupInfo) == 0 ? 0 : errno;
+    if (fault == 0 && (!S_ISREG(backupInfo.st_mode) || backupInfo.st_nlink != 1 ||
+                       (backupInfo.st_uid != file.st_uid && backupInfo.st_uid != geteuid())))
         fault = EPERM;
+    const PlaceAt into = placeAt(path);
     const int to =
-        fault == 0 ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+        fault == 0 ? openat(into.folder, into.name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                   : -1;
     if (fault == 0 && to < 0)
         fault = errno;
     if (fault == 0)
-        fault = copyContent(from, to, kept.st_size);
-    if (fault == 0 && ftruncate(to, kept.st_size) != 0)
+        fault = copyContent(from, to, backupInfo.st_size);
+    if (fault == 0 && ftruncate(to, backupInfo.st_size) != 0)
         fault = errno;
     if (fault == 0 && fdatasync(to) != 0)
         fault = errno;
     if (to >= 0)
         ::close(to);
     ::close(from);
-    if (fault == 0 && unlink(backup.c_str()) != 0)
+    if (fault == 0 && unlinkat(kept.folder, kept.name, 0) != 0)
         fault = errno;
     return fault;
 }
 
 // The backup left beside the file at `path`, which `target` then describes; empty when none.
-// With `removeReplacement`, the new content left beside it unrenamed is removed too.
-std::string backupBeside(const std::string &path, SaveTarget &target, bool removeReplacement)
+// With `removeReplacement`, the new content left beside it unrenamed is removed too. `itself`,
+// when given, is the status of the regular file that `path` names without a link.
+std::string backupBeside(const std::string &path, SaveTarget &target, bool removeReplacement,
+                         const struct stat *itself)
 {
     struct stat info
     {
     };
-    if (lstat(path.c_str(), &info) != 0)
-        return std::string(); // nothing there to put back into
+    if (itself != nullptr) {
+        info = *itself;
+    } else {
+        const PlaceAt place = placeAt(path);
+        if (fstatat(place.folder, place.name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::string(); // nothing there to put back into
+    }
     if (S_ISLNK(info.st_mode)) {
         if (findSaveTarget(path, target) != 0 || !target.exists)
             return std::string(); // the read or the save says what is wrong
@@ -68,30 +79,38 @@ std::string backupBeside(const std::string &path, SaveTarget &target, bool remov
     if (removeReplacement) {
         // Whole new content that a program killed before its rename left: the file itself is
         // still the old one, and the next save makes it anew.
-        unlink(replacementPathFor(target.folder, target.name, target.status.st_ino).c_str());
+        const std::string replacement =
+            replacementPathFor(target.folder, target.name, target.status.st_ino);
+        const PlaceAt left = placeAt(replacement);
+        unlinkat(left.folder, left.name, 0);
     }
     std::string kept = backupPathFor(target.folder, target.name, target.status.st_ino);
+    const PlaceAt place = placeAt(kept);
     struct stat backupInfo
     {
     };
-    return lstat(kept.c_str(), &backupInfo) == 0 ? kept : std::string();
+    return fstatat(place.folder, place.name, &backupInfo, AT_SYMLINK_NOFOLLOW) == 0 ? kept
+                                                                                    : std::string();
 }
 
 } // namespace
 
-std::string interruptedRewriteBackup(const std::string &path)
+std::string interruptedRewriteBackup(const std::string &path, const struct stat *itself)
 {
     SaveTarget target;
-    return backupBeside(path, target, false);
+    return backupBeside(path, target, false, itself);
 }
 
-int restoreInterruptedRewrite(const std::string &path, std::string &backup)
+int restoreInterruptedRewrite(const std::string &path, std::string &backup,
+                              const struct stat *itself, bool *putBack)
 {
     SaveTarget target;
-    const std::string kept = backupBeside(path, target, true);
+    const std::string kept = backupBeside(path, target, true, itself);
+    if (putBack != nullptr)
+        *putBack = !kept.empty();
     if (kept.empty())
         return 0;
-    int fault = putBack(target.path, kept, target.status);
+    int fault = putBackFrom(target.path, kept, target.status);
     if (fault == 0)
         fault = syncFolder(target.folder);
     if (fault != 0)

@@ -1,6 +1,7 @@
 #include "readablefile.h"
 
 #include "filefault.h"
+#include "placeat.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,9 +44,10 @@ int openRegularFile(const std::string &path, struct stat &info, int &reason)
     reason = 0;
     // A FIFO would block the open until a writer comes, and opening a device may act on it:
     // neither is opened. O_NONBLOCK covers one put in place between the two calls.
-    if (stat(path.c_str(), &info) == 0 && refuseNonRegular(info, reason))
+    const PlaceAt place = placeAt(path);
+    if (fstatat(place.folder, place.name, &info, 0) == 0 && refuseNonRegular(info, reason))
         return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openat(place.folder, place.name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = errno;
         return -1;

@@ -6,6 +6,7 @@
 #include "extendedattributes.h"
 #include "filefault.h"
 #include "interruptdeferral.h"
+#include "placeat.h"
 #include "savestrategy.h"
 #include "savetarget.h"
 #include "temporaryfiles.h"
@@ -88,11 +89,11 @@ public:
         m_fd = -1;
         if (::close(fd) != 0 && fault == 0)
             fault = errno;
-        if (fault == 0 && !m_linked && rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        if (fault == 0 && !m_linked && renamePlace(m_temporary, m_target) != 0)
             fault = errno;
         if (fault != 0) {
             if (m_linked)
-                unlink(m_target.c_str()); // there was no file before
+                unlinkPlace(m_target); // there was no file before
             abort();
             return fault;
         }
@@ -107,7 +108,7 @@ public:
             ::close(m_fd);
         m_fd = -1;
         if (!m_temporary.empty())
-            unlink(m_temporary.c_str());
+            unlinkPlace(m_temporary);
         forgetTemporaryFile(m_registration);
         m_registration = -1;
     }
@@ -180,7 +181,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
             ownerRefused = true;
         if (ownerRefused) {
             ::close(fd);
-            unlink(temporary.c_str());
+            unlinkPlace(temporary);
             forgetTemporaryFile(registration);
             fault = 0;
             return nullptr;

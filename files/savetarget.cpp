@@ -2,9 +2,12 @@
 
 #include "filefault.h"
 #include "pathtext.h"
+#include "placeat.h"
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -30,7 +33,9 @@ bool mayFollow(const struct stat &link, const std::string &folder)
     struct stat info
     {
     };
-    if (stat(folderForCalls(folder).c_str(), &info) != 0)
+    const std::string called = folderForCalls(folder);
+    const PlaceAt place = placeAt(called);
+    if (fstatat(place.folder, place.name, &info, 0) != 0)
         return false;
     const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
     return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
@@ -41,7 +46,9 @@ bool mayFollow(const struct stat &link, const std::string &folder)
 // The same for a file whose status is known already.
 bool isWriteProtected(const std::string &path, const struct stat &info)
 {
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+    const PlaceAt place = placeAt(path);
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           faccessat(place.folder, place.name, W_OK, 0) != 0;
 }
 
 bool isWriteProtected(const std::string &path)
@@ -49,7 +56,8 @@ bool isWriteProtected(const std::string &path)
     struct stat info
     {
     };
-    return stat(path.c_str(), &info) == 0 && isWriteProtected(path, info);
+    const PlaceAt place = placeAt(path);
+    return fstatat(place.folder, place.name, &info, 0) == 0 && isWriteProtected(path, info);
 }
 
 int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd)
@@ -59,7 +67,8 @@ int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAt
     {
     };
     for (int followed = 0;; ++followed) {
-        if (lstat(current.c_str(), &info) != 0) {
+        const PlaceAt place = placeAt(current);
+        if (fstatat(place.folder, place.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return errno;
             target.exists = false;
@@ -75,7 +84,7 @@ int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAt
         if (!mayFollow(info, folder))
             return EACCES;
         char link[PATH_MAX];
-        const ssize_t length = readlink(current.c_str(), link, sizeof link);
+        const ssize_t length = readlinkat(place.folder, place.name, link, sizeof link);
         if (length < 0)
             return errno;
         if (static_cast<std::size_t>(length) == sizeof link)

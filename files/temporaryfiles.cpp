@@ -1,5 +1,7 @@
 #include "temporaryfiles.h"
 
+#include "placeat.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -148,15 +150,17 @@ int createUnnamedFile(const std::string &folder)
         return -1;
     }
     const CreatingTurn turn;
-    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return openPlace(folder.empty() ? std::string(".") : folder, O_TMPFILE | O_RDWR | O_CLOEXEC,
+                     0600);
 }
 
 int linkUnnamedFile(int fd, const std::string &path)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const PlaceAt place = placeAt(path);
     const CreatingTurn turn;
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+    return linkat(AT_FDCWD, self.c_str(), place.folder, place.name, AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
 }
 
 namespace {
@@ -246,8 +250,7 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
         folder, name, suffix, path, registration, [](const std::string &candidate) {
             // Open for reading too: a backup is read back when a rewrite
             // in place fails.
-            return ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+            return openPlace(candidate, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         });
 }
 
@@ -277,7 +280,7 @@ int linkAsReplacement(int fd, const std::string &folder, std::string_view name, 
         registration = registerPath(candidate);
         fault = linkUnnamedFile(fd, candidate);
         // One left by a program killed before its rename: the old file is still in place.
-        if (fault == EEXIST && unlink(candidate.c_str()) == 0)
+        if (fault == EEXIST && unlinkPlace(candidate) == 0)
             fault = linkUnnamedFile(fd, candidate);
     }
     if (fault == 0) {
