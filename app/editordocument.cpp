@@ -194,12 +194,26 @@ void EditorDocument::forgetKeptBlocks()
     m_keptBlocks.reset();
 }
 
+// The whole text copied out at once and cut where the editor separates its blocks (a block's
+// text never holds the separator): finding each block on its own costs several times as much
+// on a long document.
 std::vector<std::string> EditorDocument::readBlocks() const
 {
+    const QTextDocument &document = textDocument();
+    const auto blockCount = static_cast<std::size_t>(document.blockCount());
+    const QString text = document.toRawText();
     std::vector<std::string> all;
-    all.reserve(static_cast<std::size_t>(textDocument().blockCount()));
-    for (QTextBlock block = textDocument().begin(); block.isValid(); block = block.next())
-        all.push_back(bytesOf(block));
+    all.reserve(blockCount);
+    QStringView rest(text);
+    for (;;) {
+        const qsizetype end = rest.indexOf(QChar::ParagraphSeparator);
+        all.push_back(platform::encodeText(m_encoding, rest.first(end < 0 ? rest.size() : end)));
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
+    if (m_byteOrderMark)
+        all.front().insert(0, engine::kUtf8ByteOrderMark);
     return all;
 }
 

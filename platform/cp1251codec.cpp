@@ -50,19 +50,21 @@ char encodeCp1251Char(QChar c)
     return t.mapped[unit] ? static_cast<char>(t.fromUnicode[unit]) : '?';
 }
 
-std::string encodeCp1251(const QString &text)
+std::string encodeCp1251(QStringView text)
 {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    const Cp1251Tables &t = tables();
+    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+    std::size_t length = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            bytes += '?';
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes[length++] = '?';
             ++i;
             continue;
         }
-        bytes += encodeCp1251Char(c);
+        bytes[length++] = t.mapped[unit] ? static_cast<char>(t.fromUnicode[unit]) : '?';
     }
+    bytes.resize(length);
     return bytes;
 }
 

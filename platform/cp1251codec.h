@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ QString decodeCp1251(std::string_view bytes);
 
 /// Text as Windows-1251 bytes; a character the code page cannot hold becomes "?" (a
 /// surrogate pair counts as one character).
-std::string encodeCp1251(const QString &text);
+std::string encodeCp1251(QStringView text);
 
 /// Encodes one character; '?' when the code page cannot hold it.
 char encodeCp1251Char(QChar c);

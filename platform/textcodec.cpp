@@ -16,7 +16,7 @@ std::string encodeText(engine::TextEncoding encoding, QStringView text)
 {
     if (encoding == engine::TextEncoding::Utf8)
         return encodeUtf8(text);
-    return encodeCp1251(text.toString());
+    return encodeCp1251(text);
 }
 
 std::size_t encodedLength(engine::TextEncoding encoding, QStringView text)

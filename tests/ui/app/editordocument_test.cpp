@@ -128,6 +128,7 @@ TEST(EditorDocument, BehavesAsTheInMemoryDocumentInUtf8)
         mark + "\r\n",
         mark + cyrillic + "\r\nb",
         cyrillic + "\xE2\x80\xA9\xFF\r\n\xD0",
+        "\r\n\xEF\xB7\x90\xE2\x80\xA8\r\n\xEF\xB7\x91\r\n",
         mark + mark + "x",
     };
     const std::vector<std::vector<std::string>> puts = {
