@@ -120,8 +120,8 @@ std::size_t findStopByteScalar(const char *text, std::size_t from, std::size_t s
     return size;
 }
 
-std::size_t findStopByte(const char *text, std::size_t from, std::size_t size,
-                         const StopBytes &stops)
+std::size_t findStopByteFurther(const char *text, std::size_t from, std::size_t size,
+                                const StopBytes &stops)
 {
 #if QUORVEL_STOP_SSE2
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);

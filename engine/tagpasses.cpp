@@ -3,9 +3,9 @@
 #include "bytetext.h"
 #include "occurrencepass.h"
 #include "options.h"
+#include "passstarts.h"
 #include "rules.h"
 #include "runrules.h"
-#include "stopbytes.h"
 
 #include <algorithm>
 #include <array>
@@ -67,21 +67,11 @@ constexpr PassMask passRange(std::size_t from, std::size_t to)
     return range;
 }
 
-// The bytes that begin a built-in pass's text.
-constexpr StopBytes kPassStarts{{'<', '&', '<', '<'}, '<'};
-
-// The first '<' or '&' at or after `from`, or the line's length.
+// The first place at or after `from` where a built-in pass's text may begin, or the line's
+// length. Only the bytes from `from` on are read, so those before it may have been rewritten.
 std::size_t nextPassStart(std::string_view line, std::size_t from)
 {
-    if (from == 0) {
-        if (line.empty() || line[0] == '<' || line[0] == '&')
-            return 0;
-        from = 1;
-    }
-    // The doubled byte is '<' itself, so the byte before `from`, perhaps already rewritten by
-    // a walk in place, never decides anything.
-    return from >= line.size() ? line.size()
-                               : findStopByte(line.data(), from, line.size(), kPassStarts);
+    return from >= line.size() ? line.size() : findPassStart(line.data(), from, line.size());
 }
 
 // True when a '<' or '&' stands within the few bytes before `at` with no '>' or ';' after it:
@@ -234,16 +224,26 @@ bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bo
                     LineTally *tally)
 {
     const PassMask enabled = rules.passMask;
+    const auto trimLeftNoted = [&] {
+        if (!rules.isOn(Switch::BS) || !lineStart)
+            return;
+        const std::size_t before = line.size();
+        trimLeft(line);
+        if (tally && line.size() != before)
+            tally->note(Rule::LeftTrim, static_cast<std::int64_t>(before - line.size()));
+    };
+    if (rules.rows.empty()) {
+        // Without a table the passes after it can go in the same walk as those before: the
+        // left trim touches no pass's text, and the replacements before the table form none
+        // (each begins with '<' and is no beginning of a pass's text).
+        trimLeftNoted();
+        runBuiltInPasses(line, 0, kTagPasses.size(), enabled, tally);
+        return true;
+    }
     bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled, tally);
     if (!runReplacementTable(line, rules, room, changed, tally))
         return false;
-    if (rules.isOn(Switch::BS) && lineStart) {
-        const std::size_t before = line.size();
-        trimLeft(line);
-        if (line.size() != before)
-            if (tally)
-                tally->note(Rule::LeftTrim, static_cast<std::int64_t>(before - line.size()));
-    }
+    trimLeftNoted();
     runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
     return true;
 }

@@ -88,6 +88,15 @@ const char *const kTokens[] = {
     "\x01",
     "ab",
     "aab",
+    // Pieces of the passes' texts, which a deletion between them may join into one.
+    "&",
+    "&nbs",
+    "p;",
+    "<str",
+    "ong>",
+    "em>",
+    "</fo",
+    "nt>",
 };
 
 // Rows of realistic shapes: shrinking, case-changing, self-containing, Cyrillic.
@@ -149,6 +158,9 @@ public:
         const std::size_t rows = 1 + pick(3);
         for (std::size_t i = 0; i < rows; ++i)
             options.rows.push_back(kRows[pick(std::size(kRows))]);
+        // Now and then no table, so that the passes after it go in the walk of those before.
+        if (pick(4) == 0)
+            options.rows.clear();
         return options;
     }
 

@@ -1,11 +1,13 @@
 // The walks over one line against the literal oracle: the built-in passes and the inline
 // scanner, on lines from the input carried from one to the next with the scan state; and the
-// vector search for stop bytes against the byte-at-a-time one.
+// vector searches for stop bytes and for where the passes' texts begin against the
+// byte-at-a-time ones.
 #include "check.h"
 #include "fuzzinput.h"
 
 #include "engine/inlinescanner.h"
 #include "engine/options.h"
+#include "engine/passstarts.h"
 #include "engine/scanstate.h"
 #include "engine/stopbytes.h"
 #include "engine/tagpasses.h"
@@ -37,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(engine::findStopByte(text.data(), from, text.size(), stops) ==
                         engine::findStopByteScalar(text.data(), from, text.size(), stops),
                     "findStopByte");
+    }
+    for (std::size_t from = 0; from < text.size(); from += 1 + from / 8) {
+        fuzz::check(engine::findPassStart(text.data(), from, text.size()) ==
+                        engine::findPassStartScalar(text.data(), from, text.size()),
+                    "findPassStart");
     }
 
     std::size_t start = 0;

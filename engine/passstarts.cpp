@@ -1,0 +1,119 @@
+#include "passstarts.h"
+
+#include "bytetext.h"
+#include "rules.h"
+
+#include <array>
+#include <string_view>
+
+#if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
+#define QUORVEL_PASS_STARTS_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kStartBytes = 3;
+
+constexpr bool isPassStart(const char *text)
+{
+    for (const TagPass &pass : kTagPasses) {
+        if (searchFold(text[0]) == pass.find[0] && searchFold(text[1]) == pass.find[1] &&
+            searchFold(text[2]) == pass.find[2])
+            return true;
+    }
+    return false;
+}
+
+#if QUORVEL_PASS_STARTS_SSE2
+
+// The vector search below spells the passes' beginnings out: '<' then "st", "em" or "bl";
+// "</" then s, e, b, p, l or f; '&' then "nb". Any other table stops the build here.
+constexpr bool spelledOut(std::string_view find)
+{
+    constexpr std::string_view kOpenings[] = {"<st", "<em", "<bl", "&nb"};
+    for (std::string_view opening : kOpenings) {
+        if (find.substr(0, kStartBytes) == opening)
+            return true;
+    }
+    return find.size() > kStartBytes && find.substr(0, 2) == "</" &&
+           std::string_view("sebplf").find(find[2]) != std::string_view::npos;
+}
+
+constexpr bool everyPassSpelledOut()
+{
+    for (const TagPass &pass : kTagPasses) {
+        if (!spelledOut(pass.find))
+            return false;
+    }
+    return true;
+}
+
+static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the search knows");
+
+// Sixteen positions at a time: the byte there, and the next two with bit 5 set, which folds a
+// capital onto its small letter and no other byte onto a letter. '/' is compared as it is.
+unsigned passStartsAt(const unsigned char *at)
+{
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    const __m128i secondRaw = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1));
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i second = _mm_or_si128(secondRaw, lower);
+    const __m128i third =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 2)), lower);
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i openings =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(is(second, 's'), is(third, 't')),
+                                  _mm_and_si128(is(second, 'e'), is(third, 'm'))),
+                     _mm_and_si128(is(second, 'b'), is(third, 'l')));
+    const __m128i closingName =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(third, 's'), is(third, 'e')),
+                                  _mm_or_si128(is(third, 'b'), is(third, 'p'))),
+                     _mm_or_si128(is(third, 'l'), is(third, 'f')));
+    const __m128i closings = _mm_and_si128(is(secondRaw, '/'), closingName);
+    const __m128i tags = _mm_and_si128(is(first, '<'), _mm_or_si128(openings, closings));
+    const __m128i entities =
+        _mm_and_si128(is(first, '&'), _mm_and_si128(is(second, 'n'), is(third, 'b')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tags, entities)));
+}
+
+#endif
+
+} // namespace
+
+std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t size)
+{
+    for (std::size_t i = from; i + kStartBytes <= size; ++i) {
+        if ((text[i] == '<' || text[i] == '&') && isPassStart(text + i))
+            return i;
+    }
+    return size;
+}
+
+std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
+{
+#if QUORVEL_PASS_STARTS_SSE2
+    constexpr std::size_t kWidth = 16;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    // Each step reads the sixteen positions and the two bytes after them; the last positions
+    // are read as the sixteen that end where the text does, those already searched masked off.
+    constexpr std::size_t kRead = kWidth + kStartBytes - 1;
+    if (size >= kRead) {
+        for (; from + kRead <= size; from += kWidth) {
+            if (const unsigned mask = passStartsAt(bytes + from))
+                return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        const std::size_t last = size - kRead;
+        if (from + kStartBytes > size)
+            return size;
+        if (const unsigned mask = passStartsAt(bytes + last) & (~0u << (from - last)))
+            return last + static_cast<std::size_t>(__builtin_ctz(mask));
+        return size;
+    }
+#endif
+    return findPassStartScalar(text, from, size);
+}
+
+} // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/passstarts.h"
+
+#include "engine/bytetext.h"
+#include "engine/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+using namespace engine;
+
+TEST(PassStarts, FindsTheBeginningsOfThePassesTextsInEitherCase)
+{
+    struct Case
+    {
+        const char *name;
+        std::string_view text;
+        std::size_t expected; // from position 0
+    };
+    const Case cases[] = {
+        {"nominal: an opening strong", "ab<strong>", 2},
+        {"nominal: capitals", "x<STRONG>", 1},
+        {"nominal: mixed case closing", "xx</Blockquote>", 2},
+        {"nominal: each closing name", "</td></a></e", 9},
+        {"nominal: the entity", "a&NBSP;", 1},
+        {"nominal: a table cell and a link begin none", "<td></td><a></a><tr>", 20},
+        {"nominal: '<' then a letter the passes do not begin with", "<s><e><b>", 9},
+        {"robustness: a byte that folds onto '/' with bit 5 is no '/'", "<\x0Fp>", 4},
+        {"robustness: bytes that fold onto letters with bit 5 are none", "<\x13t&\x0E\x02", 6},
+        {"robustness: Cyrillic bytes", "<\xD3\xD4&\xCE\xC2", 6},
+        {"early endings: two bytes left", "abc</", 5},
+        {"early endings: three bytes left", "abc</p", 3},
+        {"early endings: empty", "", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(findPassStart(c.text.data(), 0, c.text.size()), c.expected) << c.name;
+        EXPECT_EQ(findPassStartScalar(c.text.data(), 0, c.text.size()), c.expected) << c.name;
+    }
+}
+
+TEST(PassStarts, BothSearchesAgreeFromEveryPosition)
+{
+    // Bytes that begin the passes' texts and their near misses, dense enough that several
+    // beginnings share a vector and sparse enough that searches cross vectors.
+    static constexpr std::string_view kBytes =
+        "<<&/sStTeEmMbBlLpPfFnNrRoOgG>;\x0F\x13\x0E\x02x\xD3 ";
+    std::mt19937 random(9);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 120, 'q');
+        const unsigned density = 1 + random() % 8;
+        for (char &c : text) {
+            if (random() % density == 0)
+                c = kBytes[random() % kBytes.size()];
+            else if (random() % 16 == 0)
+                c = static_cast<char>(random() % 256);
+        }
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            const std::size_t scalar = findPassStartScalar(text.data(), from, text.size());
+            ASSERT_EQ(findPassStart(text.data(), from, text.size()), scalar)
+                << "round " << round << " from " << from;
+            // What the walks rely on: no pass's text stands where the search passed over.
+            for (std::size_t i = from; i < scalar; ++i) {
+                for (const TagPass &pass : kTagPasses)
+                    ASSERT_FALSE(matchesFoldedAt(text, i, pass.find))
+                        << "round " << round << " at " << i << " " << pass.find;
+            }
+        }
+    }
+}
