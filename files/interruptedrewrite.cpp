@@ -79,10 +79,16 @@ std::string backupBeside(const std::string &path, SaveTarget &target, bool remov
     if (removeReplacement) {
         // Whole new content that a program killed before its rename left: the file itself is
         // still the old one, and the next save makes it anew.
+        // Looked for first: an unlink takes the folder's lock even for a name not there, and
+        // every file of a batch in this folder would wait for it in turn.
         const std::string replacement =
             replacementPathFor(target.folder, target.name, target.status.st_ino);
         const PlaceAt left = placeAt(replacement);
-        unlinkat(left.folder, left.name, 0);
+        struct stat leftInfo
+        {
+        };
+        if (fstatat(left.folder, left.name, &leftInfo, AT_SYMLINK_NOFOLLOW) == 0)
+            unlinkat(left.folder, left.name, 0);
     }
     std::string kept = backupPathFor(target.folder, target.name, target.status.st_ino);
     const PlaceAt place = placeAt(kept);
