@@ -162,12 +162,19 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
     // The file a rename replaces is held until the end: its blocks are then freed (on a file
     // system mounted with discard, trimmed too, which takes a while) on several threads at
     // once, rather than one after another inside the renames.
-    // A held lock's descriptor holds it already.
+    // A held lock's descriptor holds it already when it is the file replaced.
     std::vector<int> replaced(saves.size(), -1);
+    std::size_t freed = 0;
     for (std::size_t i = 0; i < saves.size(); ++i) {
         const GroupedSave &entry = saves[i];
-        if (entry.fault == 0 && !entry.save->inPlace() && !entry.path.empty() &&
-            !(entry.lock && entry.lock->held()))
+        const struct stat *old = entry.fault == 0 ? entry.save->replacedFile() : nullptr;
+        if (old == nullptr || entry.path.empty())
+            continue;
+        ++freed;
+        const bool lockHoldsIt = entry.lock && entry.lock->held() &&
+                                 entry.lock->status().st_dev == old->st_dev &&
+                                 entry.lock->status().st_ino == old->st_ino;
+        if (!lockHoldsIt)
             replaced[i] = files::openPlace(entry.path, O_PATH | O_CLOEXEC);
     }
 
@@ -196,7 +203,8 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
                 entry.fault = folderFault[folder];
         }
     }
-    inParallel(saves.size(), std::max(threads, 1u), [&](std::size_t i) {
+    // Where no file is freed, the closes cost less than the threads that would share them.
+    inParallel(saves.size(), freed == 0 ? 1u : std::max(threads, 1u), [&](std::size_t i) {
         if (replaced[i] >= 0)
             ::close(replaced[i]);
         if (saves[i].lock)

@@ -243,6 +243,11 @@ bool PendingSave::inPlace() const
     return m_strategy && m_strategy->inPlace();
 }
 
+const struct stat *PendingSave::replacedFile() const
+{
+    return m_strategy ? m_strategy->replacedFile() : nullptr;
+}
+
 PendingSave prepareSave(const std::string &path, std::string_view bytes,
                         ReadOnlyFolder readOnlyFolder)
 {

@@ -115,6 +115,10 @@ public:
     /// True when the file is rewritten in place rather than replaced by a rename.
     bool inPlace() const;
 
+    /// The status of the file that the rename replaces, as the save found it; null for a
+    /// rewrite in place and for a file that was not there.
+    const struct stat *replacedFile() const;
+
     class Strategy;
 
 private:

@@ -42,7 +42,7 @@ public:
         : Strategy(target.folder), m_target(target.path), m_name(target.name),
           m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode),
           m_keptAfterWrite(std::move(keptAfterWrite)), m_replaces(target.exists),
-          m_replacedInode(target.status.st_ino)
+          m_replacedInode(target.status.st_ino), m_replaced(target.status)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -114,6 +114,7 @@ public:
     }
 
     bool inPlace() const override { return false; }
+    const struct stat *replacedFile() const override { return m_replaces ? &m_replaced : nullptr; }
 
 private:
     // Gives the file without a name the target's name when there was no file, or else, and
@@ -140,9 +141,10 @@ private:
     ExtendedAttributes m_keptAfterWrite;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
-    bool m_replaces;       // a file was there when the save started
-    ino_t m_replacedInode; // and its inode
-    bool m_linked = false; // the file without a name now has the target's
+    bool m_replaces;        // a file was there when the save started
+    ino_t m_replacedInode;  // and its inode
+    struct stat m_replaced; // and its status
+    bool m_linked = false;  // the file without a name now has the target's
 };
 
 } // namespace

@@ -26,6 +26,8 @@ public:
     virtual int commit(CommitSync sync) = 0;
     virtual void abort() noexcept = 0;
     virtual bool inPlace() const = 0;
+    /// See PendingSave::replacedFile.
+    virtual const struct stat *replacedFile() const { return nullptr; }
 
     const std::string &folder() const { return m_folder; }
 
