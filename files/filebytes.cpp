@@ -167,7 +167,9 @@ std::optional<FileBytes> readFileBytes(int fd, const struct stat &info,
         return std::nullopt;
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= kMapFromBytes) {
-        void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        // Not read in ahead: the pages come in as the threads that check and count the text
+        // a piece at a time first touch them, rather than all on this one.
+        void *mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapped != MAP_FAILED) {
             FileBytes bytes(static_cast<const char *>(mapped), size, shownPath);
             // A mapping the signal handler cannot find would turn a cut-short file into a
