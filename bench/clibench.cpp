@@ -287,6 +287,11 @@ void utf8Page(const Setup &setup, const testsupport::ScratchFolder &folder)
         {"dd conv=fdatasync", {"dd", "if=" + page, "of=" + out, "bs=1M", "conv=fdatasync"}},
         {"quorvel-cli --encoding auto", ours(setup, {"--encoding", "auto", "-o", out, page})},
         {"quorvel-cli --encoding utf-8", ours(setup, {"--encoding", "utf-8", "-o", out, page})},
+        // dd truncates the old file and writes it in place, so that a crash part way loses
+        // both; the same copy made as a save makes it, to a new file renamed over the old,
+        // shows what keeping the old file whole costs beside it.
+        {"floor, durable copy (dd kept atomic)",
+         {setup.floor, "--copy", "--durable", "-o", out, page}},
     };
     measure(rows, setup.rounds);
     char title[160];
@@ -295,6 +300,7 @@ void utf8Page(const Setup &setup, const testsupport::ScratchFolder &folder)
     print(title, rows, bytes.size());
     judge("UTF-8 page, auto: >= 0.9x dd conv=fdatasync", rows[0].median() / rows[1].median(), 0.9,
           "x");
+
     judge("UTF-8 page, auto: <= 1.1x the time of --encoding utf-8",
           rows[1].median() / rows[2].median(), 1.1, "x", false);
 }

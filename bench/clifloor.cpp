@@ -2,13 +2,18 @@
 // tool rewriting a page line by line must do. It reads each file, splits it into lines and
 // writes them back with CR LF, nothing else.
 //
-//   cli_floor [--durable] [-j N] [-o OUTPUT] FILE...
+//   cli_floor [--durable] [--copy] [-j N] [-o OUTPUT] FILE...
 //
 // Without -o each file is rewritten in place. -o names the output file for a single FILE, or
 // with a trailing "/" a folder that gets every result under its name. --durable writes a
 // temporary file beside the output, fsyncs it, renames it over the output and fsyncs each
 // folder once at the end, as an atomic durable save must; without it the output is simply
 // truncated and written. -j N works on N files at a time.
+//
+// --copy copies each file's bytes as they are, a megabyte at a time through one buffer, as
+// dd bs=1M does; with --durable (fdatasync, as dd conv=fdatasync) it is the copy that dd would
+// make if it kept the old file whole until the new one is on disk: the floor of a durable save
+// of a file of that size.
 #include "files/pathtext.h"
 
 #include <atomic>
@@ -31,6 +36,7 @@ namespace {
 struct Options
 {
     bool durable = false;
+    bool copy = false;
     unsigned jobs = 1;
     std::string output;
     std::vector<std::string> inputs;
@@ -50,7 +56,9 @@ std::string readAll(const std::string &path)
     };
     if (fd < 0 || fstat(fd, &info) != 0)
         fail("cannot open " + path);
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    // One byte more than the file holds, so that the read that finds its end needs no larger
+    // buffer: growing one would copy every byte read so far.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size())
@@ -123,6 +131,37 @@ void save(const std::string &path, std::string_view bytes, bool durable)
         fail("cannot save " + path);
 }
 
+// The bytes of `input` copied to `path` through one buffer of a megabyte.
+void copy(const std::string &input, const std::string &path, bool durable)
+{
+    const int from = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        fail("cannot open " + input);
+    std::string temporary = path + ".XXXXXX";
+    const int fd = durable ? mkstemp(temporary.data())
+                           : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail("cannot create " + (durable ? temporary : path));
+    std::string buffer(std::size_t{1} << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("cannot read " + input);
+        if (got == 0)
+            break;
+        writeAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), path);
+    }
+    ::close(from);
+    if (!durable) {
+        ::close(fd);
+        return;
+    }
+    if (fdatasync(fd) != 0 || ::close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0)
+        fail("cannot save " + path);
+}
+
 void syncFolder(const std::string &folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,6 +177,8 @@ Options parse(int argc, char *argv[])
         const std::string_view argument = argv[i];
         if (argument == "--durable")
             options.durable = true;
+        else if (argument == "--copy")
+            options.copy = true;
         else if (argument == "-j" && i + 1 < argc)
             options.jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (argument == "-o" && i + 1 < argc)
@@ -146,7 +187,7 @@ Options parse(int argc, char *argv[])
             options.inputs.emplace_back(argument);
     }
     if (options.inputs.empty()) {
-        std::fprintf(stderr, "usage: cli_floor [--durable] [-j N] [-o OUTPUT] FILE...\n");
+        std::fprintf(stderr, "usage: cli_floor [--durable] [--copy] [-j N] [-o OUTPUT] FILE...\n");
         std::exit(2);
     }
     return options;
@@ -177,7 +218,10 @@ int main(int argc, char *argv[])
         for (std::size_t i = next++; i < options.inputs.size(); i = next++) {
             const std::string &input = options.inputs[i];
             const std::string output = outputFor(options, input);
-            save(output, withCrLf(readAll(input)), options.durable);
+            if (options.copy)
+                copy(input, output, options.durable);
+            else
+                save(output, withCrLf(readAll(input)), options.durable);
             if (options.durable) {
                 const std::lock_guard lock(foldersMutex);
                 folders.insert(folderOf(output));
