@@ -242,6 +242,9 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             return;
         }
     }
+    // Each segment's figures become those up to the chunk's end, here rather than on the run.
+    for (std::size_t k = whole.segments.size(); k-- > 1;)
+        whole.segments[k - 1].add(whole.segments[k]);
     whole.endState = steps.state();
     whole.lastKept = steps.lastKept();
     whole.hazards = steps.hazards();

@@ -59,8 +59,9 @@ public:
         LastKept lastKept;                   ///< where the last kept line stands
         std::vector<Hazard> hazards;         ///< the lines' hazards, numbered in the chunk
         std::size_t lastKeptHazardsFrom = 0; ///< where the last kept line's hazards begin
-        /// What the rules did, in segments: the first from the chunk's start, then one from
-        /// each sync point on (those a join dropped included).
+        /// What the rules did from the start of each segment to the chunk's end: the first
+        /// segment begins with the chunk, and another with each sync point (those a join
+        /// dropped included). The run that takes the chunk from a sync point adds one record.
         std::deque<RunRecord> segments;
     };
 

@@ -139,8 +139,7 @@ private:
         m_steps.skip(sync.lines, whole.lines, whole.endState, keptAny ? &whole.lastKept : nullptr,
                      std::span<const Hazard>(whole.hazards).subspan(sync.hazards),
                      keptAny ? whole.lastKeptHazardsFrom - sync.hazards : 0);
-        for (std::size_t k = sync.segment; k < whole.segments.size(); ++k)
-            m_record.add(whole.segments[k]);
+        m_record.add(whole.segments[sync.segment]);
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }
 
