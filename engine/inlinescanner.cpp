@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace engine {
@@ -72,14 +75,51 @@ struct ScanSwitches
     {}
 };
 
-// True when the `name` ends right before tail[equals], its capitals folded; compared from its
-// end, where names ending with the same letter part soonest.
-bool nameEndsAt(std::string_view tail, std::size_t equals, std::string_view name)
+// The last letters of each of those names, up to eight, as they stand in the eight bytes
+// before its '=' read as one little-endian word, and the mask of their places there.
+struct NameEnding
 {
+    std::uint64_t letters = 0;
+    std::uint64_t mask = 0;
+};
+
+constexpr std::size_t kWordBytes = 8;
+
+constexpr std::array<NameEnding, kAttributeNames.size()> kNameEndings = [] {
+    std::array<NameEnding, kAttributeNames.size()> endings{};
+    for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
+        const std::string_view name = kAttributeNames[i];
+        const std::size_t count = std::min(name.size(), kWordBytes);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t place = kWordBytes - count + k;
+            endings[i].letters |=
+                std::uint64_t{static_cast<unsigned char>(name[name.size() - count + k])}
+                << (8 * place);
+            endings[i].mask |= std::uint64_t{0xFF} << (8 * place);
+        }
+    }
+    return endings;
+}();
+
+// True when the name `index` ends right before tail[equals], its capitals folded. The names are
+// letters only, and a byte with bit 5 set is a small letter only when it was a letter: eight
+// bytes are compared at once.
+bool nameEndsAt(std::string_view tail, std::size_t equals, std::size_t index)
+{
+    const std::string_view name = kAttributeNames[index];
     if (name.size() > equals)
         return false;
     const char *text = tail.data() + equals - name.size();
-    for (std::size_t i = name.size(); i-- > 0;) {
+    std::size_t unchecked = name.size();
+    if (std::endian::native == std::endian::little && equals >= kWordBytes) {
+        std::uint64_t word;
+        std::memcpy(&word, tail.data() + equals - kWordBytes, kWordBytes);
+        const NameEnding &ending = kNameEndings[index];
+        if (((word | 0x2020202020202020u) & ending.mask) != ending.letters)
+            return false;
+        unchecked = name.size() - std::min(name.size(), kWordBytes);
+    }
+    for (std::size_t i = unchecked; i-- > 0;) {
         if (searchFold(text[i]) != name[i])
             return false;
     }
@@ -98,8 +138,7 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < candidates.count; ++i) {
         const std::size_t name = candidates.names[i];
-        if ((name == kFaceName ? on.face : quoted) &&
-            nameEndsAt(tail, equals, kAttributeNames[name]))
+        if ((name == kFaceName ? on.face : quoted) && nameEndsAt(tail, equals, name))
             start = std::min(start, equals - kAttributeNames[name].size());
     }
     return start;
@@ -377,19 +416,32 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
         }
         return;
     }
-    if (cursor.at(0) != '<')
+    if (cursor.at(0) != '<' || cursor.remaining() < 2)
         return;
-    trackPreformatted(cursor, state);
-    if (cursor.matches("<script"))
-        state.inScript = true;
-    if (cursor.matches("</script")) {
-        state.inScript = state.inScriptBody = false;
-        log.scriptEnds();
+    // The tags told apart by the byte after '<': most of a page's ("<td", "<a") are none.
+    switch (searchFold(static_cast<char>(cursor.at(1)))) {
+    case 'p':
+    case 't':
+        trackPreformatted(cursor, state);
+        return;
+    case 's':
+        if (cursor.matches("<script"))
+            state.inScript = true;
+        else if (cursor.matches("<style"))
+            state.inStyle = true;
+        return;
+    case '/':
+        trackPreformatted(cursor, state);
+        if (cursor.matches("</script")) {
+            state.inScript = state.inScriptBody = false;
+            log.scriptEnds();
+        } else if (cursor.matches("</style")) {
+            state.inStyle = false;
+        }
+        return;
+    default:
+        return;
     }
-    if (cursor.matches("<style"))
-        state.inStyle = true;
-    if (cursor.matches("</style"))
-        state.inStyle = false;
 }
 
 void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog &log)
@@ -522,12 +574,14 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHa
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
-        // A visit at a byte that no rule can start with changes nothing: pass such runs in
-        // one step (the last character is never visited).
+        // A visit at a byte that no rule can start with changes nothing: such runs are passed
+        // in one step, and the byte that ends one is visited at once (the last character is
+        // never visited).
         const std::size_t quiet = quietStretch(cursor.tail(), cursor.at(-1), state, on);
         if (quiet > 0) {
             cursor.advanceBy(quiet);
-            continue;
+            if (cursor.remaining() <= 1)
+                break;
         }
         visit(cursor, state, on, log);
         if (cursor.remaining() == 0)

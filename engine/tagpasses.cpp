@@ -45,6 +45,15 @@ struct PassKeys
 
 constexpr PassKeys kPassKeys;
 
+// The length of each built-in pass's replacement, 0 for a deletion.
+constexpr std::array<std::size_t, kTagPasses.size()> kReplacementSizes = [] {
+    std::array<std::size_t, kTagPasses.size()> sizes{};
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
+        sizes[i] =
+            kTagPasses[i].replacement ? std::string_view(kTagPasses[i].replacement).size() : 0;
+    return sizes;
+}();
+
 // The built-in pass whose text could begin at line[at] ('<' or '&'), or -1.
 int candidatePass(std::string_view line, std::size_t at)
 {
@@ -142,12 +151,10 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTal
     std::size_t written = at;
     for (std::size_t next = 1; at < line.size(); ++next) {
         const TagPass &tag = kTagPasses[pass];
-        std::size_t size = 0;
-        if (tag.replacement != nullptr) {
-            size = std::strlen(tag.replacement);
+        const std::size_t size = kReplacementSizes[static_cast<std::size_t>(pass)];
+        if (size != 0)
             std::memcpy(text + written, tag.replacement, size);
-            written += size;
-        }
+        written += size;
         if (tally)
             tally->note(static_cast<Rule>(pass), static_cast<std::int64_t>(tag.find.size() - size));
         const std::size_t copied = at + tag.find.size();
