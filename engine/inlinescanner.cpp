@@ -353,15 +353,26 @@ bool faceIsAttribute(const LineCursor &cursor)
     return quotes % 2 == 0;
 }
 
+// The bytes that a value left without its quotes cannot hold.
+constexpr std::array<bool, 256> kBreaksUnquotedValue = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view(" \t\r\n\f\v>'=`"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 // A quoted value from p + prefixLength on that would mean something else without its quotes:
 // empty, unclosed on the line, or holding a blank, '>', a quote, '=' or a backtick.
 bool valueNeedsQuotes(const LineCursor &cursor, std::size_t prefixLength)
 {
     const std::string_view value = cursor.tail().substr(prefixLength);
-    const std::size_t closing = value.find('"');
-    if (closing == 0 || closing == std::string_view::npos)
-        return true;
-    return value.substr(0, closing).find_first_of(" \t\r\n\f\v>'=`") != std::string_view::npos;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"')
+            return i == 0;
+        if (kBreaksUnquotedValue[static_cast<unsigned char>(value[i])])
+            return true;
+    }
+    return true;
 }
 
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the

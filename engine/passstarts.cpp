@@ -4,6 +4,7 @@
 #include "rules.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
@@ -55,7 +56,7 @@ static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the 
 
 // Sixteen positions at a time: the byte there, and the next two with bit 5 set, which folds a
 // capital onto its small letter and no other byte onto a letter. '/' is compared as it is.
-unsigned passStartsAt(const unsigned char *at)
+[[gnu::always_inline]] inline unsigned passStartsAt(const unsigned char *at)
 {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
     const __m128i secondRaw = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 1));
@@ -112,8 +113,17 @@ std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
             return last + static_cast<std::size_t>(__builtin_ctz(mask));
         return size;
     }
-#endif
+    // A short text is searched as the start of zeros, which begin no pass's text.
+    if (from + kStartBytes > size)
+        return size;
+    unsigned char padded[kRead] = {};
+    std::memcpy(padded, bytes + from, size - from);
+    if (const unsigned mask = passStartsAt(padded))
+        return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    return size;
+#else
     return findPassStartScalar(text, from, size);
+#endif
 }
 
 } // namespace engine

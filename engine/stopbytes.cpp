@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -26,22 +28,32 @@ std::size_t findStopByteSse2(const unsigned char *text, std::size_t from, std::s
                              const StopBytes &stops)
 {
     constexpr std::size_t kWidth = 16;
-    if (size - from < kWidth && size <= kWidth)
-        return findStopByteScalar(reinterpret_cast<const char *>(text), from, size, stops);
     const __m128i a = _mm_set1_epi8(static_cast<char>(stops.any[0]));
     const __m128i b = _mm_set1_epi8(static_cast<char>(stops.any[1]));
     const __m128i c = _mm_set1_epi8(static_cast<char>(stops.any[2]));
     const __m128i d = _mm_set1_epi8(static_cast<char>(stops.any[3]));
     const __m128i blank = _mm_set1_epi8(static_cast<char>(stops.doubled));
-    const auto stopsAt = [&](std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at - 1));
+    // The stops among the sixteen bytes from `bytes`, the byte before them read too.
+    const auto stopsFrom = [&](const unsigned char *bytes) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes - 1));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
                                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))),
                          _mm_and_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(before, blank)));
         return static_cast<unsigned>(_mm_movemask_epi8(hit));
     };
+    const auto stopsAt = [&](std::size_t at) { return stopsFrom(text + at); };
+    if (size - from < kWidth && size <= kWidth) {
+        // Too short for one vector: the bytes are searched in a copy, the lanes past them
+        // masked off.
+        if (from == size)
+            return size;
+        unsigned char padded[kWidth + 1] = {};
+        std::memcpy(padded, text + from - 1, size - from + 1);
+        const unsigned mask = stopsFrom(padded + 1) & ((1u << (size - from)) - 1);
+        return mask ? from + static_cast<std::size_t>(__builtin_ctz(mask)) : size;
+    }
     std::size_t i = from;
     for (; i + kWidth <= size; i += kWidth) {
         if (const unsigned mask = stopsAt(i))
