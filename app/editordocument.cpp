@@ -166,7 +166,13 @@ void EditorDocument::setText(const QString &text)
     closeGroup();
     if (m_replaceListener)
         m_replaceListener(text.size());
-    m_editor.setPlainText(text);
+    // The text document's own replacement, as the editor's setPlainText makes it, without
+    // the editor's second pass over every character to reset a format that plain text never
+    // changes: on a long page that pass costs a sixth of the whole.
+    QTextDocument &document = textDocument();
+    document.setPlainText(text);
+    document.setModified(false);
+    m_editor.setTextCursor(QTextCursor(&document));
     m_lastChanged = 0;
 }
 

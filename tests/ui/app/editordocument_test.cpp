@@ -11,11 +11,13 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using app::EditorDocument;
@@ -393,4 +395,45 @@ TEST(EditorDocument, ARunsOneReadGivesTheTextAsItIsWhenBlocksAreAskedFor)
     EXPECT_EQ(editor.document.text(), "new");
     editor.document.put(0, "newer");
     EXPECT_EQ(editor.document.blocks(), (std::vector<std::string>{"newer"}));
+}
+
+TEST(EditorDocument, ANewWholeTextStartsAtTheTopUnmodifiedAndWithoutUndo)
+{
+    Editor editor;
+    editor.widget.resize(400, 300);
+    editor.widget.show();
+    std::vector<std::string> lines(2000, "<p>a line of the page</p>");
+    editor.document.setBlocks(lines);
+    editor.widget.moveCursor(QTextCursor::End);
+    typeInto(&editor.widget, QStringLiteral("x"));
+    QApplication::processEvents();
+    ASSERT_GT(editor.widget.verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(editor.widget.document()->isModified());
+    ASSERT_TRUE(editor.widget.document()->isUndoAvailable());
+
+    for (const bool inGroup : {false, true}) {
+        lines.assign(1500, "<b>another</b>");
+        lines.front() = "first";
+        {
+            std::optional<EditorDocument::EditGroup> edits;
+            if (inGroup)
+                edits.emplace(editor.document);
+            editor.document.setBlocks(lines);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(editor.document.blocks(), lines);
+        EXPECT_EQ(editor.widget.textCursor().position(), 0) << inGroup;
+        EXPECT_FALSE(editor.widget.textCursor().hasSelection()) << inGroup;
+        EXPECT_EQ(editor.widget.verticalScrollBar()->value(), 0) << inGroup;
+        EXPECT_EQ(editor.widget.horizontalScrollBar()->value(), 0) << inGroup;
+        EXPECT_FALSE(editor.widget.document()->isModified()) << inGroup;
+        EXPECT_FALSE(editor.widget.document()->isUndoAvailable()) << inGroup;
+        EXPECT_EQ(editor.widget.document()->defaultFont(), editor.widget.font()) << inGroup;
+
+        // Scrolled away and typed into again before the next round.
+        editor.widget.moveCursor(QTextCursor::End);
+        typeInto(&editor.widget, QStringLiteral("y"));
+        QApplication::processEvents();
+        ASSERT_GT(editor.widget.verticalScrollBar()->value(), 0);
+    }
 }
