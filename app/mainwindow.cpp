@@ -8,6 +8,7 @@
 #include "filenames.h"
 #include "files/documentfile.h"
 #include "findbar.h"
+#include "gateddocument.h"
 #include "gotolinebar.h"
 #include "helpwindow.h"
 #include "htmlhighlighter.h"
@@ -23,6 +24,7 @@
 #include "settings/programlocations.h"
 #include "settings/settingskeys.h"
 #include "settings/windowplacement.h"
+#include "undocopy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,27 +299,34 @@ bool MainWindow::runOptimization()
     // The undo copy and the run read the editor's text once.
     const EditorDocument::OneRead oneRead(m_document);
     focusEditor();
-    // The snapshot holds the text from before the first change; Undo offers it only once it
-    // was written, and a failure stops the run before anything changes.
-    try {
-        files::saveDocument(m_document, fileSystemName(m_workFiles.snapshotPath()));
-    } catch (...) {
-        m_state.setUndoAvailable(false);
-        throw;
-    }
-    m_state.setUndoAvailable(true);
+    // The snapshot holds the text from before the first change. It is written while the run
+    // works its lines out, and the run changes the document, or drops the last run's
+    // changes, only once it is written: a failure stops the run before anything changes, and
+    // takes back the run's progress. Undo offers a snapshot only when there is one.
+    UndoCopy copy(m_document.text(), fileSystemName(m_workFiles.snapshotPath()));
+    GatedDocument document(m_document, [&, statusBefore = m_state.statusText()] {
+        try {
+            copy.finish();
+        } catch (...) {
+            m_state.setUndoAvailable(false);
+            m_state.setStatusText(statusBefore);
+            throw;
+        }
+        m_state.setUndoAvailable(true);
+        m_lastRun.reset();
+        m_ui.menuChanges->setEnabled(false);
+    });
     // The table's rows are held as Windows-1251; a UTF-8 document needs them in UTF-8.
     const engine::Options options =
         engine::optionsForEncoding(m_currentOptions(), m_document.encoding());
     // The changes view draws the lines in sight from the run's line map.
     engine::RunTuning tuning;
     tuning.lineMap = true;
-    m_lastRun.reset();
-    m_ui.menuChanges->setEnabled(false);
     try {
         engine::RunResult result = engine::optimizationRun(
-            m_document, options,
+            document, options,
             [this](int lineCount, int index) { showRunProgress(lineCount, index); }, tuning);
+        document.open();
         m_state.setStatusText(summaryText(result));
         if (m_inBatch) {
             ++m_batch.files;
@@ -330,9 +339,11 @@ bool MainWindow::runOptimization()
         m_ui.menuChanges->setEnabled(true);
         return true;
     } catch (const engine::TextTooLargeError &stop) {
+        document.open();
         m_state.setStatusText(textTooLargeText(stop.line(), stop.row(), stop.limit()));
         return false;
     } catch (const engine::PassOutOfWorkError &stop) {
+        document.open();
         m_state.setStatusText(passOutOfWorkText(stop.line(), stop.row()));
         return false;
     }

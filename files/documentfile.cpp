@@ -33,8 +33,13 @@ void loadDocument(DocumentLines &document, const std::string &path)
 
 void saveDocument(const DocumentLines &document, const std::string &path)
 {
+    saveText(document.text(), path);
+}
+
+void saveText(std::string_view bytes, const std::string &path)
+{
     int fault = 0;
-    if (!writeFileAtomically(path, document.text(), &fault))
+    if (!writeFileAtomically(path, bytes, &fault))
         throw FileError(FileError::Kind::Create, path, fault);
 }
 

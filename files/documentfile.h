@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class DocumentLines;
@@ -22,5 +23,9 @@ void loadDocument(DocumentLines &document, const std::string &path);
 /// Writes the document's text with CR LF breaks (a final break only when the text ends
 /// with one), replacing the file atomically. Throws FileError "Cannot create file".
 void saveDocument(const DocumentLines &document, const std::string &path);
+
+/// Writes `bytes` as they are, replacing the file atomically, as saveDocument does a
+/// document's text. Safe to call on any thread.
+void saveText(std::string_view bytes, const std::string &path);
 
 } // namespace files

@@ -135,14 +135,38 @@ TEST_F(WindowCommandsTest, AnUnwritableSnapshotStopsTheRunBeforeAnyChange)
 {
     writeFile(path(QStringLiteral("plain")), "x");
     const QString unwritable = path(QStringLiteral("plain")) + u'/';
-    createWindow(unwritable, settingsPath());
+    for (const bool live : {false, true}) {
+        options.set(engine::Switch::Scroll, live);
+        prompts = {};
+        createWindow(unwritable, settingsPath());
+        setEditorBytes(kText);
+        trigger("menuGo");
+        EXPECT_EQ(prompts.texts(Kind::Error),
+                  QStringList{QStringLiteral("Cannot create file ") + unwritable +
+                              QStringLiteral("HTMLsave.$$$.")})
+            << live;
+        EXPECT_EQ(editorBytes(), kText) << live;
+        EXPECT_EQ(statusText(), QStringLiteral(" Untitled")) << live;
+        EXPECT_FALSE(undoPairOn()) << live;
+    }
+}
+
+TEST_F(WindowCommandsTest, ARefusedSnapshotLeavesTheLastRunAsItWas)
+{
+    createWindow();
     setEditorBytes(kText);
     trigger("menuGo");
-    EXPECT_EQ(prompts.texts(Kind::Error),
-              QStringList{QStringLiteral("Cannot create file ") + unwritable +
-                          QStringLiteral("HTMLsave.$$$.")});
-    EXPECT_EQ(editorBytes(), kText);
-    EXPECT_EQ(statusText(), QStringLiteral(" Untitled"));
+    const QString summary = statusText();
+    ASSERT_TRUE(action("menuChanges")->isEnabled());
+
+    ASSERT_TRUE(QFile::remove(snapshot()));
+    ASSERT_TRUE(QDir().mkdir(snapshot()));
+    trigger("menuGo");
+    EXPECT_EQ(prompts.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(editorBytes(), kOptimized);
+    EXPECT_EQ(statusText(), summary);
+    EXPECT_TRUE(action("menuChanges")->isEnabled()) << "the last run's changes can still be seen";
+    EXPECT_FALSE(undoPairOn());
 }
 
 TEST_F(WindowCommandsTest, ASnapshotFailingAfterARunTurnsUndoOff)
