@@ -152,6 +152,7 @@ struct Input
     std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
     std::string placeBelowRoot = {};
     bool copied = false;
+    std::shared_ptr<const files::FolderListing> listing = nullptr;
 };
 
 WalkRules walkRules(const CommandLine &commandLine)
@@ -196,7 +197,8 @@ std::vector<Input> expandInputs(const CommandLine &commandLine,
             const std::shared_ptr<const files::FolderHandle> &root =
                 walker.rootFolder(file.placeRoot);
             inputs.push_back({std::move(file.path), std::move(file.belowRoot), root,
-                              root ? std::move(file.place) : std::string(), !file.optimized});
+                              root ? std::move(file.place) : std::string(), !file.optimized,
+                              root ? std::move(file.listing) : nullptr});
         }
     }
     for (const std::string &named : listed) {
@@ -311,6 +313,7 @@ std::vector<FileTask> batchTasks(const CommandLine &commandLine,
         task.encoding = commandLine.encoding;
         task.walkedRoot.swap(input.walkedRoot);
         task.placeBelowRoot.swap(input.placeBelowRoot);
+        task.folderListing.swap(input.listing);
         task.copies = input.copied;
         task.lineEndings = commandLine.lineEndings;
         task.review = commandLine.reviews();

@@ -210,15 +210,16 @@ const engine::Options &optionsFor(engine::TextEncoding chosen, const engine::Opt
 // Puts back the old text that a rewrite in place cut short by a crash left beside the input
 // at `path`, or beside one of its other names; a review, which writes nothing, only looks.
 // Returns the failure's message when a backup is left: the file may be torn, so it is not read.
-// `lock` is the input's, held or not; `putBack` tells whether old text was put back.
+// `lock` is the input's, held or not; `putBack` tells whether old text was put back. With
+// `ruledOut`, the walk's listing of the folder has shown that nothing is left beside `path`.
 std::string putBackInterruptedRewrite(const FileTask &task, const std::string &path,
                                       const std::vector<std::string> &otherNames,
-                                      const files::FileLock &lock, bool &putBack)
+                                      const files::FileLock &lock, bool ruledOut, bool &putBack)
 {
     std::string backup;
     int fault = 0;
     putBack = false;
-    for (std::size_t i = 0; fault == 0 && i <= otherNames.size(); ++i) {
+    for (std::size_t i = ruledOut ? 1 : 0; fault == 0 && i <= otherNames.size(); ++i) {
         const std::string &name = i == 0 ? path : otherNames[i - 1];
         // The lock has just looked at the file its path names.
         const struct stat *itself =
@@ -312,8 +313,13 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                 prepared.busy = true;
                 return prepared;
             }
-            std::string message =
-                putBackInterruptedRewrite(task, readPath, otherNames, prepared.lock, putBack);
+            // Looked at once the file is locked: a run that made a backup of it since the walk
+            // has changed the folder.
+            const bool ruledOut =
+                task.folderListing && prepared.folder &&
+                task.folderListing->rulesOutLeftovers(prepared.folder->descriptor());
+            std::string message = putBackInterruptedRewrite(task, readPath, otherNames,
+                                                            prepared.lock, ruledOut, putBack);
             if (!message.empty()) {
                 prepared.outcome = failure(std::move(message));
                 return prepared;

@@ -8,6 +8,7 @@
 #include "files/atomicfile.h"
 #include "files/filelock.h"
 #include "files/folderhandle.h"
+#include "files/folderlisting.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -45,6 +46,9 @@ struct FileTask
     /// which is reached by its path as given.
     std::shared_ptr<const files::FolderHandle> walkedRoot = nullptr;
     std::string placeBelowRoot = {};
+    /// For a file found by a walk in its folder itself: the walk's listing of that folder,
+    /// which may spare looking beside the file for what a cut-short save left.
+    std::shared_ptr<const files::FolderListing> folderListing = nullptr;
     /// The input's status as the batch was planned, when it could be taken: the file is not
     /// asked again before it is opened. A file replaced since is found when it is locked.
     std::optional<struct stat> inputStatus = std::nullopt;

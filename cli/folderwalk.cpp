@@ -62,9 +62,9 @@ struct Entry
     Kind kind;
 };
 
-// The names in the open folder `fd`, without "." and "..", in byte order; false when it cannot
-// be read.
-bool readEntries(int fd, std::vector<Entry> &entries)
+// The names in the open folder `fd`, without "." and "..", in byte order, each noted in `seen`;
+// false when it cannot be read.
+bool readEntries(int fd, std::vector<Entry> &entries, files::FolderListing &seen)
 {
     const int listing = dup(fd);
     if (listing < 0)
@@ -79,6 +79,7 @@ bool readEntries(int fd, std::vector<Entry> &entries)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        seen.note(name);
         entries.push_back({std::string(name), kindOf(fd, *entry)});
     }
     std::sort(entries.begin(), entries.end(),
@@ -175,7 +176,8 @@ bool FolderWalker::placeOf(const std::string &real, std::size_t &root, std::stri
 void FolderWalker::walkFolder(const Folder &folder, std::vector<WalkedFile> &found)
 {
     std::vector<Entry> entries;
-    if (!readEntries(folder.fd, entries)) {
+    const auto listing = std::make_shared<files::FolderListing>(folder.fd);
+    if (!readEntries(folder.fd, entries, *listing)) {
         found.push_back({folder.path, folder.below, true, folder.placeRoot, folder.place});
         return;
     }
@@ -206,8 +208,8 @@ void FolderWalker::walkFolder(const Folder &folder, std::vector<WalkedFile> &fou
         if (kind == Kind::File) {
             bool optimized = true;
             if (takes(entry.name, below, optimized))
-                found.push_back(
-                    {joined(folder.path, entry.name), below, optimized, placeRoot, place});
+                found.push_back({joined(folder.path, entry.name), below, optimized, placeRoot,
+                                 place, entry.kind == Kind::File ? listing : nullptr});
         } else if (kind == Kind::Folder && !excluded(below, true)) {
             subfolders.push_back(
                 {Folder{-1, joined(folder.path, entry.name), below, placeRoot, place},

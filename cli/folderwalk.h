@@ -3,6 +3,7 @@
 #include "pathglob.h"
 
 #include "files/folderhandle.h"
+#include "files/folderlisting.h"
 
 #include <cstddef>
 #include <memory>
@@ -45,6 +46,8 @@ struct WalkedFile
     /// walker's folders), `place`; `belowRoot` itself unless a followed link leads elsewhere.
     std::size_t placeRoot = 0;
     std::string place;
+    /// The listing of the folder the file was found in, for a file there itself (no link).
+    std::shared_ptr<const files::FolderListing> listing = nullptr;
 };
 
 /// Walks folders as fd and rg do: through descriptors, a folder opened from its parent without

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -127,6 +130,30 @@ TEST_F(WalkedWrites, aFileSwappedForALinkIsNotWrittenThrough)
               "Cannot create file " + path("site/top.htm") + ": Too many levels of symbolic links");
     expectOutsideUntouched();
     EXPECT_TRUE(fs::is_symlink(path("site/top.htm")));
+}
+
+// The walk's listing of a folder spares looking beside each of its files for what a cut-short
+// rewrite left, while the folder stays as listed: a rewrite of another run, cut short after
+// the walk, has changed it, and its backup is still found and put back.
+TEST_F(WalkedWrites, aBackupLeftAfterTheWalkIsStillPutBack)
+{
+    // Past the step of the clock that stamps the folders' changes, so that the listing counts.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<cli::FileTask> tasks = walk();
+    ASSERT_EQ(tasks.front().input, path("site/top.htm"));
+    struct stat top
+    {
+    };
+    ASSERT_EQ(::stat(path("site/top.htm").c_str(), &top), 0);
+    const std::string backup = path("site/.top.htm.quorvel-" + std::to_string(top.st_ino) + ".bak");
+    putFile(backup, "<p>top, whole");
+    putFile(path("site/top.htm"), "<p>to"); // torn part way
+    const std::vector<cli::FileOutcome> outcomes = run(tasks, 4);
+    for (const cli::FileOutcome &outcome : outcomes)
+        EXPECT_TRUE(outcome.succeeded) << outcome.message;
+    EXPECT_EQ(fileBytes(path("site/top.htm")), "top, whole\r\n");
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_EQ(fileBytes(path("site/sub/p3.htm")), "page\r\n");
 }
 
 } // namespace
