@@ -84,13 +84,14 @@ int lockFile(const std::string &path, bool wait, FileLock &lock, const struct st
         }
         struct stat &opened = lock.m_status;
         // The name looked at itself first: most are no link, and then its status is the file's.
-        const bool current =
-            fstat(fd, &opened) == 0 &&
-            fstatat(place.folder, place.name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (!S_ISLNK(named.st_mode) || fstatat(place.folder, place.name, &named, 0) == 0) &&
-            sameFile(opened, named);
+        bool linked = false;
+        const bool current = fstat(fd, &opened) == 0 &&
+                             fstatat(place.folder, place.name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             (!(linked = S_ISLNK(named.st_mode)) ||
+                              fstatat(place.folder, place.name, &named, 0) == 0) &&
+                             sameFile(opened, named);
         lock.m_fd = fd;
-        lock.m_namedItself = current && !S_ISLNK(named.st_mode);
+        lock.m_namedItself = current && !linked;
         // Opened in the moment a FIFO or device took the file's place: nothing to rewrite.
         if (!S_ISREG(opened.st_mode)) {
             lock.release();

@@ -380,3 +380,32 @@ TEST(ProcessFile, aFileWrittenByAnotherProgramDuringTheRunIsLeftAsThatProgramLef
             << "nothing left beside it";
     }
 }
+
+TEST(ProcessFile, aFileNamedThroughALinkHasTheBackupBesideItPutBackFirst)
+{
+    // A rewrite of outside/page.htm cut short left its old text beside it; the file is named
+    // through a link in another folder.
+    testsupport::ScratchFolder folder;
+    std::filesystem::create_directories(folder.path() / "outside");
+    std::filesystem::create_directories(folder.path() / "site");
+    const std::string page = folder.file("outside/page.htm");
+    testsupport::putFile(page, "<p>half new");
+    std::filesystem::create_symlink(page, folder.file("site/link.htm"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(page.c_str(), &info), 0);
+    const std::string backup =
+        folder.file("outside/.page.htm.quorvel-" + std::to_string(info.st_ino) + ".bak");
+    testsupport::putFile(backup, "<p>old, whole");
+    engine::Options options;
+    options.set(Switch::P, true);
+    std::istringstream in;
+    std::ostringstream out;
+    const FileOutcome outcome =
+        cli::processFile(inPlace(folder.file("site/link.htm")), options, {in, out});
+    EXPECT_TRUE(outcome.succeeded) << outcome.message;
+    EXPECT_EQ(testsupport::fileBytes(page), "old, whole\r\n");
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("site/link.htm")));
+}
