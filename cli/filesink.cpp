@@ -8,9 +8,10 @@
 
 namespace cli {
 
-FileSink::FileSink(std::string path, std::string shownPath, files::LinkAtEnd linkAtEnd)
+FileSink::FileSink(std::string path, std::string shownPath, files::LinkAtEnd linkAtEnd,
+                   const files::FileLock *lock)
     : m_path(std::move(path)), m_shownPath(std::move(shownPath)), m_linkAtEnd(linkAtEnd),
-      m_save(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd)
+      m_lock(lock), m_save(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd, m_lock)
 {}
 
 void FileSink::fail() const
@@ -28,7 +29,7 @@ void FileSink::write(std::string_view bytes)
 void FileSink::restart()
 {
     m_save.abort();
-    m_save = files::PendingSave(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd);
+    m_save = files::PendingSave(m_path, files::ReadOnlyFolder::RewriteInPlace, m_linkAtEnd, m_lock);
     if (m_save.failed())
         fail();
 }

@@ -14,8 +14,10 @@ class FileSink final : public engine::OutputSink
 public:
     /// Starts the save of the file at `path`, shown as `shownPath` in its failures;
     /// failed() tells whether it could start.
+    /// `lock`, when given, is that of the file at `path`, as files::PendingSave takes it.
     FileSink(std::string path, std::string shownPath,
-             files::LinkAtEnd linkAtEnd = files::LinkAtEnd::Follow);
+             files::LinkAtEnd linkAtEnd = files::LinkAtEnd::Follow,
+             const files::FileLock *lock = nullptr);
 
     bool failed() const { return m_save.failed(); }
     /// Why the save failed: an errno value or files::kNotRegularFile.
@@ -40,6 +42,7 @@ private:
     const std::string m_path;
     const std::string m_shownPath;
     const files::LinkAtEnd m_linkAtEnd;
+    const files::FileLock *m_lock;
     files::PendingSave m_save;
 };
 

@@ -121,10 +121,11 @@ std::string runInMemory(const FileTask &task, std::string_view input,
 
 // The run's output streamed to the save of the task's file, which `prepared` then holds. A
 // result equal to its input goes to no save in place. Throws when the file cannot be written;
-// returns the failure's message for the other failures, empty on success.
+// returns the failure's message for the other failures, empty on success. With
+// `asLocked`, the input is as its lock found it, and a save in place takes the lock's look at it.
 std::string runIntoFile(const FileTask &task, const std::string &inputPath, files::FileBytes &bytes,
                         const engine::Options &options, bool lfBreaks, RunOutput &output,
-                        PreparedFile &prepared)
+                        PreparedFile &prepared, bool asLocked)
 {
     const bool toFile = task.destination == FileTask::Destination::File;
     const std::string &path = toFile ? task.outputPath : inputPath;
@@ -135,7 +136,8 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
     // A file found by a walk is written where it was found.
     FileSink fileSink(path, shownPath,
                       !toFile && task.walkedRoot ? files::LinkAtEnd::Refuse
-                                                 : files::LinkAtEnd::Follow);
+                                                 : files::LinkAtEnd::Follow,
+                      !toFile && asLocked ? &prepared.lock : nullptr);
     if (fileSink.failed())
         return createFailure(shownPath, fileSink.fault());
     // A file rewritten in place may be the input itself: its mapped pages would change.
@@ -365,7 +367,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         std::string message =
             task.review || task.destination == FileTask::Destination::StandardOutput
                 ? runInMemory(task, input, fileOptions, lfBreaks, streams.output, output)
-                : runIntoFile(task, inputPath, *bytes, fileOptions, lfBreaks, output, prepared);
+                : runIntoFile(task, inputPath, *bytes, fileOptions, lfBreaks, output, prepared,
+                              !putBack);
         if (!message.empty()) {
             prepared.outcome = failure(std::move(message));
             return prepared;

@@ -16,11 +16,13 @@ namespace files {
 
 namespace {
 
-std::unique_ptr<PendingSave::Strategy>
-startSave(const std::string &path, ReadOnlyFolder readOnlyFolder, LinkAtEnd linkAtEnd, int &fault)
+std::unique_ptr<PendingSave::Strategy> startSave(const std::string &path,
+                                                 ReadOnlyFolder readOnlyFolder, LinkAtEnd linkAtEnd,
+                                                 const FileLock *lock, int &fault)
 {
     SaveTarget target;
-    fault = findSaveTarget(path, target, linkAtEnd);
+    const bool locked = lock != nullptr && lock->held() && lock->namedItself();
+    fault = findSaveTarget(path, target, linkAtEnd, locked ? &lock->status() : nullptr);
     if (fault != 0)
         return nullptr;
     if (!target.folderWritable) {
@@ -35,7 +37,7 @@ startSave(const std::string &path, ReadOnlyFolder readOnlyFolder, LinkAtEnd link
     if (target.exists && target.status.st_nlink > 1)
         return startInPlace(target, true, fault);
     bool ownerRefused = false;
-    auto renamed = startRename(target, fault, ownerRefused);
+    auto renamed = startRename(target, fault, ownerRefused, locked ? lock->descriptor() : -1);
     if (!ownerRefused)
         return renamed;
     return startInPlace(target, true, fault);
@@ -74,9 +76,9 @@ int writeFully(int fd, std::string_view bytes, off_t offset)
 }
 
 PendingSave::PendingSave(const std::string &path, ReadOnlyFolder readOnlyFolder,
-                         LinkAtEnd linkAtEnd)
+                         LinkAtEnd linkAtEnd, const FileLock *lock)
 {
-    m_strategy = startSave(path, readOnlyFolder, linkAtEnd, m_fault);
+    m_strategy = startSave(path, readOnlyFolder, linkAtEnd, lock, m_fault);
     if (m_fault == 0 && !m_strategy)
         m_fault = EIO;
     if (m_fault != 0)

@@ -10,6 +10,8 @@
 
 namespace files {
 
+class FileLock;
+
 /// What a save may do when the file's folder admits no new names (a read-only folder holding
 /// a writable file). A document is then rewritten in place; the settings file is refused.
 enum class ReadOnlyFolder { Refuse, RewriteInPlace };
@@ -55,9 +57,12 @@ class PendingSave
 public:
     /// Starts replacing the file at `path`; see findSaveTarget for the links and files that are
     /// refused. Check failed() before writing.
+    /// `lock`, when given and held on the file that `path` names itself (FileLock::namedItself),
+    /// stands for the save's own look at the file: its status and descriptor are taken rather
+    /// than asked again. Give it only while the file is as the lock found it.
     explicit PendingSave(const std::string &path,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace,
-                         LinkAtEnd linkAtEnd = LinkAtEnd::Follow);
+                         LinkAtEnd linkAtEnd = LinkAtEnd::Follow, const FileLock *lock = nullptr);
     ~PendingSave();
     PendingSave(PendingSave &&) noexcept;
     PendingSave &operator=(PendingSave &&) noexcept;

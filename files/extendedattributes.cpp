@@ -57,23 +57,25 @@ template <typename Query> int askWhole(Query query, std::string &answer)
 
 } // namespace
 
-int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &kept)
+int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &kept, int fromFd)
 {
     kept.clear();
     // A file in an open folder is read from its own descriptor, as the attribute calls take no
     // folder; the path is asked where it cannot be opened for reading.
     const PlaceAt place = placeAt(from);
-    const Descriptor source(place.folder == AT_FDCWD ? -1
-                                                     : openat(place.folder, place.name,
-                                                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
-                                                                  O_NONBLOCK | O_NOCTTY));
+    const Descriptor opened(
+        fromFd >= 0 || place.folder == AT_FDCWD
+            ? -1
+            : openat(place.folder, place.name,
+                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const int source = fromFd >= 0 ? fromFd : opened.get();
     const auto listOld = [&](char *buffer, std::size_t size) {
-        return source.get() >= 0 ? flistxattr(source.get(), buffer, size)
-                                 : listxattr(from.c_str(), buffer, size);
+        return source >= 0 ? flistxattr(source, buffer, size)
+                           : listxattr(from.c_str(), buffer, size);
     };
     const auto getOld = [&](const std::string &name, char *buffer, std::size_t size) {
-        return source.get() >= 0 ? fgetxattr(source.get(), name.c_str(), buffer, size)
-                                 : getxattr(from.c_str(), name.c_str(), buffer, size);
+        return source >= 0 ? fgetxattr(source, name.c_str(), buffer, size)
+                           : getxattr(from.c_str(), name.c_str(), buffer, size);
     };
     std::string oldList;
     if (const int fault = askWhole(listOld, oldList)) {

@@ -16,7 +16,9 @@ using ExtendedAttributes = std::vector<std::pair<std::string, std::string>>;
 /// system or this process's rights refuse it), so that the caller keeps the old file's identity
 /// another way. A file system without extended attributes has none to copy. `kept` gets the
 /// attributes that a write drops (security.capability), for giveBackAfterWrite.
-int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &kept);
+/// `fromFd`, when not -1, is that file open for reading, whose attributes are read through it.
+int copyExtendedAttributes(const std::string &from, int to, ExtendedAttributes &kept,
+                           int fromFd = -1);
 
 /// Sets `kept` again on `fd` once its content is written. Returns 0 or the fault.
 int giveBackAfterWrite(int fd, const ExtendedAttributes &kept);

@@ -150,7 +150,7 @@ private:
 } // namespace
 
 std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
-                                                   bool &ownerRefused)
+                                                   bool &ownerRefused, int targetFd)
 {
     ownerRefused = false;
     std::string temporary;
@@ -179,7 +179,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
         }
         // The ACL, and every other attribute, goes with the new file; one that cannot be
         // reproduced means the file is rewritten in place, as for an owner.
-        if (!ownerRefused && copyExtendedAttributes(target.path, fd, keptAfterWrite) != 0)
+        if (!ownerRefused && copyExtendedAttributes(target.path, fd, keptAfterWrite, targetFd) != 0)
             ownerRefused = true;
         if (ownerRefused) {
             ::close(fd);

@@ -71,9 +71,10 @@ private:
 /// Writes the new content to a temporary file beside the target and renames it over the
 /// target. When the target exists the temporary file gets its owner, group and extended
 /// attributes (its ACL included) first; when that is not allowed, sets `ownerRefused` and
-/// returns nothing (fault 0), so that the caller rewrites in place instead.
+/// returns nothing (fault 0), so that the caller rewrites in place instead. `targetFd`, when not
+/// -1, is the target open for reading, through which its attributes are read.
 std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
-                                                   bool &ownerRefused);
+                                                   bool &ownerRefused, int targetFd = -1);
 
 /// Rewrites the target's own bytes, after a flushed backup copy beside it when `withBackup`.
 std::unique_ptr<PendingSave::Strategy> startInPlace(const SaveTarget &target, bool withBackup,

@@ -60,7 +60,8 @@ bool isWriteProtected(const std::string &path)
     return fstatat(place.folder, place.name, &info, 0) == 0 && isWriteProtected(path, info);
 }
 
-int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd)
+int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd,
+                   const struct stat *known)
 {
     std::string current = path;
     struct stat info
@@ -68,7 +69,9 @@ int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAt
     };
     for (int followed = 0;; ++followed) {
         const PlaceAt place = placeAt(current);
-        if (fstatat(place.folder, place.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (followed == 0 && known != nullptr) {
+            info = *known;
+        } else if (fstatat(place.folder, place.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 return errno;
             target.exists = false;

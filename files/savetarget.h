@@ -32,9 +32,10 @@ struct SaveTarget
 /// read-only or that this process may not write (EACCES), root included: root passes every
 /// access check, and replacing a file by a rename needs no write access to the file itself.
 /// With LinkAtEnd::Refuse, a link at `path` itself is refused with ELOOP. Returns 0 or the
-/// fault.
+/// fault. `known`, when given, is the status of the file that `path` names itself, no link,
+/// taken a moment ago: it is not asked again.
 int findSaveTarget(const std::string &path, SaveTarget &target,
-                   LinkAtEnd linkAtEnd = LinkAtEnd::Follow);
+                   LinkAtEnd linkAtEnd = LinkAtEnd::Follow, const struct stat *known = nullptr);
 
 /// True when `path` is there and marked read-only (no write bit at all), or this process may
 /// not write it.
