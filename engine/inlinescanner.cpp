@@ -174,8 +174,9 @@ bool openingMayMatter(std::string_view tail, std::size_t at)
 // body, or the first letter of an attribute that a check deletes or unquotes (found from its '=').
 // The offset of the last character when there is none, as that one is never visited. `previous` is
 // the character before tail[0], or -1.
-std::size_t quietStretch(std::string_view tail, int previous, const ScanState &state,
-                         const ScanSwitches &on)
+// `before` bytes of the same buffer, readable, precede tail[0].
+std::size_t quietStretch(std::string_view tail, std::size_t before, int previous,
+                         const ScanState &state, const ScanSwitches &on)
 {
     const std::size_t last = tail.size() - 1;
     const unsigned char first = static_cast<unsigned char>(tail[0]);
@@ -191,7 +192,9 @@ std::size_t quietStretch(std::string_view tail, int previous, const ScanState &s
                            stopIf(yaMatters, kLetterYa)},
                           ' '};
     for (std::size_t at = 1; at < tail.size(); ++at) {
-        at = findStopByte(tail.data(), at, tail.size(), stops);
+        // Searched in the whole buffer, so that a search near the line's end still reads
+        // whole vectors.
+        at = findStopByte(tail.data() - before, before + at, before + tail.size(), stops) - before;
         if (at == tail.size())
             break;
         if (tail[at] == '<' && !openingMayMatter(tail, at))
@@ -588,7 +591,8 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHa
         // A visit at a byte that no rule can start with changes nothing: such runs are passed
         // in one step, and the byte that ends one is visited at once (the last character is
         // never visited).
-        const std::size_t quiet = quietStretch(cursor.tail(), cursor.at(-1), state, on);
+        const std::size_t quiet =
+            quietStretch(cursor.tail(), cursor.bufferBefore(), cursor.at(-1), state, on);
         if (quiet > 0) {
             cursor.advanceBy(quiet);
             if (cursor.remaining() <= 1)

@@ -27,6 +27,9 @@ public:
     std::string_view tail() const { return {m_line.data() + m_read, remaining()}; }
     /// The rewritten characters before p.
     std::string_view head() const { return {m_line.data(), m_leftEnd}; }
+    /// How many bytes of the line's buffer lie before tail(): the head and the gap. A vector
+    /// search may read them, to mask them off.
+    std::size_t bufferBefore() const { return m_read; }
     /// Where the character at p stood in the line as the cursor received it (0-based); a
     /// character inserted before p counts where the character after it stood.
     std::size_t sourceOffset() const { return m_read - m_inserted; }

@@ -1,6 +1,7 @@
 #include "passstarts.h"
 
 #include "bytetext.h"
+#include "cpufeatures.h"
 #include "rules.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 #if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
 #define QUORVEL_PASS_STARTS_SSE2 1
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -80,6 +82,49 @@ static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the 
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tags, entities)));
 }
 
+__attribute__((target("avx2"))) inline __m256i is(__m256i v, char c)
+{
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+// The same thirty-two positions at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) inline unsigned passStartsAtAvx2(const unsigned char *at)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i secondRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
+    const __m256i lower = _mm256_set1_epi8(0x20);
+    const __m256i second = _mm256_or_si256(secondRaw, lower);
+    const __m256i third =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 2)), lower);
+    const __m256i openings =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(is(second, 's'), is(third, 't')),
+                                        _mm256_and_si256(is(second, 'e'), is(third, 'm'))),
+                        _mm256_and_si256(is(second, 'b'), is(third, 'l')));
+    const __m256i closingName =
+        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(is(third, 's'), is(third, 'e')),
+                                        _mm256_or_si256(is(third, 'b'), is(third, 'p'))),
+                        _mm256_or_si256(is(third, 'l'), is(third, 'f')));
+    const __m256i closings = _mm256_and_si256(is(secondRaw, '/'), closingName);
+    const __m256i tags = _mm256_and_si256(is(first, '<'), _mm256_or_si256(openings, closings));
+    const __m256i entities =
+        _mm256_and_si256(is(first, '&'), _mm256_and_si256(is(second, 'n'), is(third, 'b')));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(tags, entities)));
+}
+
+// Thirty-two positions a step while thirty-four bytes remain; the rest as below.
+__attribute__((target("avx2"))) std::size_t findPassStartAvx2(const unsigned char *bytes,
+                                                              std::size_t &from, std::size_t size)
+{
+    constexpr std::size_t kRead = 32 + kStartBytes - 1;
+    for (; from + kRead <= size; from += 32) {
+        if (const unsigned mask = passStartsAtAvx2(bytes + from))
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    return size;
+}
+
+const bool kHasAvx2 = processorHasAvx2();
+
 #endif
 
 } // namespace
@@ -101,6 +146,12 @@ std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
     // Each step reads the sixteen positions and the two bytes after them; the last positions
     // are read as the sixteen that end where the text does, those already searched masked off.
     constexpr std::size_t kRead = kWidth + kStartBytes - 1;
+    if (kHasAvx2) {
+        // Past it, fewer than thirty-four bytes remain: a step or two of sixteen.
+        const std::size_t found = findPassStartAvx2(bytes, from, size);
+        if (found != size)
+            return found;
+    }
     if (size >= kRead) {
         for (; from + kRead <= size; from += kWidth) {
             if (const unsigned mask = passStartsAt(bytes + from))

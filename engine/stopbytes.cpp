@@ -1,5 +1,7 @@
 #include "stopbytes.h"
 
+#include "cpufeatures.h"
+
 #if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
 #define QUORVEL_STOP_SSE2 1
 #include <emmintrin.h>
@@ -103,10 +105,7 @@ __attribute__((target("avx2"))) std::size_t findStopByteAvx2(const unsigned char
     return size;
 }
 
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init(); // may run before the run-time library's own set-up
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAvx2 = processorHasAvx2();
 
 #endif
 
