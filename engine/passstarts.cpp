@@ -5,6 +5,8 @@
 #include "rules.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -111,18 +113,6 @@ __attribute__((target("avx2"))) inline unsigned passStartsAtAvx2(const unsigned 
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(tags, entities)));
 }
 
-// Thirty-two positions a step while thirty-four bytes remain; the rest as below.
-__attribute__((target("avx2"))) std::size_t findPassStartAvx2(const unsigned char *bytes,
-                                                              std::size_t &from, std::size_t size)
-{
-    constexpr std::size_t kRead = 32 + kStartBytes - 1;
-    for (; from + kRead <= size; from += 32) {
-        if (const unsigned mask = passStartsAtAvx2(bytes + from))
-            return from + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-    return size;
-}
-
 const bool kHasAvx2 = processorHasAvx2();
 
 #endif
@@ -138,43 +128,60 @@ std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t 
     return size;
 }
 
-std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
+std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kPassStartWindow && at + i + kStartBytes <= size; ++i) {
+        if ((text[at + i] == '<' || text[at + i] == '&') && isPassStart(text + at + i))
+            bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+}
+
+std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size)
 {
 #if QUORVEL_PASS_STARTS_SSE2
-    constexpr std::size_t kWidth = 16;
+    // The window reads its sixty-four positions and the two bytes after them. Near the end of
+    // a long text it is read as the window that ends where the text does, shifted; a text
+    // shorter than one window is read in a copy that zeros, which begin nothing, fill up.
+    constexpr std::size_t kRead = kPassStartWindow + kStartBytes - 1;
+    if (at + kStartBytes > size)
+        return 0;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    // Each step reads the sixteen positions and the two bytes after them; the last positions
-    // are read as the sixteen that end where the text does, those already searched masked off.
-    constexpr std::size_t kRead = kWidth + kStartBytes - 1;
+    std::size_t shift = 0;
+    unsigned char padded[kRead];
+    if (size - at >= kRead) {
+        bytes += at;
+    } else if (size >= kRead) {
+        shift = at - (size - kRead);
+        bytes += size - kRead;
+    } else {
+        std::memset(padded, 0, kRead);
+        std::memcpy(padded, bytes + at, size - at);
+        bytes = padded;
+    }
+    std::uint64_t bits;
     if (kHasAvx2) {
-        // Past it, fewer than thirty-four bytes remain: a step or two of sixteen.
-        const std::size_t found = findPassStartAvx2(bytes, from, size);
-        if (found != size)
-            return found;
+        bits = std::uint64_t{passStartsAtAvx2(bytes)} | std::uint64_t{passStartsAtAvx2(bytes + 32)}
+                                                            << 32;
+    } else {
+        bits = std::uint64_t{passStartsAt(bytes)} | std::uint64_t{passStartsAt(bytes + 16)} << 16 |
+               std::uint64_t{passStartsAt(bytes + 32)} << 32 |
+               std::uint64_t{passStartsAt(bytes + 48)} << 48;
     }
-    if (size >= kRead) {
-        for (; from + kRead <= size; from += kWidth) {
-            if (const unsigned mask = passStartsAt(bytes + from))
-                return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
-        const std::size_t last = size - kRead;
-        if (from + kStartBytes > size)
-            return size;
-        if (const unsigned mask = passStartsAt(bytes + last) & (~0u << (from - last)))
-            return last + static_cast<std::size_t>(__builtin_ctz(mask));
-        return size;
-    }
-    // A short text is searched as the start of zeros, which begin no pass's text.
-    if (from + kStartBytes > size)
-        return size;
-    unsigned char padded[kRead] = {};
-    std::memcpy(padded, bytes + from, size - from);
-    if (const unsigned mask = passStartsAt(padded))
-        return from + static_cast<std::size_t>(__builtin_ctz(mask));
-    return size;
+    return bits >> shift;
 #else
-    return findPassStartScalar(text, from, size);
+    return passStartsInScalar(text, at, size);
 #endif
+}
+
+std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
+{
+    for (; from < size; from += kPassStartWindow) {
+        if (const std::uint64_t bits = passStartsIn(text, from, size))
+            return from + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return size;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -12,5 +13,15 @@ std::size_t findPassStart(const char *text, std::size_t from, std::size_t size);
 
 /// The same, a byte at a time: the form that the vector search must agree with.
 std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t size);
+
+/// The positions that passStartsIn() reports on at once.
+inline constexpr std::size_t kPassStartWindow = 64;
+
+/// Where findPassStart() would stop among the kPassStartWindow positions from `at`: bit i set
+/// for position at + i. Only the bytes from `at` on decide it.
+std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size);
+
+/// The same, a byte at a time.
+std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t size);
 
 } // namespace engine

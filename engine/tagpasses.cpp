@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -76,12 +77,35 @@ constexpr PassMask passRange(std::size_t from, std::size_t to)
     return range;
 }
 
-// The first place at or after `from` where a built-in pass's text may begin, or the line's
-// length. Only the bytes from `from` on are read, so those before it may have been rewritten.
-std::size_t nextPassStart(std::string_view line, std::size_t from)
+// The places of a line where a built-in pass's text may begin, in order, each window of them
+// read once. A window, once read, stays right for the places from where the walk has come
+// to: a walk that rewrites the line in place rewrites only what lies before.
+class PassStartWalk
 {
-    return from >= line.size() ? line.size() : findPassStart(line.data(), from, line.size());
-}
+public:
+    explicit PassStartWalk(std::string_view line) : m_line(line) {}
+
+    /// The first place at or after `from`, or the line's length.
+    std::size_t next(std::size_t from)
+    {
+        for (;;) {
+            if (from < m_window || from - m_window >= kPassStartWindow) {
+                if (from >= m_line.size())
+                    return m_line.size();
+                m_window = from;
+                m_bits = passStartsIn(m_line.data(), from, m_line.size());
+            }
+            if (const std::uint64_t bits = m_bits >> (from - m_window))
+                return from + static_cast<std::size_t>(std::countr_zero(bits));
+            from = m_window + kPassStartWindow;
+        }
+    }
+
+private:
+    std::string_view m_line;
+    std::size_t m_window = static_cast<std::size_t>(-1); // where the window read begins
+    std::uint64_t m_bits = 0;
+};
 
 // True when a '<' or '&' stands within the few bytes before `at` with no '>' or ';' after it:
 // text that could begin a pass's text, which a deletion at `at` would join to what follows.
@@ -101,10 +125,10 @@ bool openBefore(std::string_view line, std::size_t at)
 
 // The first text of one of the `passes` at or after `from`, its pass in `pass`; or the line's
 // length.
-std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask passes, int &pass)
+std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask passes, int &pass,
+                           PassStartWalk &starts)
 {
-    for (std::size_t at = nextPassStart(line, from); at < line.size();
-         at = nextPassStart(line, at + 1)) {
+    for (std::size_t at = starts.next(from); at < line.size(); at = starts.next(at + 1)) {
         pass = candidatePass(line, at);
         if (pass >= 0 && (passes & (1u << pass)) &&
             matchesFoldedAt(line, at, kTagPasses[pass].find))
@@ -134,8 +158,9 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTal
     bool keptAll = true;
     std::size_t end = 0; // of the text before
     int pass = -1;
-    for (std::size_t at = nextOccurrence(line, 0, passes, pass); at < line.size();
-         at = nextOccurrence(line, end, passes, pass)) {
+    PassStartWalk starts(line);
+    for (std::size_t at = nextOccurrence(line, 0, passes, pass, starts); at < line.size();
+         at = nextOccurrence(line, end, passes, pass, starts)) {
         if (kTagPasses[pass].replacement == nullptr && openBefore(line, at))
             return false;
         keptAll = keptAll && kept.size() < kMostKept && at - end < kFarthest;
@@ -162,7 +187,7 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTal
             at = copied + (kept[next] >> kPassBits);
             pass = static_cast<int>(kept[next] & ((1u << kPassBits) - 1));
         } else {
-            at = keptAll ? line.size() : nextOccurrence(line, copied, passes, pass);
+            at = keptAll ? line.size() : nextOccurrence(line, copied, passes, pass, starts);
         }
         std::memmove(text + written, text + copied, at - copied);
         written += at - copied;

@@ -48,7 +48,7 @@ TEST(PassStarts, BothSearchesAgreeFromEveryPosition)
         "<<&/sStTeEmMbBlLpPfFnNrRoOgG>;\x0F\x13\x0E\x02x\xD3 ";
     std::mt19937 random(9);
     for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 120, 'q');
+        std::string text(random() % 200, 'q');
         const unsigned density = 1 + random() % 8;
         for (char &c : text) {
             if (random() % density == 0)
@@ -60,6 +60,9 @@ TEST(PassStarts, BothSearchesAgreeFromEveryPosition)
             const std::size_t scalar = findPassStartScalar(text.data(), from, text.size());
             ASSERT_EQ(findPassStart(text.data(), from, text.size()), scalar)
                 << "round " << round << " from " << from;
+            ASSERT_EQ(passStartsIn(text.data(), from, text.size()),
+                      passStartsInScalar(text.data(), from, text.size()))
+                << "round " << round << " window at " << from;
             // What the walks rely on: no pass's text stands where the search passed over.
             for (std::size_t i = from; i < scalar; ++i) {
                 for (const TagPass &pass : kTagPasses)

@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(engine::findPassStart(text.data(), from, text.size()) ==
                         engine::findPassStartScalar(text.data(), from, text.size()),
                     "findPassStart");
+        fuzz::check(engine::passStartsIn(text.data(), from, text.size()) ==
+                        engine::passStartsInScalar(text.data(), from, text.size()),
+                    "passStartsIn");
     }
 
     std::size_t start = 0;
