@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,52 @@ constexpr bool matchesFoldedAt(std::string_view text, std::size_t at, std::strin
     }
     return true;
 }
+
+/// A literal of up to sixteen bytes in search form, compared eight bytes at a time: a byte of
+/// the text with bit 5 set is a small letter only when it was a letter, so its letters match
+/// either case and every other byte only itself. Gives what matchesFoldedAt() gives.
+class FoldedLiteral
+{
+public:
+    static constexpr std::size_t kMost = 16;
+
+    constexpr FoldedLiteral() = default;
+    constexpr explicit FoldedLiteral(std::string_view literal) : m_literal(literal)
+    {
+        if (literal.size() > kMost)
+            throw "a folded literal holds at most sixteen bytes";
+        for (std::size_t i = 0; i < literal.size(); ++i) {
+            const auto c = static_cast<unsigned char>(literal[i]);
+            if (c >= 'A' && c <= 'Z')
+                throw "a folded literal is in search form";
+            const unsigned shift = 8 * (i % 8);
+            m_bytes[i / 8] |= std::uint64_t{c} << shift;
+            m_mask[i / 8] |= std::uint64_t{0xFF} << shift;
+            if (c >= 'a' && c <= 'z')
+                m_fold[i / 8] |= std::uint64_t{0x20} << shift;
+        }
+    }
+
+    std::string_view text() const { return m_literal; }
+
+    /// matchesFoldedAt(text, at, the literal).
+    bool matchesAt(std::string_view text, std::size_t at) const
+    {
+        if (std::endian::native != std::endian::little || at > text.size() ||
+            text.size() - at < kMost)
+            return matchesFoldedAt(text, at, m_literal);
+        std::uint64_t words[2];
+        std::memcpy(words, text.data() + at, sizeof words);
+        return ((words[0] | m_fold[0]) & m_mask[0]) == m_bytes[0] &&
+               ((words[1] | m_fold[1]) & m_mask[1]) == m_bytes[1];
+    }
+
+private:
+    std::string_view m_literal;
+    std::uint64_t m_bytes[2] = {};
+    std::uint64_t m_mask[2] = {};
+    std::uint64_t m_fold[2] = {};
+};
 
 /// True for a byte that can go on a tag name: a letter, a digit, '-', '_', ':', '.' or any byte
 /// of 128 or more; false for -1 (no character).

@@ -35,6 +35,14 @@ constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
     return table;
 }();
 
+// The layout attributes' prefixes, to be compared eight bytes at a time.
+constexpr std::array<FoldedLiteral, kQuotedAttributePrefixes.size()> kQuotedAttributeLiterals = [] {
+    std::array<FoldedLiteral, kQuotedAttributePrefixes.size()> literals{};
+    for (std::size_t i = 0; i < literals.size(); ++i)
+        literals[i] = FoldedLiteral(kQuotedAttributePrefixes[i]);
+    return literals;
+}();
+
 // The names that end at an '=' and can make a visit at their first letter change something:
 // the layout attributes', then "face".
 constexpr std::size_t kFaceName = kQuotedAttributePrefixes.size();
@@ -466,8 +474,9 @@ void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog
     const char folded = searchFold(static_cast<char>(first));
     if (kAttributeSecondLetters[static_cast<unsigned char>(folded)] == 0)
         return;
-    for (std::string_view prefix : kQuotedAttributePrefixes) {
-        if (prefix.front() == folded && cursor.matches(prefix)) {
+    for (const FoldedLiteral &literal : kQuotedAttributeLiterals) {
+        const std::string_view prefix = literal.text();
+        if (prefix.front() == folded && cursor.matches(literal)) {
             if (valueNeedsQuotes(cursor, prefix.size())) {
                 log.note(HazardKind::ValueNeedsQuotes, cursor);
                 if (on.protect)

@@ -11,18 +11,36 @@
 
 namespace engine {
 
-/// The first CR or LF in [from, end), or end.
-inline const char *findLineBreak(const char *from, const char *end)
+/// The first CR or LF in [from, end), or end. The bytes from `readable` (at most `from`) on
+/// may be read: a search near the end then reads a whole vector, those before `from` masked
+/// off.
+inline const char *findLineBreak(const char *from, const char *end, const char *readable)
 {
 #if defined(__SSE2__)
+    constexpr std::ptrdiff_t kWidth = 16;
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - from >= 16; from += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
-        if (mask != 0)
-            return from + __builtin_ctz(static_cast<unsigned>(mask));
+    const auto breaksAt = [&](const char *at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+    };
+    // Two vectors a step: one test for both.
+    for (; end - from >= 2 * kWidth; from += 2 * kWidth) {
+        if (const unsigned mask = breaksAt(from) | breaksAt(from + kWidth) << kWidth)
+            return from + __builtin_ctz(mask);
+    }
+    if (end - from >= kWidth) {
+        if (const unsigned mask = breaksAt(from))
+            return from + __builtin_ctz(mask);
+        from += kWidth;
+    }
+    if (from == end)
+        return end;
+    if (end - readable >= kWidth) {
+        const char *const last = end - kWidth;
+        const unsigned mask = breaksAt(last) & (~0u << (from - last));
+        return mask ? last + __builtin_ctz(mask) : end;
     }
 #endif
     for (; from < end; ++from) {
@@ -45,7 +63,7 @@ inline LineSpan lineAt(std::string_view text, std::size_t start)
 {
     const char *const begin = text.data();
     const char *const end = begin + text.size();
-    const char *const lineBreak = findLineBreak(begin + start, end);
+    const char *const lineBreak = findLineBreak(begin + start, end, begin);
     std::size_t next = static_cast<std::size_t>(lineBreak - begin);
     if (lineBreak != end)
         next += lineBreak[0] == '\r' && lineBreak + 1 != end && lineBreak[1] == '\n' ? 2 : 1;

@@ -47,6 +47,7 @@ public:
 
     /// True when the characters from p on, ASCII capitals folded, begin with `literal`.
     bool matches(std::string_view literal) const { return matchesFoldedAt(tail(), 0, literal); }
+    bool matches(const FoldedLiteral &literal) const { return literal.matchesAt(tail(), 0); }
 
     void advance() { m_line[m_leftEnd++] = m_line[m_read++]; }
 

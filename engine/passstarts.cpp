@@ -84,13 +84,14 @@ static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the 
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tags, entities)));
 }
 
-__attribute__((target("avx2"))) inline __m256i is(__m256i v, char c)
+__attribute__((target("avx2"), always_inline)) inline __m256i is(__m256i v, char c)
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
 }
 
 // The same thirty-two positions at a time, on processors that have AVX2.
-__attribute__((target("avx2"))) inline unsigned passStartsAtAvx2(const unsigned char *at)
+__attribute__((target("avx2"), always_inline)) inline unsigned
+passStartsAtAvx2(const unsigned char *at)
 {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
     const __m256i secondRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
@@ -111,6 +112,12 @@ __attribute__((target("avx2"))) inline unsigned passStartsAtAvx2(const unsigned 
     const __m256i entities =
         _mm256_and_si256(is(first, '&'), _mm256_and_si256(is(second, 'n'), is(third, 'b')));
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(tags, entities)));
+}
+
+// A window's sixty-four positions in two steps of thirty-two.
+__attribute__((target("avx2"))) std::uint64_t windowStartsAvx2(const unsigned char *at)
+{
+    return std::uint64_t{passStartsAtAvx2(at)} | std::uint64_t{passStartsAtAvx2(at + 32)} << 32;
 }
 
 const bool kHasAvx2 = processorHasAvx2();
@@ -162,8 +169,7 @@ std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size)
     }
     std::uint64_t bits;
     if (kHasAvx2) {
-        bits = std::uint64_t{passStartsAtAvx2(bytes)} | std::uint64_t{passStartsAtAvx2(bytes + 32)}
-                                                            << 32;
+        bits = windowStartsAvx2(bytes);
     } else {
         bits = std::uint64_t{passStartsAt(bytes)} | std::uint64_t{passStartsAt(bytes + 16)} << 16 |
                std::uint64_t{passStartsAt(bytes + 32)} << 32 |

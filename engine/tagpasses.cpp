@@ -46,6 +46,14 @@ struct PassKeys
 
 constexpr PassKeys kPassKeys;
 
+// The passes' texts, to be compared eight bytes at a time.
+constexpr std::array<FoldedLiteral, kTagPasses.size()> kPassTexts = [] {
+    std::array<FoldedLiteral, kTagPasses.size()> texts{};
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
+        texts[i] = FoldedLiteral(kTagPasses[i].find);
+    return texts;
+}();
+
 // The length of each built-in pass's replacement, 0 for a deletion.
 constexpr std::array<std::size_t, kTagPasses.size()> kReplacementSizes = [] {
     std::array<std::size_t, kTagPasses.size()> sizes{};
@@ -130,8 +138,7 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
 {
     for (std::size_t at = starts.next(from); at < line.size(); at = starts.next(at + 1)) {
         pass = candidatePass(line, at);
-        if (pass >= 0 && (passes & (1u << pass)) &&
-            matchesFoldedAt(line, at, kTagPasses[pass].find))
+        if (pass >= 0 && (passes & (1u << pass)) && kPassTexts[pass].matchesAt(line, at))
             return at;
     }
     return line.size();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
 using namespace engine;
 
 TEST(ByteText, BlankMeansEveryByteAtMost32)
@@ -44,4 +48,39 @@ TEST(ByteText, TrimsDropBytesAtMost32)
     trimRight(keepsHigh);
     trimLeft(keepsHigh);
     EXPECT_EQ(keepsHigh, "\xA0x\xA0");
+}
+
+TEST(FoldedLiteral, AgreesWithTheByteAtATimeComparison)
+{
+    // Letters in either case, the bytes that differ from a letter by bit 5 alone ('@', '[',
+    // '`', '{', 0x0F) and Cyrillic bytes, at every place of texts long and short enough that a
+    // comparison runs into the text's end.
+    static constexpr std::string_view kLiterals[] = {
+        "<strong>", "</blockquote>", "&nbsp;", "cellspacing=\"", "face=", "<!--", "a", "",
+    };
+    static constexpr std::string_view kBytes =
+        "<>/&;=\"!-sStTrRoOnNgGbBlLcCkKqQuUeE@[`{\x0F\xC0\xF3 ";
+    std::mt19937 random(21);
+    for (const std::string_view literal : kLiterals) {
+        const FoldedLiteral folded(literal);
+        for (int round = 0; round < 400; ++round) {
+            std::string text;
+            for (std::size_t k = random() % 40; k > 0; --k) {
+                if (random() % 4 == 0) {
+                    // The literal, or a beginning of it that something else follows.
+                    text += random() % 2 == 0 ? literal
+                                              : literal.substr(0, random() % (literal.size() + 1));
+                    continue;
+                }
+                text += kBytes[random() % kBytes.size()];
+            }
+            for (char &c : text) {
+                if (random() % 5 == 0 && c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+            }
+            for (std::size_t at = 0; at <= text.size() + 1; ++at)
+                ASSERT_EQ(folded.matchesAt(text, at), matchesFoldedAt(text, at, literal))
+                    << "[" << text << "] at " << at << " literal " << literal;
+        }
+    }
 }
