@@ -146,7 +146,9 @@ void BM_WindowFindAbsent(benchmark::State &state)
 }
 
 // F9 on a page of `megabytes` in working-copy mode beside the editor's own limit: the run of
-// the same bytes in memory plus setPlainText of its result. Medians of `rounds`; prints
+// the same bytes in memory plus the widget's own setPlainText of its result, in a bare widget
+// as large as the window's editor and with its font (the window's editor would add its own
+// check of text the user puts in). Medians of `rounds`; prints
 // "F9 <MB> <seconds> <limit seconds> <setPlainText seconds> <run seconds>".
 void printRunBesideItsLimit(int megabytes, int rounds)
 {
@@ -162,6 +164,11 @@ void printRunBesideItsLimit(int megabytes, int rounds)
     MainWindow &window = bench.window;
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
     auto *go = window.findChild<QAction *>(QStringLiteral("menuGo"));
+    QPlainTextEdit bare;
+    bare.setLineWrapMode(memo->lineWrapMode());
+    bare.setFont(memo->font());
+    bare.resize(memo->size());
+    bare.show();
     const QString text = page(static_cast<std::size_t>(megabytes) << 20);
     const QByteArray bytes = text.toUtf8();
     std::vector<double> runs, sets, engineRuns;
@@ -172,10 +179,10 @@ void printRunBesideItsLimit(int megabytes, int rounds)
         go->trigger();
         runs.push_back(since(start));
         const QString result = memo->toPlainText();
-        memo->clear();
+        bare.clear();
         QApplication::processEvents();
         start = Clock::now();
-        memo->setPlainText(result);
+        bare.setPlainText(result);
         sets.push_back(since(start));
         engine::StringSink sink;
         start = Clock::now();
