@@ -227,6 +227,7 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             whole.syncs.push_back({at, chunk.text.size(), whole.starts.size(), whole.lines,
                                    whole.lengthBefore, steps.hazards().size(),
                                    whole.segments.size()});
+            // The steps are pointed at the new segment at once: the one before may have moved.
             whole.segments.emplace_back();
             steps.recordInto(&whole.segments.back());
         }
@@ -276,11 +277,13 @@ void FlatForecast::recycle(std::unique_ptr<Chunk> chunk)
     emptied.whole.syncs.swap(chunk->whole.syncs);
     emptied.whole.starts.swap(chunk->whole.starts);
     emptied.whole.hazards.swap(chunk->whole.hazards);
+    emptied.whole.segments.swap(chunk->whole.segments);
     emptied.text.clear();
     emptied.entries.clear();
     emptied.whole.syncs.clear();
     emptied.whole.starts.clear();
     emptied.whole.hazards.clear();
+    emptied.whole.segments.clear();
     *chunk = std::move(emptied);
     const std::lock_guard lock(m_mutex);
     if (m_spareChunks.size() <= m_ahead + 1)

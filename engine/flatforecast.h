@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -62,7 +61,7 @@ public:
         /// What the rules did from the start of each segment to the chunk's end: the first
         /// segment begins with the chunk, and another with each sync point (those a join
         /// dropped included). The run that takes the chunk from a sync point adds one record.
-        std::deque<RunRecord> segments;
+        std::vector<RunRecord> segments;
     };
 
     struct Chunk
