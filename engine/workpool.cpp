@@ -44,7 +44,7 @@ WorkPool &WorkPool::shared()
 unsigned WorkPool::startedCount()
 {
     const std::lock_guard lock(m_mutex);
-    return static_cast<unsigned>(m_threads.size());
+    return static_cast<unsigned>(m_threads.size() + m_toStart);
 }
 
 unsigned WorkPool::idleCount()
@@ -86,15 +86,25 @@ void WorkPool::wake(std::size_t pieces)
 void WorkPool::startFor(std::size_t pieces)
 {
     // A thread busy now takes another piece only once it is done: the pieces beyond the idle
-    // threads get threads of their own.
-    std::size_t wanted = pieces > m_idle ? pieces - m_idle : 0;
-    while (wanted > 0 && m_threads.size() < m_limit && !m_stopping) {
-        try {
-            m_threads.emplace_back([this] { serve(); });
-        } catch (const std::system_error &) {
-            return; // fewer threads still do all the work: the owners work on it too
-        }
-        --wanted;
+    // threads, and those on their way, get threads of their own. One is started here and each
+    // new thread starts the next, so that the caller, whose work waits for the pieces, pays
+    // for one thread rather than for all.
+    const std::size_t coming = m_idle + m_toStart;
+    const std::size_t wanted = pieces > coming ? pieces - coming : 0;
+    const std::size_t room = m_limit - std::min<std::size_t>(m_limit, m_threads.size() + m_toStart);
+    m_toStart += std::min(wanted, room);
+    startOwed();
+}
+
+void WorkPool::startOwed()
+{
+    if (m_toStart == 0 || m_stopping)
+        return;
+    try {
+        m_threads.emplace_back([this] { serve(); });
+        --m_toStart;
+    } catch (const std::system_error &) {
+        m_toStart = 0; // fewer threads still do all the work: the owners work on it too
     }
 }
 
@@ -116,6 +126,7 @@ void WorkPool::notify(std::size_t pieces)
 void WorkPool::serve()
 {
     std::unique_lock lock(m_mutex);
+    startOwed();
     while (!m_stopping) {
         const std::uint64_t generation = m_generation;
         bool worked = false;

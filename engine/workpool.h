@@ -50,7 +50,7 @@ public:
     /// The most threads the pool runs.
     unsigned helperCount() const { return m_limit; }
 
-    /// The threads started so far.
+    /// The threads started so far, those on their way included.
     unsigned startedCount();
 
     /// The threads waiting for work now.
@@ -71,6 +71,7 @@ public:
 private:
     void serve();
     void startFor(std::size_t pieces); // with the mutex held
+    void startOwed();                  // with the mutex held: the next of m_toStart
     void owe(std::size_t pieces);      // with the mutex held
     void notify(std::size_t pieces);
 
@@ -84,6 +85,7 @@ private:
     const unsigned m_limit;
     std::size_t m_idle = 0;      // threads waiting for work
     std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake, one each
+    std::size_t m_toStart = 0;   // threads the started ones are still to start, one each
     std::vector<std::thread> m_threads;
 };
 
