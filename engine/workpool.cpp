@@ -7,6 +7,13 @@
 
 namespace engine {
 
+namespace {
+
+// The threads that each thread started or woken for new work starts or wakes in its turn.
+constexpr int kFanOut = 2;
+
+} // namespace
+
 unsigned usableProcessors()
 {
     cpu_set_t set;
@@ -87,7 +94,7 @@ void WorkPool::startFor(std::size_t pieces)
 {
     // A thread busy now takes another piece only once it is done: the pieces beyond the idle
     // threads, and those on their way, get threads of their own. One is started here and each
-    // new thread starts the next, so that the caller, whose work waits for the pieces, pays
+    // new thread starts two more, so that the caller, whose work waits for the pieces, pays
     // for one thread rather than for all.
     const std::size_t coming = m_idle + m_toStart;
     const std::size_t wanted = pieces > coming ? pieces - coming : 0;
@@ -110,9 +117,9 @@ void WorkPool::startOwed()
 
 void WorkPool::owe(std::size_t pieces)
 {
-    // One thread is woken for the pieces and each woken thread wakes the next: waking an idle
+    // One thread is woken for the pieces and each woken thread wakes two more: waking an idle
     // processor costs the waker more than a small piece of work, and the waker is a run that
-    // waits for the pieces.
+    // waits for the pieces. Two each, so that a dozen are up after a few steps.
     if (pieces > 0)
         m_wakesOwed = std::min(std::max(m_wakesOwed, pieces - 1), m_idle);
 }
@@ -126,7 +133,8 @@ void WorkPool::notify(std::size_t pieces)
 void WorkPool::serve()
 {
     std::unique_lock lock(m_mutex);
-    startOwed();
+    for (int i = 0; i < kFanOut; ++i)
+        startOwed();
     while (!m_stopping) {
         const std::uint64_t generation = m_generation;
         bool worked = false;
@@ -145,7 +153,7 @@ void WorkPool::serve()
             ++m_idle;
             m_wake.wait(lock, [&] { return m_stopping || m_generation != generation; });
             --m_idle;
-            if (m_wakesOwed > 0) {
+            for (int i = 0; i < kFanOut && m_wakesOwed > 0; ++i) {
                 m_wakesOwed = std::min(m_wakesOwed - 1, m_idle);
                 m_wake.notify_one();
             }

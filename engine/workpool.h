@@ -84,8 +84,8 @@ private:
     bool m_stopping = false;
     const unsigned m_limit;
     std::size_t m_idle = 0;      // threads waiting for work
-    std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake, one each
-    std::size_t m_toStart = 0;   // threads the started ones are still to start, one each
+    std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake
+    std::size_t m_toStart = 0;   // threads the started ones are still to start
     std::vector<std::thread> m_threads;
 };
 
