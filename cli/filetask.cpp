@@ -14,6 +14,7 @@
 #include "engine/outputsink.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
+#include "engine/workpool.h"
 #include "files/atomicfile.h"
 #include "files/filebytes.h"
 #include "files/fileerror.h"
@@ -123,9 +124,10 @@ std::string runInMemory(const FileTask &task, std::string_view input,
 // result equal to its input goes to no save in place. Throws when the file cannot be written;
 // returns the failure's message for the other failures, empty on success. With
 // `asLocked`, the input is as its lock found it, and a save in place takes the lock's look at it.
+// `reading`, when given, is other work that reads `bytes` meanwhile.
 std::string runIntoFile(const FileTask &task, const std::string &inputPath, files::FileBytes &bytes,
                         const engine::Options &options, bool lfBreaks, RunOutput &output,
-                        PreparedFile &prepared, bool asLocked)
+                        PreparedFile &prepared, bool asLocked, engine::BackgroundWork *reading)
 {
     const bool toFile = task.destination == FileTask::Destination::File;
     const std::string &path = toFile ? task.outputPath : inputPath;
@@ -140,9 +142,13 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
                       !toFile && asLocked ? &prepared.lock : nullptr);
     if (fileSink.failed())
         return createFailure(shownPath, fileSink.fault());
-    // A file rewritten in place may be the input itself: its mapped pages would change.
-    if (fileSink.inPlace())
+    // A file rewritten in place may be the input itself: its mapped pages would change. The
+    // work that reads them meanwhile ends first.
+    if (fileSink.inPlace()) {
+        if (reading)
+            reading->wait();
         bytes.detach();
+    }
     ChangeDetectingSink compared(bytes.view(), fileSink);
     if (lfBreaks) {
         LfSink lf(compared);
@@ -251,6 +257,9 @@ bool statPlace(const std::string &path, struct stat &status)
     return fstatat(place.folder, place.name, &status, 0) == 0;
 }
 
+// From this size on, an input's encoding and lines are found on the pool, in pieces.
+constexpr std::size_t kSurveyedBesideTheRunFrom = 2 * engine::kUtf8CheckPieceBytes;
+
 FileOutcome failure(std::string message)
 {
     FileOutcome outcome;
@@ -354,21 +363,44 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         }
         const std::string_view input = bytes->view();
         FileOutcome &outcome = prepared.outcome;
-        outcome.encoding = engine::chooseEncodingWithReason(input, task.encoding);
         outcome.bytesBefore = input.size();
-        outcome.linesBefore = lineCount(input);
+        // A large input's encoding is decided, and its lines counted, on the pool beside the
+        // run where the run does not depend on them: where the table's texts are the same in
+        // either encoding.
+        engine::EncodingChoice encoding;
+        std::uint64_t linesBefore = 0;
+        const auto survey = [&encoding, &linesBefore, input, &task] {
+            encoding = engine::chooseEncodingWithReason(input, task.encoding);
+            linesBefore = lineCount(input);
+        };
+        std::optional<engine::BackgroundWork> surveying;
+        if (!task.strict && input.size() >= kSurveyedBesideTheRunFrom &&
+            !engine::encodingChangesOptions(taskOptions))
+            surveying.emplace(survey);
+        else
+            survey();
         std::optional<engine::Options> converted;
         const engine::Options &fileOptions =
-            optionsFor(outcome.encoding.encoding, taskOptions, converted);
-        if (skippedForHazards(task, input, fileOptions, outcome))
-            return prepared;
+            surveying ? taskOptions : optionsFor(encoding.encoding, taskOptions, converted);
+        const auto surveyed = [&] {
+            if (surveying)
+                surveying->wait();
+            outcome.encoding = encoding;
+            outcome.linesBefore = linesBefore;
+        };
+        if (!surveying) {
+            surveyed();
+            if (skippedForHazards(task, input, fileOptions, outcome))
+                return prepared;
+        }
         const bool lfBreaks = task.lineEndings == LineEndings::Keep && keepsLfBreaks(input);
         RunOutput output;
         std::string message =
             task.review || task.destination == FileTask::Destination::StandardOutput
                 ? runInMemory(task, input, fileOptions, lfBreaks, streams.output, output)
                 : runIntoFile(task, inputPath, *bytes, fileOptions, lfBreaks, output, prepared,
-                              !putBack);
+                              !putBack, surveying ? &*surveying : nullptr);
+        surveyed();
         if (!message.empty()) {
             prepared.outcome = failure(std::move(message));
             return prepared;

@@ -12,4 +12,8 @@ namespace engine {
 /// byte; the marks stay as they are, since only their blankness counts.
 Options optionsForEncoding(Options options, TextEncoding encoding);
 
+/// False when optionsForEncoding gives the same options in either encoding: every text of the
+/// table is ASCII.
+bool encodingChangesOptions(const Options &options);
+
 } // namespace engine

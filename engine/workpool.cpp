@@ -4,6 +4,7 @@
 #include <atomic>
 #include <sched.h>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 
@@ -201,6 +202,49 @@ void workInPieces(std::size_t count, const std::function<void(std::size_t)> &wor
     }
     // Every piece is taken; those the threads took are done once none is inside any more.
     pool.remove(pieces);
+}
+
+BackgroundWork::BackgroundWork(std::function<void()> work, WorkPool &pool)
+    : m_work(std::move(work)), m_pool(pool)
+{
+    if (m_pool.helperCount() > 0) {
+        m_pool.add(*this, 1);
+        m_added = true;
+    }
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    finish();
+}
+
+bool BackgroundWork::workOnce()
+{
+    if (m_taken.exchange(true))
+        return false;
+    try {
+        m_work();
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    return true;
+}
+
+void BackgroundWork::finish() noexcept
+{
+    workOnce();
+    // Taken by now; a thread that took it is done once none is inside any more.
+    if (m_added) {
+        m_pool.remove(*this);
+        m_added = false;
+    }
+}
+
+void BackgroundWork::wait()
+{
+    finish();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
 } // namespace engine

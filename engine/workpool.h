@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -87,6 +89,30 @@ private:
     std::size_t m_wakesOwed = 0; // threads the woken ones are still to wake
     std::size_t m_toStart = 0;   // threads the started ones are still to start
     std::vector<std::thread> m_threads;
+};
+
+/// Work handed to the pool's threads while its owner goes on with other work: a thread takes it
+/// when one is free, or the owner does it in wait() when none has. Destroying it waits.
+class BackgroundWork final : private WorkPool::Source
+{
+public:
+    explicit BackgroundWork(std::function<void()> work, WorkPool &pool = WorkPool::shared());
+    ~BackgroundWork() override;
+    BackgroundWork(const BackgroundWork &) = delete;
+    BackgroundWork &operator=(const BackgroundWork &) = delete;
+
+    /// Returns once the work is done, done here if no thread took it; rethrows its failure.
+    void wait();
+
+private:
+    bool workOnce() override;
+    void finish() noexcept;
+
+    std::function<void()> m_work;
+    WorkPool &m_pool;
+    std::atomic<bool> m_taken{false};
+    bool m_added = false;
+    std::exception_ptr m_failure;
 };
 
 /// Calls `work(i)` for every i below `count`, on `pool`'s threads and on the caller's, and

@@ -287,6 +287,68 @@ std::vector<nlohmann::json> reportLines(const std::string &text)
     return lines;
 }
 
+TEST_F(ExecutableTest, aLargePageHasItsEncodingAndLinesInTheReportWhicheverPathItTakes)
+{
+    // Pages of some megabytes, whose encoding and lines are found in pieces beside the run,
+    // in place (a second link has it rewritten over its own bytes) and to another file.
+    struct Case
+    {
+        const char *name;
+        std::string line;     // repeated
+        std::string lastLine; // once, at the end
+        const char *encoding;
+        const char *rule;
+    };
+    const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8"; // "При" in UTF-8
+    const Case cases[] = {
+        {"utf-8", "<p>Quorvel " + cyrillic + " at<br>\r\n", "x\r\n", "utf-8", "multi-byte-text"},
+        {"windows-1251", "<p>Quorvel \xCF\xF0\xE8 at<br>\r\n", "x\r\n", "windows-1251",
+         "not-utf-8"},
+        {"utf-8 but for its last line", "<p>Quorvel " + cyrillic + " at<br>\r\n", "\xFF\r\n",
+         "windows-1251", "not-utf-8"},
+        {"ascii", "<p>Quorvel at<br>\r\n", "x\r\n", "windows-1251", "ascii-only"},
+    };
+    constexpr std::size_t kLines = 150'000; // about 3 MB
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page;
+        for (std::size_t i = 0; i < kLines; ++i)
+            page += c.line;
+        page += c.lastLine;
+        // "<p>" goes (chkP) and the row makes "Quorvel" "Q"; nothing else changes.
+        std::string expected;
+        const std::string kept = "Q" + c.line.substr(std::string("<p>Quorvel").size());
+        for (std::size_t i = 0; i < kLines; ++i)
+            expected += kept;
+        expected += c.lastLine;
+        for (const bool inPlace : {true, false}) {
+            SCOPED_TRACE(inPlace ? "in place" : "to another file");
+            const std::string input = file("large.htm");
+            const std::string output = inPlace ? input : file("large-out.htm");
+            std::filesystem::remove(input);
+            std::filesystem::remove(file("second-link.htm"));
+            putFile(input, page);
+            if (inPlace)
+                std::filesystem::create_hard_link(input, file("second-link.htm"));
+            const std::string report = file("large.jsonl");
+            std::vector<std::string> arguments{"--report", report};
+            if (!inPlace)
+                arguments.insert(arguments.end(), {"-o", output});
+            arguments.push_back(input);
+            ASSERT_EQ(run(arguments).exitStatus, 0);
+            EXPECT_TRUE(fileBytes(output) == expected);
+            const std::vector<nlohmann::json> lines = reportLines(fileBytes(report));
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0]["encoding"], c.encoding);
+            EXPECT_EQ(lines[0]["encoding_rule"], c.rule);
+            EXPECT_EQ(lines[0]["lines_before"], kLines + 1);
+            EXPECT_EQ(lines[0]["lines_after"], kLines + 1);
+            EXPECT_EQ(lines[0]["bytes_before"], page.size());
+            EXPECT_EQ(lines[0]["bytes_after"], expected.size());
+        }
+    }
+}
+
 TEST_F(ExecutableTest, theReportHasALineForEachFileAndASummary)
 {
     const std::string strange = file("\xFF\xFE name.htm");

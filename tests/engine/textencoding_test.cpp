@@ -1,3 +1,4 @@
+#include "engine/tableencoding.h"
 #include "engine/textencoding.h"
 #include "tests/support/encodingcases.h"
 
@@ -168,5 +169,31 @@ TEST(TextEncoding, ALargeTextCheckedInPiecesAgreesWhereverACutFalls)
                 ASSERT_EQ(isValidUtf8(bytes), validSequenceBySequence(bytes));
             }
         }
+    }
+}
+
+TEST(TextEncoding, TheOptionsChangeWithTheEncodingOnlyForATableTextBeyondAscii)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<ReplacementRow> rows;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"no table", {}, false},
+        {"an empty row", {ReplacementRow{}}, false},
+        {"ASCII rows", {{"x", "Quorvel", "Q"}, {"", "<B>", "<b>"}}, false},
+        {"a Cyrillic find text", {{"x", "a", "b"}, {"x", "\xCF\xF0\xE8", "b"}}, true},
+        {"a Cyrillic replacement", {{"x", "a", "\xFF"}}, true},
+        {"a Cyrillic mark alone", {{"\xCF", "a", "b"}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        options.rows = c.rows;
+        EXPECT_EQ(encodingChangesOptions(options), c.changes);
+        EXPECT_EQ(encodingChangesOptions(options),
+                  optionsForEncoding(options, TextEncoding::Utf8) != options);
     }
 }

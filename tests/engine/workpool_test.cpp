@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +213,61 @@ TEST(WorkPool, WorkInPiecesDoesEachPieceOnceWhateverThePool)
         }
     }
     EXPECT_EQ(none.startedCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkPool, BackgroundWorkIsDoneOnceByAThreadOrByItsOwner)
+{
+    // With a thread free, the thread does it while the owner waits for nothing of its own.
+    WorkPool one(1);
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<int> done{0};
+    std::thread::id by;
+    std::mutex mutex;
+    std::condition_variable started;
+    bool running = false;
+    {
+        engine::BackgroundWork work(
+            [&] {
+                by = std::this_thread::get_id();
+                const std::lock_guard lock(mutex);
+                running = true;
+                started.notify_all();
+                done.fetch_add(1);
+            },
+            one);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(started.wait_for(lock, std::chrono::seconds(10), [&] { return running; }));
+        lock.unlock();
+        work.wait();
+        work.wait();
+    }
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_NE(by, owner);
+
+    // With no thread, the owner does it when it waits, or when the work goes.
+    WorkPool none(0);
+    {
+        engine::BackgroundWork work([&] { done.fetch_add(1); }, none);
+        EXPECT_EQ(done.load(), 1);
+        work.wait();
+        EXPECT_EQ(done.load(), 2);
+    }
+    {
+        const engine::BackgroundWork work([&] { done.fetch_add(1); }, none);
+    }
+    EXPECT_EQ(done.load(), 3);
+}
+
+TEST(WorkPool, BackgroundWorkHandsItsFailureToTheOwner)
+{
+    WorkPool none(0);
+    engine::BackgroundWork work([] { throw std::runtime_error("refused"); }, none);
+    EXPECT_THROW(work.wait(), std::runtime_error);
+    EXPECT_NO_THROW(work.wait()); // handed over once
 }
 
 } // namespace
