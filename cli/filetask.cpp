@@ -314,12 +314,12 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
     const engine::Options &taskOptions = task.options ? *task.options : options;
     try {
         int fault = 0;
+        // A file found by a walk is read, as it is rewritten, through its folder's descriptor.
         const std::string inputPath = inputPathOf(task, prepared, fault);
-        const std::string &readPath = inputPath;
         bool putBack = false;
         if (!task.readsStandardInput() && !inputPath.empty()) {
             // A lock that cannot be had for another reason leaves the read to say what is wrong.
-            if (files::lockFile(readPath, waitForLock, prepared.lock,
+            if (files::lockFile(inputPath, waitForLock, prepared.lock,
                                 task.inputStatus ? &*task.inputStatus : nullptr) == EWOULDBLOCK) {
                 prepared.busy = true;
                 return prepared;
@@ -329,7 +329,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
             const bool ruledOut =
                 task.folderListing && prepared.folder &&
                 task.folderListing->rulesOutLeftovers(prepared.folder->descriptor());
-            std::string message = putBackInterruptedRewrite(task, readPath, otherNames,
+            std::string message = putBackInterruptedRewrite(task, inputPath, otherNames,
                                                             prepared.lock, ruledOut, putBack);
             if (!message.empty()) {
                 prepared.outcome = failure(std::move(message));
@@ -353,7 +353,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
             bytes =
                 files::readFileBytes(prepared.lock.descriptor(), readStatus, task.input, &fault);
         else if (!inputPath.empty())
-            bytes = readInput(task, readPath, streams.input, fault);
+            bytes = readInput(task, inputPath, streams.input, fault);
         if (!bytes) {
             prepared.outcome =
                 failure(task.readsStandardInput()
