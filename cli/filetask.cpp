@@ -302,7 +302,7 @@ std::optional<std::string> readWholeStream(std::istream &in)
 
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams, bool waitForLock,
-                         const std::vector<std::string> &otherNames)
+                         const std::vector<std::string> &otherNames, bool keepInput)
 {
     if (task.copies)
         return prepareCopy(task);
@@ -418,6 +418,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         outcome.diff = std::move(output.diff);
         outcome.hazards = std::move(output.lengths.hazards);
         outcome.record = std::move(output.lengths.record);
+        if (keepInput)
+            prepared.input = std::move(bytes);
     } catch (const std::bad_alloc &) {
         prepared.save.reset();
         prepared.outcome = failure("Not enough memory for " + task.input);
@@ -454,7 +456,10 @@ FileOutcome commitAlone(PreparedFile &prepared)
 FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams)
 {
-    PreparedFile prepared = prepareFile(task, options, streams);
+    PreparedFile prepared = prepareFile(task, options, streams, true, {}, true);
+    // The input goes on the pool while its result is flushed and put in place: unmapping a
+    // large file's pages stops every processor that ran the program's threads a moment.
+    const engine::BackgroundWork dropInput([&prepared] { prepared.input.reset(); });
     return commitAlone(prepared);
 }
 

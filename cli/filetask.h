@@ -6,6 +6,7 @@
 #include "engine/runrecord.h"
 #include "engine/textencoding.h"
 #include "files/atomicfile.h"
+#include "files/filebytes.h"
 #include "files/filelock.h"
 #include "files/folderhandle.h"
 #include "files/folderlisting.h"
@@ -156,6 +157,9 @@ struct PreparedFile
     /// Folders above it to flush besides its own, for the folders made for it (with
     /// FileTask::createsFolders): every folder above the file's.
     std::vector<std::string> newEntriesIn;
+    /// With prepareFile's `keepInput`, the input's bytes, for the caller to drop while it
+    /// commits the save.
+    std::optional<files::FileBytes> input;
 };
 
 /// processFile up to its last step: the result is written beside its file, but is neither
@@ -163,10 +167,10 @@ struct PreparedFile
 /// Unless `waitForLock`, a task whose input another run has locked is not started (busy): a
 /// batch holding many locks never waits for one, so two batches never wait for each other.
 /// `otherNames` are further names of the input (hard links given too): a backup left beside
-/// any of them is put back as well.
+/// any of them is put back as well. With `keepInput`, the input's bytes stay in `input`.
 PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
                          StandardStreams streams, bool waitForLock = true,
-                         const std::vector<std::string> &otherNames = {});
+                         const std::vector<std::string> &otherNames = {}, bool keepInput = false);
 
 /// Where the task's input is read and rewritten in place: for a file found by a walk, through
 /// its folder's descriptor (FileTask::walkedRoot), which `prepared` then holds until its save
