@@ -334,7 +334,7 @@ TEST(OracleCompare, ScannerAndTagPassesAgreeOnLongLines)
 {
     Generator generate(13);
     for (int round = 0; round < 6000; ++round) {
-        // Now and then more of the passes' texts than a walk keeps track of at once.
+        // Now and then a line of many of the passes' texts.
         const std::string input = generate.longLine(round % 50 == 0 ? 1000 : 120);
         const Options options = generate.options();
         ScanState fastState = generate.state();

@@ -203,3 +203,30 @@ TEST(FindFolded, FindsFirstOccurrenceIgnoringAsciiCase)
     const std::string find = std::string(1000, 'a') + "b";
     EXPECT_EQ(findFolded(line, find), line.size() - find.size());
 }
+
+TEST(TagPassWalk, ALineWithMoreTextsThanAWalkKeepsTrackOf)
+{
+    // 300,000 texts on one line, more than one walk notes before it rewrites the line: the
+    // rest are found while it rewrites. Without a table every pass goes in one walk, with one
+    // the passes before and after it in a walk each.
+    const std::size_t groups = 100'000;
+    std::string input, expected;
+    for (std::size_t i = 0; i < groups; ++i) {
+        input += "x</P>y<EM>z&nbsp;";
+        expected += "xy<i>z ";
+    }
+    for (const bool table : {false, true}) {
+        std::vector<ReplacementRow> rows{kNoRow};
+        if (table)
+            rows.push_back({"x", "q", "w"});
+        std::string line = input;
+        testsupport::applyTagPasses(line,
+                                    optionsWith({Switch::Pe, Switch::EMtoI, Switch::NBSP}, rows));
+        EXPECT_EQ(line.size(), expected.size()) << table;
+        EXPECT_TRUE(line == expected) << table;
+    }
+    // A deletion joined to an opening before it: the passes run one after another.
+    std::string joined = "<e" + std::string("</p>") + "m>x";
+    testsupport::applyTagPasses(joined, optionsWith({Switch::Pe, Switch::EMtoI}, {kNoRow}));
+    EXPECT_EQ(joined, "<em>x");
+}
