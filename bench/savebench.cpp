@@ -3,10 +3,14 @@
 //     O_TMPFILE file linked in with linkat, with 1 to all processors creating at once, and the
 //     latter with no more than four of them in the steps that create or link a file;
 //  2. how a wave of saves is made durable: one syncfs for the wave, or fdatasync of each file
-//     on 16 threads, each while another process keeps writing to the same disk.
+//     on 16 threads, each while another process keeps writing to the same disk;
+//  3. what a large file's durable save costs beside dd conv=fdatasync, which truncates the old
+//     file and writes it in place (a crash part way loses both): the save's way and its
+//     variants, each replacing the same file, round after round.
 // A benchmark, not a test: it prints figures and is not run by ctest.
 //
-//   save_bench [--files N] [--rounds N] [FOLDER]     (FOLDER: where to write, default /tmp)
+//   save_bench [--files N] [--rounds N] [--large] [FOLDER]   (FOLDER: where, default /tmp;
+//                                                            --large: the third part alone)
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -210,6 +214,101 @@ void syncFileSystem(std::vector<int> &, int folderFd)
     check(syncfs(folderFd) == 0, "syncfs");
 }
 
+double median(std::vector<double> values);
+
+constexpr std::size_t kLargeFileBytes = 24 << 20;
+constexpr std::size_t kWriteBytes = 1 << 20;
+
+void writeInPieces(int fd, const std::string &bytes, std::size_t piece)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        writeAll(fd, bytes.substr(at, std::min(piece, bytes.size() - at)));
+}
+
+void syncFolderOf(const fs::path &file)
+{
+    const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(fd >= 0 && fsync(fd) == 0, "fsync folder");
+    ::close(fd);
+}
+
+// dd conv=fdatasync: the old file truncated and written in place, then flushed.
+void replaceInPlace(const fs::path &target, const std::string &bytes)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    check(fd >= 0, "open");
+    writeInPieces(fd, bytes, kWriteBytes);
+    check(fdatasync(fd) == 0 && ::close(fd) == 0, "fdatasync");
+}
+
+struct LargeSave
+{
+    bool unnamed = true;   // O_TMPFILE and linkat, or a named temporary file
+    bool fullSync = false; // fsync rather than fdatasync
+    bool oneWrite = false; // the whole content in one write rather than a megabyte a time
+    bool reserve = false;  // fallocate before the writes
+};
+
+// A new file beside the target, flushed, put over it by a rename, the folder flushed.
+void replaceBySave(const fs::path &target, const std::string &bytes, const LargeSave &how)
+{
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".new");
+    int fd = -1;
+    if (how.unnamed)
+        fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    else
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    check(fd >= 0, "open");
+    if (how.reserve)
+        check(fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) == 0, "fallocate");
+    writeInPieces(fd, bytes, how.oneWrite ? bytes.size() : kWriteBytes);
+    check(fchmod(fd, 0644) == 0, "fchmod");
+    check((how.fullSync ? fsync(fd) : fdatasync(fd)) == 0, "flush");
+    if (how.unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        check(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0,
+              "linkat");
+    }
+    check(::close(fd) == 0, "close");
+    check(::rename(temporary.c_str(), target.c_str()) == 0, "rename");
+    syncFolderOf(target);
+}
+
+// Each way of replacing one large file, in turn round after round, the file there before each.
+void largeFile(const fs::path &root, int rounds)
+{
+    const fs::path target = root / "large.htm";
+    std::string bytes(kLargeFileBytes, 'z');
+    for (std::size_t i = 79; i < bytes.size(); i += 80)
+        bytes[i] = '\n';
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"in place, truncated (dd conv=fdatasync)", [&] { replaceInPlace(target, bytes); }},
+        {"O_TMPFILE + linkat + rename (the save)", [&] { replaceBySave(target, bytes, {}); }},
+        {"named temporary file + rename",
+         [&] { replaceBySave(target, bytes, {.unnamed = false}); }},
+        {"the save with fsync for fdatasync",
+         [&] { replaceBySave(target, bytes, {.fullSync = true}); }},
+        {"the save in one write", [&] { replaceBySave(target, bytes, {.oneWrite = true}); }},
+        {"the save, its space reserved first",
+         [&] { replaceBySave(target, bytes, {.reserve = true}); }},
+    };
+    replaceInPlace(target, bytes);
+    std::vector<std::vector<double>> seconds(ways.size());
+    for (int round = -1; round < rounds; ++round) {
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            const auto start = Clock::now();
+            ways[i].second();
+            if (round >= 0)
+                seconds[i].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    }
+    std::printf("\nA file of %zu MB replaced, each way in turn, median of %d:\n",
+                kLargeFileBytes >> 20, rounds);
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        std::printf("  %-44s %8.1f ms\n", ways[i].first, median(seconds[i]) * 1e3);
+    fs::remove(target);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -222,6 +321,7 @@ int main(int argc, char *argv[])
 {
     std::size_t files = 20000;
     int rounds = 5;
+    bool largeOnly = false;
     fs::path root = fs::temp_directory_path();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -229,6 +329,8 @@ int main(int argc, char *argv[])
             files = static_cast<std::size_t>(std::atol(argv[++i]));
         else if (argument == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--large")
+            largeOnly = true;
         else
             root = argument;
     }
@@ -236,6 +338,11 @@ int main(int argc, char *argv[])
     root /= "save-bench-" + std::to_string(getpid());
     try {
         fs::create_directories(root);
+        if (largeOnly) {
+            largeFile(root, rounds);
+            fs::remove_all(root);
+            return 0;
+        }
         const unsigned all = std::max(1u, std::thread::hardware_concurrency());
         std::printf("%zu files of %zu bytes created in one folder under %s, median of %d:\n", files,
                     kFileBytes, root.c_str(), rounds);
@@ -273,6 +380,7 @@ int main(int argc, char *argv[])
                     kSyncThreads, median(each) * 1e3);
         std::printf("  one syncfs                                         %8.1f ms\n",
                     median(whole) * 1e3);
+        largeFile(root, rounds);
         fs::remove_all(root);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "save_bench: %s\n", error.what());
