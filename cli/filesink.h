@@ -33,6 +33,9 @@ public:
 
     bool commit() { return m_save.commit(); }
 
+    /// The output will hold about `bytes` (PendingSave::expectBytes).
+    void expectBytes(std::uint64_t bytes) { m_save.expectBytes(bytes); }
+
     /// The save, for committing it later or together with others; the sink is done.
     files::PendingSave takeSave() { return std::move(m_save); }
 

@@ -149,6 +149,8 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
             reading->wait();
         bytes.detach();
     }
+    // Most runs make a page smaller, few much smaller: room for as much as it was.
+    fileSink.expectBytes(bytes.view().size());
     ChangeDetectingSink compared(bytes.view(), fileSink);
     if (lfBreaks) {
         LfSink lf(compared);

@@ -153,6 +153,12 @@ bool PendingSave::finish()
     return true;
 }
 
+void PendingSave::expectBytes(std::uint64_t bytes)
+{
+    if (!m_done && !m_finished)
+        m_strategy->expectBytes(bytes);
+}
+
 void PendingSave::keepStatus(mode_t mode, const timespec &modified)
 {
     if (m_strategy)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,11 @@ public:
 
     /// Appends `piece` to the new content. Nothing is flushed. False when it fails.
     bool write(std::string_view piece);
+
+    /// Before the first write: the new content will hold about `bytes`. A large file's room is
+    /// then reserved on disk at once, rather than found piece by piece as the content is
+    /// handed to the disk; what is left past the content's end is given back when it ends.
+    void expectBytes(std::uint64_t bytes);
 
     /// For a rewrite in place: gives the flushed backup of the old content its lasting name
     /// beside the file, and flushes the folder unless `flushFolder` is off (the caller then

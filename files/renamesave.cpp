@@ -12,6 +12,7 @@
 #include "temporaryfiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -32,6 +33,10 @@ const mode_t kUmaskAtStart = [] {
 }();
 
 constexpr off_t kWritebackBytes = 4 << 20;
+
+// From this size on the room for the content is reserved ahead (expectBytes): one call finds
+// the space that the writeback would otherwise find a few megabytes at a time.
+constexpr std::uint64_t kReservedFromBytes = 1 << 20;
 
 class RenameSave : public PendingSave::Strategy
 {
@@ -64,10 +69,23 @@ public:
         return 0;
     }
 
+    // Room kept past the end, when the content is shorter, is given back in finish(). A file
+    // system that cannot reserve room finds it as the content comes.
+    void expectBytes(std::uint64_t bytes) override
+    {
+        if (m_written != 0 || bytes < kReservedFromBytes)
+            return;
+        if (fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0 ||
+            errno == ENOSPC)
+            m_reserved = static_cast<off_t>(bytes);
+    }
+
     // After the content, because a write by a process without CAP_FSETID clears the set-user-ID
     // and set-group-ID bits, and a file's capabilities.
     int finish() override
     {
+        if (m_reserved > m_written && ftruncate(m_fd, m_written) != 0)
+            return errno;
         if (fchmod(m_fd, m_mode) != 0)
             return errno;
         if (const int fault = giveBackAfterWrite(m_fd, m_keptAfterWrite))
@@ -141,6 +159,7 @@ private:
     ExtendedAttributes m_keptAfterWrite;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
+    off_t m_reserved = 0;   // bytes of room reserved ahead (expectBytes)
     bool m_replaces;        // a file was there when the save started
     ino_t m_replacedInode;  // and its inode
     struct stat m_replaced; // and its status

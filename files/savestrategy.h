@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ class PendingSave::Strategy
 public:
     virtual ~Strategy() = default;
     virtual int write(std::string_view piece) = 0;
+    virtual void expectBytes(std::uint64_t /*bytes*/) {}
     virtual int secureBackup(bool /*flushFolder*/) { return 0; }
     virtual int finish() = 0;
     virtual int syncData() = 0;

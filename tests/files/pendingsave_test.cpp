@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
 
 using namespace files;
@@ -76,6 +77,45 @@ TEST(PendingSave, streamsPiecesAndKeepsPermissions)
     };
     ASSERT_EQ(stat(dir.file("page.htm").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(PendingSave, roomReservedForALargeFileKeepsNothingPastItsEnd)
+{
+    // More room expected than written, less, and a write past the size limit after a
+    // reservation beyond it: the content is exact, the file holds no room past its end, and a
+    // refused write leaves the old file whole.
+    ScratchFolder dir;
+    const std::string page = dir.file("page.htm");
+    constexpr std::size_t kMegabyte = 1 << 20;
+    for (const std::size_t expected : {8 * kMegabyte, kMegabyte}) {
+        SCOPED_TRACE(expected);
+        putFile(page, "old");
+        PendingSave save(page);
+        save.expectBytes(expected);
+        const std::string content(2 * kMegabyte + 123, 'x');
+        for (std::size_t at = 0; at < content.size(); at += 100'000)
+            ASSERT_TRUE(save.write(std::string_view(content).substr(at, 100'000)));
+        ASSERT_TRUE(save.commit());
+        EXPECT_TRUE(fileBytes(page) == content);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(page.c_str(), &info), 0);
+        // A block or so past the end at most, as any file of that length may hold.
+        EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, content.size() + 64 * 1024);
+    }
+    putFile(page, "old");
+    {
+        const testsupport::RefusedFileWrites limit(kMegabyte);
+        PendingSave save(page);
+        save.expectBytes(4 * kMegabyte);
+        EXPECT_TRUE(save.write(std::string(kMegabyte / 2, 'y')));
+        EXPECT_FALSE(save.write(std::string(kMegabyte, 'y')));
+        EXPECT_FALSE(save.commit());
+        EXPECT_EQ(save.fault(), EFBIG);
+    }
+    EXPECT_EQ(fileBytes(page), "old");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
 }
 
 TEST(PendingSave, aFailedWriteAbortsAndReportsTheSystemsReason)
