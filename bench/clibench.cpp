@@ -499,12 +499,13 @@ void windowRun(const Setup &setup, const testsupport::ScratchFolder &folder)
                                   std::to_string(std::min(setup.rounds, 3))},
                                  false, report);
         int size = 0;
-        double seconds = 0, limit = 0, set = 0, run = 0;
-        if (std::sscanf(bench::readOrThrow(report).c_str(), "F9 %d %lf %lf %lf %lf", &size,
-                        &seconds, &limit, &set, &run) != 5)
+        double seconds = 0, limit = 0, set = 0, run = 0, bareSet = 0;
+        if (std::sscanf(bench::readOrThrow(report).c_str(), "F9 %d %lf %lf %lf %lf %lf", &size,
+                        &seconds, &limit, &set, &run, &bareSet) != 6)
             throw std::runtime_error("window_bench gave no F9 figures");
-        std::printf("  %d MB: F9 %.2f s; limit %.2f s (setPlainText %.2f s + run %.2f s)\n",
-                    megabytes, seconds, limit, set, run);
+        std::printf("  %d MB: F9 %.2f s; limit %.2f s (setPlainText %.2f s + run %.2f s); "
+                    "in a bare widget setPlainText %.2f s, F9 %.2fx it plus the run\n",
+                    megabytes, seconds, limit, set, run, bareSet, seconds / (bareSet + run));
         if (megabytes == 10)
             judge("window, F9 on 10 MB: <= 1.2x its limit", seconds / limit, 1.2, "x", false);
         else

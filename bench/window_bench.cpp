@@ -146,10 +146,10 @@ void BM_WindowFindAbsent(benchmark::State &state)
 }
 
 // F9 on a page of `megabytes` in working-copy mode beside the editor's own limit: the run of
-// the same bytes in memory plus the widget's own setPlainText of its result, in a bare widget
-// as large as the window's editor and with its font (the window's editor would add its own
-// check of text the user puts in). Medians of `rounds`; prints
-// "F9 <MB> <seconds> <limit seconds> <setPlainText seconds> <run seconds>".
+// the same bytes in memory plus setPlainText of its result in the window's editor, which adds
+// its own check of text the user puts in; beside it the same setPlainText in a bare widget as
+// large as the editor and with its font. Medians of `rounds`; prints "F9 <MB> <seconds>
+// <limit seconds> <setPlainText seconds> <run seconds> <bare widget's setPlainText seconds>".
 void printRunBesideItsLimit(int megabytes, int rounds)
 {
     using Clock = std::chrono::steady_clock;
@@ -171,7 +171,7 @@ void printRunBesideItsLimit(int megabytes, int rounds)
     bare.show();
     const QString text = page(static_cast<std::size_t>(megabytes) << 20);
     const QByteArray bytes = text.toUtf8();
-    std::vector<double> runs, sets, engineRuns;
+    std::vector<double> runs, sets, bareSets, engineRuns;
     for (int round = 0; round < rounds; ++round) {
         memo->setPlainText(text);
         QApplication::processEvents();
@@ -179,19 +179,26 @@ void printRunBesideItsLimit(int megabytes, int rounds)
         go->trigger();
         runs.push_back(since(start));
         const QString result = memo->toPlainText();
+        memo->clear();
+        QApplication::processEvents();
+        start = Clock::now();
+        memo->setPlainText(result);
+        sets.push_back(since(start));
         bare.clear();
         QApplication::processEvents();
         start = Clock::now();
         bare.setPlainText(result);
-        sets.push_back(since(start));
+        bareSets.push_back(since(start));
+        bare.clear();
         engine::StringSink sink;
         start = Clock::now();
         engine::flatOptimizationRun(std::string_view(bytes.constData(), bytes.size()),
                                     bench.options, sink);
         engineRuns.push_back(since(start));
     }
-    std::printf("F9 %d %.3f %.3f %.3f %.3f\n", megabytes, median(runs),
-                median(sets) + median(engineRuns), median(sets), median(engineRuns));
+    std::printf("F9 %d %.3f %.3f %.3f %.3f %.3f\n", megabytes, median(runs),
+                median(sets) + median(engineRuns), median(sets), median(engineRuns),
+                median(bareSets));
 }
 
 // "Изменения..." after F9 on a page of `megabytes`: from the command to the view drawn on the
