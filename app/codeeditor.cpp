@@ -34,8 +34,13 @@ CodeEditor::CodeEditor(QWidget *parent)
 
 int CodeEditor::lineNumberAreaWidth() const
 {
+    return gutterWidthFor(blockCount());
+}
+
+int CodeEditor::gutterWidthFor(int lines) const
+{
     int digits = 1;
-    for (int count = std::max(1, blockCount()); count >= 10; count /= 10)
+    for (int count = std::max(1, lines); count >= 10; count /= 10)
         ++digits;
     // Room for at least three digits, so the text does not jump for the first hundred lines.
     const int shown = std::max(digits, 3);
@@ -43,9 +48,18 @@ int CodeEditor::lineNumberAreaWidth() const
     return 2 * margin + fontMetrics().horizontalAdvance(u'9') * shown;
 }
 
+void CodeEditor::sizeGutterFor(int lines)
+{
+    setGutterWidth(gutterWidthFor(lines));
+}
+
 void CodeEditor::updateGutterWidth()
 {
-    const int width = lineNumberAreaWidth();
+    setGutterWidth(lineNumberAreaWidth());
+}
+
+void CodeEditor::setGutterWidth(int width)
+{
     if (width == m_gutterWidth)
         return;
     m_gutterWidth = width;

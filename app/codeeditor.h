@@ -17,6 +17,11 @@ public:
     /// The gutter's width in pixels for the current line count and font.
     int lineNumberAreaWidth() const;
 
+    /// Sizes the gutter for a text of `lines` lines about to be put in. Called while the
+    /// editor is empty, it spares the text's whole layout that a change of the gutter's width,
+    /// and so of the text's, brings once the lines are in.
+    void sizeGutterFor(int lines);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -24,7 +29,9 @@ protected:
 private:
     class LineNumberArea;
 
+    int gutterWidthFor(int lines) const;
     void updateGutterWidth();
+    void setGutterWidth(int width);
     void placeGutter();
     void updateGutter(const QRect &rect, int dy);
     void paintGutter(QPaintEvent *event);

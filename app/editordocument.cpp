@@ -157,19 +157,20 @@ void EditorDocument::setBlocks(std::vector<std::string> blocks)
         const std::string_view bytes = i == 0 ? takeByteOrderMark(blocks[i]) : blocks[i];
         text += platform::decodeText(m_encoding, bytes);
     }
-    setText(text);
+    setText(text, static_cast<int>(std::max<std::size_t>(blocks.size(), 1)));
 }
 
-void EditorDocument::setText(const QString &text)
+void EditorDocument::setText(const QString &text, int blocks)
 {
     ProgramEdit edit(*this);
     closeGroup();
+    QTextDocument &document = textDocument();
+    document.clear();
     if (m_replaceListener)
-        m_replaceListener(text.size());
+        m_replaceListener(text.size(), blocks);
     // The text document's own replacement, as the editor's setPlainText makes it, without
     // the editor's second pass over every character to reset a format that plain text never
     // changes: on a long page that pass costs a sixth of the whole.
-    QTextDocument &document = textDocument();
     document.setPlainText(text);
     document.setModified(false);
     m_editor.setTextCursor(QTextCursor(&document));

@@ -46,9 +46,10 @@ public:
         m_encodingListener = std::move(listener);
     }
 
-    /// Called with the new text's length in characters just before the whole text is replaced
-    /// (a load, setBlocks, replaceAll).
-    void setReplaceListener(std::function<void(qsizetype characters)> listener)
+    /// Called whenever the whole text is replaced (a load, setBlocks, replaceAll), once the
+    /// old text has gone and just before the new one is put in, with the new text's length in
+    /// characters and its number of blocks.
+    void setReplaceListener(std::function<void(qsizetype characters, int blocks)> listener)
     {
         m_replaceListener = std::move(listener);
     }
@@ -126,7 +127,7 @@ private:
     template <typename Edit> void editLine(int index, Edit &&edit);
     std::uint64_t lineLength(const QTextBlock &block) const;
     void forgetLengths(int from, int to);
-    void setText(const QString &text);
+    void setText(const QString &text, int blocks);
     void beginProgramEdit();
     void endProgramEdit();
     void openGroup();
@@ -140,7 +141,7 @@ private:
     engine::TextEncoding m_encoding = engine::TextEncoding::Windows1251;
     bool m_byteOrderMark = false;
     std::function<void(engine::TextEncoding)> m_encodingListener;
-    std::function<void(qsizetype)> m_replaceListener;
+    std::function<void(qsizetype, int)> m_replaceListener;
     int m_programEditDepth = 0;
     int m_editGroupDepth = 0;
     QTextCursor m_groupCursor;

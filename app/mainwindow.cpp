@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "about/aboutdialog.h"
+#include "codeeditor.h"
 #include "engine/optimizationrun.h"
 #include "engine/tableencoding.h"
 #include "engine/textlimit.h"
@@ -278,15 +279,16 @@ void MainWindow::storePlacement()
 }
 
 // The page's markup is coloured unless the page is too large; a page loaded, or replaced by a
-// run, decides anew.
+// run, decides anew. The line numbers take their width for it while the editor is empty.
 void MainWindow::colourMarkup()
 {
     m_highlighter = new HtmlHighlighter(*m_ui.Memo);
     m_highlighter->setColourCondition([this] { return m_longOperations == 0; });
-    m_document.setReplaceListener([this](qsizetype characters) {
+    m_document.setReplaceListener([this](qsizetype characters, int lines) {
         const bool coloured = characters <= kColouredPageLimit;
         m_highlighter->setEnabled(coloured);
         m_ui.labColours->setVisible(!coloured);
+        m_ui.Memo->sizeGutterFor(lines);
     });
 }
 

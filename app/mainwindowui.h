@@ -17,6 +17,7 @@ class ClickLabel;
 
 namespace app {
 
+class CodeEditor;
 class FindBar;
 class GoToLineBar;
 
@@ -75,7 +76,7 @@ struct MainWindowUi
     QAction *menuHelp;
     QAction *menuAbout;
 
-    QPlainTextEdit *Memo;
+    CodeEditor *Memo;
     QMenu *PopupMenu;
     QAction *popUpUndo;
     QAction *popUpCut;

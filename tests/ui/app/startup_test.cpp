@@ -372,6 +372,15 @@ TEST_F(MainWindowTest, TheEditorNumbersItsLinesInAGutterAtItsLeft)
     const int wide = gutter->width();
     EXPECT_GT(wide, narrow);
     EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
+    // A run that leaves fewer digits' worth of lines narrows it again.
+    options.set(engine::Switch::ES, true);
+    setEditorBytes(std::string(11900, '\n') + lines.substr(0, 600));
+    EXPECT_EQ(gutter->width(), wide);
+    trigger("menuGo");
+    ASSERT_EQ(memo()->blockCount(), 101);
+    EXPECT_EQ(gutter->width(), narrow);
+    EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
+    setEditorBytes(lines);
     memo()->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 20));
     EXPECT_GT(gutter->width(), wide);
     EXPECT_EQ(memo()->viewport()->geometry().left(), gutter->geometry().right() + 1);
