@@ -42,7 +42,8 @@ void ChangeDetectingSink::passOn()
 void ChangeDetectingSink::pass(std::string_view bytes)
 {
     m_target.write(bytes);
-    m_lines.add(bytes);
+    if (m_countsLines)
+        m_lines.add(bytes);
 }
 
 } // namespace cli

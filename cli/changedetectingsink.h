@@ -12,13 +12,15 @@ namespace cli {
 
 /// A run's output compared, as it comes, with the bytes it would replace: while it is the same
 /// as their beginning nothing reaches `target`; at the first byte that differs, the bytes in
-/// common and everything after go to `target`, and the lines passed on are counted. Call
-/// finish() at the end.
+/// common and everything after go to `target`, and the lines passed on are counted (unless
+/// asked not to). Call finish() at the end.
 class ChangeDetectingSink final : public engine::OutputSink
 {
 public:
-    ChangeDetectingSink(std::string_view original, engine::OutputSink &target)
-        : m_original(original), m_target(target)
+    /// Counts the lines passed on only with `countsLines`.
+    ChangeDetectingSink(std::string_view original, engine::OutputSink &target,
+                        bool countsLines = true)
+        : m_original(original), m_target(target), m_countsLines(countsLines)
     {}
 
     void write(std::string_view bytes) override;
@@ -41,6 +43,7 @@ private:
 
     const std::string_view m_original;
     engine::OutputSink &m_target;
+    const bool m_countsLines;
     std::uint64_t m_size = 0;
     LineTally m_lines;
     bool m_passedOn = false;

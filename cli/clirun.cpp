@@ -157,8 +157,10 @@ int optimize(const CommandLine &commandLine, std::istream &in, std::ostream &out
     }
     const bool colored = commandLine.color == ColorChoice::Always ||
                          (commandLine.color == ColorChoice::Auto && terminals.output);
-    for (FileTask &task : tasks)
+    for (FileTask &task : tasks) {
         task.coloredDiff = colored;
+        task.countsLines = commandLine.reportPath.has_value();
+    }
 
     if (!commandLine.settingsPath && commandLine.configSearch)
         chooseSiteSettings(tasks, options, commandLine.overrides);

@@ -110,7 +110,7 @@ std::string runInMemory(const FileTask &task, std::string_view input,
         writeLfBreaks(text);
     output.changed = text != input;
     output.bytes = text.size();
-    output.lines = lineCount(text);
+    output.lines = task.countsLines ? lineCount(text) : 0;
     if (task.review) {
         if (task.wantsDiff && output.changed)
             output.diff = unifiedDiff(input, text, task.input, task.coloredDiff);
@@ -151,7 +151,7 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
     }
     // Most runs make a page smaller, few much smaller: room for as much as it was.
     fileSink.expectBytes(bytes.view().size());
-    ChangeDetectingSink compared(bytes.view(), fileSink);
+    ChangeDetectingSink compared(bytes.view(), fileSink, task.countsLines);
     if (lfBreaks) {
         LfSink lf(compared);
         output.lengths = engine::flatOptimizationRun(bytes.view(), options, lf);
@@ -373,7 +373,7 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
         std::uint64_t linesBefore = 0;
         const auto survey = [&encoding, &linesBefore, input, &task] {
             encoding = engine::chooseEncodingWithReason(input, task.encoding);
-            linesBefore = lineCount(input);
+            linesBefore = task.countsLines ? lineCount(input) : 0;
         };
         std::optional<engine::BackgroundWork> surveying;
         if (!task.strict && input.size() >= kSurveyedBesideTheRunFrom &&

@@ -74,6 +74,9 @@ struct FileTask
     /// A file on which the run finds any hazard is left as it is, and nothing is written for
     /// it (not with `review`, which writes nothing anyway).
     bool strict = false;
+    /// The outcome counts the lines before and after; without it both stay 0, as nothing
+    /// shows them (only the report does).
+    bool countsLines = true;
 
     bool readsStandardInput() const { return input == "-"; }
 };
