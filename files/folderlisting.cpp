@@ -1,6 +1,8 @@
 #include "folderlisting.h"
 
 #include <ctime>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 namespace files {
 
@@ -10,6 +12,26 @@ namespace {
 constexpr time_t kSettledSeconds = 2;
 
 } // namespace
+
+bool stampsChangesAtOnce(int fd)
+{
+    struct statfs system
+    {
+    };
+    if (fstatfs(fd, &system) != 0)
+        return false;
+    switch (system.f_type) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool mayBeLeftoverName(std::string_view name)
 {
@@ -30,7 +52,7 @@ FolderListing::FolderListing(int fd)
     m_changed = info.st_ctim;
     // A folder changed a moment ago could change again within the same tick of its clock,
     // unseen: such a listing rules nothing out.
-    m_valid = info.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+    m_valid = info.st_ctim.tv_sec + kSettledSeconds < now.tv_sec && stampsChangesAtOnce(fd);
 }
 
 void FolderListing::note(std::string_view name)

@@ -21,9 +21,9 @@ public:
     void note(std::string_view name);
 
     /// True when nothing left by a cut-short save can be beside any file of the open folder
-    /// `fd`: it is the folder listed, unchanged since (its change time is the same, and was
-    /// already past when the listing began, so that a change within the clock's step cannot
-    /// hide), and the listing showed no name like theirs.
+    /// `fd`: it is the folder listed, on a local file system, unchanged since (its change time
+    /// is the same, and was already past when the listing began, so that a change within the
+    /// clock's step cannot hide), and the listing showed no name like theirs.
     bool rulesOutLeftovers(int fd) const;
 
 private:
@@ -33,6 +33,11 @@ private:
     ino_t m_inode = 0;
     timespec m_changed{};
 };
+
+/// True when the open folder `fd` is on a local file system that stamps every change of a
+/// folder's names on the folder at once. Over a network another machine's change may show late,
+/// if at all: a listing there rules nothing out.
+bool stampsChangesAtOnce(int fd);
 
 /// True for a name that a file left by a cut-short save may have: ".NAME.quorvel-INODE.bak" or
 /// ".NAME.quorvel-INODE.new", NAME cut or not.

@@ -71,8 +71,10 @@ TEST_F(FolderListingTest, AFolderJustChangedRulesNothingOut)
 
 TEST_F(FolderListingTest, ASettledFolderRulesOutLeftoversUntilItChanges)
 {
+    if (!files::stampsChangesAtOnce(openSite()))
+        GTEST_SKIP() << "the scratch folder's file system is not one whose listings count";
     letTheFolderSettle();
-    files::FolderListing listing(openSite());
+    files::FolderListing listing(m_fd);
     listing.note("a.htm");
     EXPECT_TRUE(listing.rulesOutLeftovers(m_fd));
 
