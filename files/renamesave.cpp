@@ -11,10 +11,13 @@
 #include "savetarget.h"
 #include "temporaryfiles.h"
 
+#include "engine/workpool.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,8 +65,13 @@ public:
             return fault;
         m_written += static_cast<off_t>(piece.size());
         if (m_written - m_handedToDisk >= kWritebackBytes) {
-            sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk,
-                            SYNC_FILE_RANGE_WRITE);
+            // On the pool: starting the disk's writes takes a while, which the content need
+            // not wait for. The last hand-over ends first, so one is under way at a time.
+            m_handing.reset();
+            m_handing.emplace(
+                [fd = m_fd, from = m_handedToDisk, bytes = m_written - m_handedToDisk] {
+                    sync_file_range(fd, from, bytes, SYNC_FILE_RANGE_WRITE);
+                });
             m_handedToDisk = m_written;
         }
         return 0;
@@ -84,6 +92,7 @@ public:
     // and set-group-ID bits, and a file's capabilities.
     int finish() override
     {
+        m_handing.reset();
         if (m_reserved > m_written && ftruncate(m_fd, m_written) != 0)
             return errno;
         if (fchmod(m_fd, m_mode) != 0)
@@ -122,6 +131,7 @@ public:
 
     void abort() noexcept override
     {
+        m_handing.reset(); // it uses the descriptor
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -159,11 +169,12 @@ private:
     ExtendedAttributes m_keptAfterWrite;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
-    off_t m_reserved = 0;   // bytes of room reserved ahead (expectBytes)
-    bool m_replaces;        // a file was there when the save started
-    ino_t m_replacedInode;  // and its inode
-    struct stat m_replaced; // and its status
-    bool m_linked = false;  // the file without a name now has the target's
+    off_t m_reserved = 0;                            // bytes of room reserved ahead (expectBytes)
+    std::optional<engine::BackgroundWork> m_handing; // the data handed to the disk last
+    bool m_replaces;                                 // a file was there when the save started
+    ino_t m_replacedInode;                           // and its inode
+    struct stat m_replaced;                          // and its status
+    bool m_linked = false;                           // the file without a name now has the target's
 };
 
 } // namespace

@@ -118,6 +118,45 @@ TEST(PendingSave, roomReservedForALargeFileKeepsNothingPastItsEnd)
     EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
 }
 
+TEST(PendingSave, aFileOfManyMegabytesHandedToTheDiskAsItGoesEndsWholeOrNotAtAll)
+{
+    // Handed to the disk a few megabytes at a time while the writes go on: committed, the
+    // content is exact; aborted, or refused part way, the old file is whole and alone.
+    ScratchFolder dir;
+    const std::string page = dir.file("page.htm");
+    std::string content;
+    for (int i = 0; content.size() < 9'000'000; ++i)
+        content += "<p>line " + std::to_string(i) + "</p>\r\n";
+    const auto writeAll = [&](PendingSave &save) {
+        for (std::size_t at = 0; at < content.size(); at += 100'000) {
+            if (!save.write(std::string_view(content).substr(at, 100'000)))
+                return false;
+        }
+        return true;
+    };
+    putFile(page, "old");
+    {
+        PendingSave aborted(page);
+        ASSERT_TRUE(writeAll(aborted));
+        aborted.abort();
+    }
+    EXPECT_EQ(fileBytes(page), "old");
+    {
+        const testsupport::RefusedFileWrites limit(6'000'000);
+        PendingSave refused(page);
+        EXPECT_FALSE(writeAll(refused));
+        EXPECT_FALSE(refused.commit());
+        EXPECT_EQ(refused.fault(), EFBIG);
+    }
+    EXPECT_EQ(fileBytes(page), "old");
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+    PendingSave committed(page);
+    ASSERT_TRUE(writeAll(committed));
+    ASSERT_TRUE(committed.commit());
+    EXPECT_TRUE(fileBytes(page) == content);
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"page.htm"});
+}
+
 TEST(PendingSave, aFailedWriteAbortsAndReportsTheSystemsReason)
 {
     ScratchFolder dir;
