@@ -249,7 +249,7 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
     whole.endState = steps.state();
     whole.lastKept = steps.lastKept();
     whole.hazards = steps.hazards();
-    whole.lastKeptHazardsFrom = steps.lastKeptHazardsFrom();
+    whole.keptLines = steps.keptLines();
 }
 
 std::unique_ptr<FlatForecast::Chunk> FlatForecast::freshChunk()
@@ -277,12 +277,14 @@ void FlatForecast::recycle(std::unique_ptr<Chunk> chunk)
     emptied.whole.syncs.swap(chunk->whole.syncs);
     emptied.whole.starts.swap(chunk->whole.starts);
     emptied.whole.hazards.swap(chunk->whole.hazards);
+    emptied.whole.keptLines.swap(chunk->whole.keptLines);
     emptied.whole.segments.swap(chunk->whole.segments);
     emptied.text.clear();
     emptied.entries.clear();
     emptied.whole.syncs.clear();
     emptied.whole.starts.clear();
     emptied.whole.hazards.clear();
+    emptied.whole.keptLines.clear();
     emptied.whole.segments.clear();
     *chunk = std::move(emptied);
     const std::lock_guard lock(m_mutex);

@@ -53,11 +53,11 @@ public:
         std::vector<SyncPoint> syncs; ///< in order; none when the run takes every line itself
         ScanState endState;           ///< the state after the chunk's last line
         std::int64_t lines = 0;
-        std::uint64_t lengthBefore = 0;      ///< the lines' bytes, each with CR LF
-        std::vector<std::size_t> starts;     ///< of the kept lines in the chunk's text
-        LastKept lastKept;                   ///< where the last kept line stands
-        std::vector<Hazard> hazards;         ///< the lines' hazards, numbered in the chunk
-        std::size_t lastKeptHazardsFrom = 0; ///< where the last kept line's hazards begin
+        std::uint64_t lengthBefore = 0;   ///< the lines' bytes, each with CR LF
+        std::vector<std::size_t> starts;  ///< of the kept lines in the chunk's text
+        LastKept lastKept;                ///< where the last kept line stands
+        std::vector<Hazard> hazards;      ///< the lines' hazards, numbered in the chunk
+        std::vector<KeptLines> keptLines; ///< the lines the kept ones stand on, likewise
         /// What the rules did from the start of each segment to the chunk's end: the first
         /// segment begins with the chunk, and another with each sync point (those a join
         /// dropped included). The run that takes the chunk from a sync point adds one record.

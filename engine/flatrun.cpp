@@ -137,8 +137,8 @@ private:
         }
         const bool keptAny = whole.starts.size() > sync.kept;
         m_steps.skip(sync.lines, whole.lines, whole.endState, keptAny ? &whole.lastKept : nullptr,
-                     std::span<const Hazard>(whole.hazards).subspan(sync.hazards),
-                     keptAny ? whole.lastKeptHazardsFrom - sync.hazards : 0);
+                     std::span<const Hazard>(whole.hazards).subspan(sync.hazards), whole.keptLines,
+                     static_cast<std::int64_t>(sync.kept));
         m_record.add(whole.segments[sync.segment]);
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }

@@ -50,6 +50,14 @@ struct LastKept
     std::int64_t line = 0; ///< the line, counted from 1, whose text it holds
 };
 
+/// Lines kept one after another whose texts stand on lines `first` to `first + count - 1` of
+/// the text (counted from 1).
+struct KeptLines
+{
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+
 /// The steps of an optimization run for each line, in one place, over any LineStore: a blank
 /// line kept or removed (chkES); the rest of a pending tag joined to the line above; the
 /// line's tag passes, inline scan and right trim, with the table held to the room the size
@@ -94,31 +102,36 @@ public:
             mapLine(m_lines);
             store.keepAsRead(source);
             m_lastKept = {tail, tail && source.empty(), m_lines};
-            m_lastKeptHazardsFrom = m_hazards.size();
+            noteKept(m_lines);
         }
     }
 
     /// Lines `from` + 1 to `to` of a piece of text, counted from 1 in that piece, were worked
     /// out elsewhere as these steps would have, and left `state`; `last` is where the last
     /// line they kept stands (numbered in the piece), null when they kept none. `hazards` are
-    /// theirs, numbered in the piece, those of the last kept line from `lastKeptHazardsFrom`.
-    /// What the rules did to those lines is for the caller to add. No line map is kept across
-    /// them.
+    /// theirs, numbered in the piece; `kept` are the lines the piece's steps kept from its
+    /// start (keptLines()), of which those past the first `keptBefore` are the lines'. What the
+    /// rules did to those lines is for the caller to add. No line map is kept across them.
     void skip(std::int64_t from, std::int64_t to, const ScanState &state, const LastKept *last,
-              std::span<const Hazard> hazards = {}, std::size_t lastKeptHazardsFrom = 0)
+              std::span<const Hazard> hazards = {}, std::span<const KeptLines> kept = {},
+              std::int64_t keptBefore = 0)
     {
         const std::int64_t pieceStart = m_lines - from; // this text's line before the piece's
         m_lines += to - from;
         m_state = state;
-        const std::size_t hazardsBefore = m_hazards.size();
         for (Hazard hazard : hazards) {
             hazard.line += static_cast<std::size_t>(pieceStart);
             m_hazards.push_back(hazard);
         }
+        for (KeptLines lines : kept) {
+            const std::int64_t before = std::min(keptBefore, lines.count);
+            keptBefore -= before;
+            for (std::int64_t i = before; i < lines.count; ++i)
+                noteKept(pieceStart + lines.first + i);
+        }
         if (last) {
             m_lastKept = *last;
             m_lastKept.line += pieceStart;
-            m_lastKeptHazardsFrom = hazardsBefore + lastKeptHazardsFrom;
         }
     }
 
@@ -129,8 +142,8 @@ public:
     const LastKept &lastKept() const { return m_lastKept; }
     /// The hazards found so far, in the order of the lines they stand on.
     const std::vector<Hazard> &hazards() const { return m_hazards; }
-    /// Where among them those of the last kept line begin.
-    std::size_t lastKeptHazardsFrom() const { return m_lastKeptHazardsFrom; }
+    /// The lines kept so far, in order: the lines their texts stand on.
+    const std::vector<KeptLines> &keptLines() const { return m_kept; }
     /// Whether a line worked out ahead found hazards, so that it must be worked out in turn
     /// for them to be counted on their line.
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
@@ -151,8 +164,27 @@ private:
     void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
     template <LineStore Store>
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
-                                            std::string *taking, bool tail, std::int64_t textLine,
-                                            std::size_t hazardsFrom);
+                                            std::string *taking, bool tail, std::int64_t textLine);
+    // The line whose text the current one is kept with.
+    void noteKept(std::int64_t line)
+    {
+        if (!m_kept.empty() && m_kept.back().first + m_kept.back().count == line)
+            ++m_kept.back().count;
+        else
+            m_kept.push_back({line, 1});
+    }
+    // The last kept line was taken back to be worked on again: the line its text stands on.
+    // Until the line is kept again, the one kept before it is the last.
+    std::int64_t takeBackKept()
+    {
+        KeptLines &lines = m_kept.back();
+        const std::int64_t line = lines.first + --lines.count;
+        if (lines.count == 0)
+            m_kept.pop_back();
+        m_lastKept = {false, false,
+                      m_kept.empty() ? 0 : m_kept.back().first + m_kept.back().count - 1};
+        return line;
+    }
     void recordHazards(std::int64_t line)
     {
         for (const LineHazard &h : m_lineHazards)
@@ -178,7 +210,9 @@ private:
     std::string m_work;
     LineHazards m_lineHazards;
     std::vector<Hazard> m_hazards;
-    std::size_t m_lastKeptHazardsFrom = 0; // where the last kept line's hazards begin
+    // The lines kept: a join that takes back the last and leaves nothing of it makes the one
+    // before it the last again. Runs of lines, so that lines kept as they are cost no memory.
+    std::vector<KeptLines> m_kept;
     LineTally m_tally;
     std::vector<RunRecord::Span> *m_lineMap;
 };
@@ -189,9 +223,8 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
                         const WorkedOutLine *ahead)
 {
     std::string &work = m_work;
-    std::int64_t textLine = m_lines;            // the line the result stands on
-    std::size_t hazardsFrom = m_hazards.size(); // where the hazards of that line begin
-    std::size_t joinedAt = 0; // with a join, where the joined rest begins in `work`
+    std::int64_t textLine = m_lines; // the line the result stands on
+    std::size_t joinedAt = 0;        // with a join, where the joined rest begins in `work`
     std::optional<LineHazard> joinHazard;
     if (m_state.pendingTag) {
         const bool comment = m_state.pendingComment;
@@ -209,8 +242,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
                 m_lineMap->pop_back();
             // The line above is worked out again: it keeps the hazards found in its source,
             // and those of the joined rest are added.
-            hazardsFrom = m_lastKeptHazardsFrom;
-            textLine = m_lastKept.line;
+            textLine = takeBackKept();
         } else {
             work.assign(rest);
             m_tally.note(Rule::PendingJoin, deleted);
@@ -241,7 +273,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
             if (m_lineMap) [[unlikely]]
                 m_lineChanged = ahead->result != source;
             m_tally.record().add(ahead->events);
-            keep(store, ahead->result, nullptr, tail, textLine, m_hazards.size());
+            keep(store, ahead->result, nullptr, tail, textLine);
             return;
         }
         work.assign(source);
@@ -260,15 +292,15 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     if (m_lineMap) [[unlikely]]
         m_lineChanged = m_lineChanged || work != source;
     recordHazards(textLine);
-    keep(store, work, &work, tail, textLine, hazardsFrom);
+    keep(store, work, &work, tail, textLine);
 }
 
 // A line that the passes emptied is removed under chkES; any other is kept, the bytes of
 // `taking` (which holds the line) taken when there are any. `textLine` is the line its text
-// stands on, whose hazards begin at `hazardsFrom`.
+// stands on.
 template <LineStore Store>
 void LineSteps::keep(Store &store, std::string_view line, std::string *taking, bool tail,
-                     std::int64_t textLine, std::size_t hazardsFrom)
+                     std::int64_t textLine)
 {
     if (line.empty() && m_removeBlank) {
         m_tally.note(Rule::BlankLines, 2); // the passes took the line's bytes, this its break
@@ -277,7 +309,7 @@ void LineSteps::keep(Store &store, std::string_view line, std::string *taking, b
     }
     mapLine(textLine);
     m_lastKept = {tail, tail && line.empty(), textLine};
-    m_lastKeptHazardsFrom = hazardsFrom;
+    noteKept(textLine);
     if (taking)
         store.keepTaking(*taking);
     else
