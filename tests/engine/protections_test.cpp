@@ -213,6 +213,96 @@ TEST(Protections, AJoinKeepsTheHazardsOfTheLineAboveAndFindsACommentCutShortAtTh
     }
 }
 
+// The oracle's text and the serial line run's hazards, which every other path must give too:
+// lines worked out ahead, the flat run, and the flat run on a pool in chunks of many sizes,
+// taken whole from points seldom or at every line.
+void expectEveryPathAsTheOracle(const std::string &text, const Options &options,
+                                const std::string &expectedHazards, WorkPool &pool)
+{
+    MemoryDocument reference = MemoryDocument::fromText(text);
+    oracle::run(reference, options);
+    RunResult serial;
+    ASSERT_EQ(lineRun(text, options, &serial, RunTuning{SIZE_MAX}), reference.text());
+    const std::string hazards = describe(serial.hazards);
+    if (!expectedHazards.empty())
+        EXPECT_EQ(hazards, expectedHazards);
+    RunResult threaded;
+    EXPECT_EQ(lineRun(text, options, &threaded, RunTuning{0, &pool}), reference.text());
+    EXPECT_EQ(describe(threaded.hazards), hazards);
+    WorkPool noHelpers(0);
+    for (WorkPool *on : {&noHelpers, &pool}) {
+        for (std::size_t chunkBytes = 1; chunkBytes <= 24; ++chunkBytes) {
+            for (std::size_t syncSpacing : {std::size_t{1}, std::size_t{1024}}) {
+                SCOPED_TRACE("helpers " + std::to_string(on->helperCount()) + ", chunks of " +
+                             std::to_string(chunkBytes) + ", sync points " +
+                             std::to_string(syncSpacing) + " bytes apart");
+                FlatRunTuning tuning;
+                tuning.pool = on;
+                tuning.parallelFromBytes = 0;
+                tuning.chunkBytes = chunkBytes;
+                tuning.syncSpacing = syncSpacing;
+                StringSink sink;
+                const FlatRunResult flat = flatOptimizationRun(text, options, sink, tuning);
+                EXPECT_EQ(sink.text(), reference.text());
+                EXPECT_EQ(describe(flat.hazards), hazards);
+            }
+        }
+    }
+}
+
+TEST(Protections, AJoinThatLeavesNothingOfTheLinesAboveCountsLaterHazardsOnTheLineTheyLandOn)
+{
+    // A line inside a tag left open takes back the line above and, as the tag goes on past
+    // it, deletes all of it; the line kept before becomes the one the next rest joins.
+    struct TakeBackCase
+    {
+        const char *name;
+        std::string text;
+        std::string expected;
+        std::string hazards;
+    };
+    const std::vector<TakeBackCase> cases = {
+        {"nominal: one line above emptied", "a\r\n<p><pz<p\r\nx\r\ny><pre>z\r\n", "az\r\n",
+         "tag-not-p@1:2 "},
+        {"nominal: two lines above emptied, one after the other",
+         "a\r\n<p><pz\r\n<p><pw<p\r\nx\r\ny\r\nz><pre>q\r\n", "aq\r\n", "tag-not-p@1:2 "},
+        {"nominal: the line joined to stands on two lines, joined before",
+         "a\r\nb<p\r\nx>c\r\n<p><pz<p\r\nx\r\ny><pre>z\r\n", "a\r\nbcz\r\n", "tag-not-p@2:3 "},
+        {"edge: every line above emptied: the rest is a line of its own",
+         "<p><pz<p\r\nx\r\ny><pre>z\r\n", "z\r\n", "tag-not-p@3:1 "},
+    };
+    Options options;
+    options.set(Switch::P, true);
+    options.set(Switch::ES, true);
+    WorkPool pool(2);
+    for (const TakeBackCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lineRun(c.text, options), c.expected);
+        expectEveryPathAsTheOracle(c.text, options, c.hazards, pool);
+    }
+
+    // Generated lines of open tags, their ends and text to find hazards in, with blank lines.
+    static const std::vector<std::string> pieces = {
+        "a",      "b<p",  "<p><pz", "<p", "x",      "x>c", "y><pre>z",
+        "</pre>", "c  d", "<font",  "",   "<!-- e", "-->",
+    };
+    std::mt19937 random(866);
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        const int lines = std::uniform_int_distribution<int>(1, 12)(random);
+        for (int i = 0; i < lines; ++i) {
+            for (int k = std::uniform_int_distribution<int>(1, 2)(random); k > 0; --k)
+                text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() -
+                                                                                 1)(random)];
+            text += "\r\n";
+        }
+        options.set(Switch::FONT, round % 2 == 0);
+        options.set(Switch::Comment, round % 3 == 0);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
+        expectEveryPathAsTheOracle(text, options, "", pool);
+    }
+}
+
 // Pages made of the constructs that hazards and protections are about, and some others.
 std::string randomPage(std::mt19937 &random)
 {
