@@ -29,6 +29,8 @@ public:
                std::uint64_t aheadBytes);
 
     std::uint64_t lineCount() const { return m_lineCount; }
+    /// The lines kept that takeLast() can still give back; before them it throws HandedOver.
+    std::uint64_t heldLines() const { return m_mayHandOver ? m_starts.size() : m_lineCount; }
     /// The bytes kept, the breaks after the lines included.
     std::uint64_t bytes() const { return m_handedOver + m_text.size(); }
 

@@ -117,6 +117,7 @@ public:
                 ahead = forecast.ready ? &forecast : nullptr;
             }
             m_steps.step(m_output, line.text, tail, ahead);
+            m_steps.forgetKeptBut(m_output.heldLines());
         }
         return finish(result);
     }
@@ -140,6 +141,7 @@ private:
                      std::span<const Hazard>(whole.hazards).subspan(sync.hazards), whole.keptLines,
                      static_cast<std::int64_t>(sync.kept));
         m_record.add(whole.segments[sync.segment]);
+        m_steps.forgetKeptBut(m_output.heldLines());
         result.lengthBefore += whole.lengthBefore - sync.lengthBefore;
     }
 

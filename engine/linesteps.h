@@ -126,8 +126,8 @@ public:
         for (KeptLines lines : kept) {
             const std::int64_t before = std::min(keptBefore, lines.count);
             keptBefore -= before;
-            for (std::int64_t i = before; i < lines.count; ++i)
-                noteKept(pieceStart + lines.first + i);
+            if (before < lines.count)
+                noteKept(pieceStart + lines.first + before, lines.count - before);
         }
         if (last) {
             m_lastKept = *last;
@@ -144,6 +144,19 @@ public:
     const std::vector<Hazard> &hazards() const { return m_hazards; }
     /// The lines kept so far, in order: the lines their texts stand on.
     const std::vector<KeptLines> &keptLines() const { return m_kept; }
+    /// Only the last `count` lines kept can be taken back from now on (the store has let the
+    /// others go): where the others stand is forgotten, once there is much of it.
+    void forgetKeptBut(std::uint64_t count)
+    {
+        if (m_kept.size() < m_forgetFrom)
+            return;
+        std::size_t from = m_kept.size();
+        std::uint64_t held = 0;
+        while (from > 0 && held < count)
+            held += static_cast<std::uint64_t>(m_kept[--from].count);
+        m_kept.erase(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(from));
+        m_forgetFrom = 2 * m_kept.size() + kForgetFrom;
+    }
     /// Whether a line worked out ahead found hazards, so that it must be worked out in turn
     /// for them to be counted on their line.
     static bool needsSteps(const LineHazards &found) { return !found.empty(); }
@@ -166,12 +179,12 @@ private:
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
                                             std::string *taking, bool tail, std::int64_t textLine);
     // The line whose text the current one is kept with.
-    void noteKept(std::int64_t line)
+    void noteKept(std::int64_t line, std::int64_t count = 1)
     {
         if (!m_kept.empty() && m_kept.back().first + m_kept.back().count == line)
-            ++m_kept.back().count;
+            m_kept.back().count += count;
         else
-            m_kept.push_back({line, 1});
+            m_kept.push_back({line, count});
     }
     // The last kept line was taken back to be worked on again: the line its text stands on.
     // Until the line is kept again, the one kept before it is the last.
@@ -213,6 +226,8 @@ private:
     // The lines kept: a join that takes back the last and leaves nothing of it makes the one
     // before it the last again. Runs of lines, so that lines kept as they are cost no memory.
     std::vector<KeptLines> m_kept;
+    static constexpr std::size_t kForgetFrom = 4096; // runs of kept lines
+    std::size_t m_forgetFrom = kForgetFrom;
     LineTally m_tally;
     std::vector<RunRecord::Span> *m_lineMap;
 };

@@ -275,11 +275,34 @@ TEST(Protections, AJoinThatLeavesNothingOfTheLinesAboveCountsLaterHazardsOnTheLi
     options.set(Switch::P, true);
     options.set(Switch::ES, true);
     WorkPool pool(2);
+    WorkPool noHelpers(0);
     for (const TakeBackCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lineRun(c.text, options), c.expected);
         expectEveryPathAsTheOracle(c.text, options, c.hazards, pool);
     }
+
+    // After many lines, most of them handed over in small pieces as the flat run goes.
+    std::string longText;
+    for (int i = 0; i < 5000; ++i)
+        longText += "a\r\n\r\n";
+    longText += cases[0].text;
+    for (WorkPool *on : {&pool, static_cast<WorkPool *>(nullptr)}) {
+        for (std::size_t pieceBytes : {std::size_t{1}, std::size_t{64}, std::size_t{1} << 20}) {
+            SCOPED_TRACE("pieces of " + std::to_string(pieceBytes));
+            FlatRunTuning tuning;
+            tuning.pool = on ? on : &noHelpers;
+            tuning.parallelFromBytes = 0;
+            tuning.chunkBytes = 1024;
+            tuning.pieceBytes = pieceBytes;
+            StringSink sink;
+            const FlatRunResult flat = flatOptimizationRun(longText, options, sink, tuning);
+            EXPECT_EQ(describe(flat.hazards), "tag-not-p@10001:2 ");
+        }
+    }
+    RunResult serial;
+    lineRun(longText, options, &serial);
+    EXPECT_EQ(describe(serial.hazards), "tag-not-p@10001:2 ");
 
     // Generated lines of open tags, their ends and text to find hazards in, with blank lines.
     static const std::vector<std::string> pieces = {
