@@ -7,6 +7,7 @@
 #include "groupcommit.h"
 #include "lineendings.h"
 #include "linetally.h"
+#include "outputfolders.h"
 #include "unifieddiff.h"
 
 #include "engine/compressionfigure.h"
@@ -54,31 +55,6 @@ std::optional<files::FileBytes> readInput(const FileTask &task, const std::strin
         return files::FileBytes(std::move(*bytes));
     }
     return files::readFileBytes(path, task.input, &fault);
-}
-
-// Makes the folders missing above `path`. A failure shows when the file is written into the
-// missing folder.
-void makeParentFolders(const std::string &path)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-}
-
-// Every folder above the folder of `path`, as syncFolder takes them: the entries of folders
-// made for the file live there. A folder made by another task of a batch counts too, so each
-// file's own list covers them all.
-std::vector<std::string> foldersAbove(const std::string &path)
-{
-    std::vector<std::string> folders;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    while (folder.has_relative_path()) {
-        folder = folder.parent_path();
-        std::string name = folder.string();
-        if (!name.empty() && !name.ends_with('/'))
-            name += '/';
-        folders.push_back(std::move(name));
-    }
-    return folders;
 }
 
 std::string createFailure(const std::string &path, int fault)
@@ -287,8 +263,7 @@ std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault
 
 void makeFoldersFor(const std::string &path, PreparedFile &prepared)
 {
-    makeParentFolders(path);
-    prepared.newEntriesIn = foldersAbove(path);
+    prepared.newEntriesIn = makeFoldersAbove(path);
 }
 
 std::optional<std::string> readWholeStream(std::istream &in)

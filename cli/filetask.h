@@ -158,7 +158,7 @@ struct PreparedFile
     /// The folder that `path` names the file through, held until the save is committed.
     std::shared_ptr<const files::FolderHandle> folder;
     /// Folders above it to flush besides its own, for the folders made for it (with
-    /// FileTask::createsFolders): every folder above the file's.
+    /// FileTask::createsFolders): those that hold a folder this run made (makeFoldersAbove).
     std::vector<std::string> newEntriesIn;
     /// With prepareFile's `keepInput`, the input's bytes, for the caller to drop while it
     /// commits the save.
@@ -181,8 +181,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
 /// cannot be opened.
 std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault);
 
-/// Makes the folders missing above the output file `path`, and lists in `prepared` every
-/// folder above it to flush with its save. A failure shows when the file is written.
+/// Makes the folders missing above the output file `path`, and lists in `prepared` the folders
+/// above it to flush with its save. A failure shows when the file is written.
 void makeFoldersFor(const std::string &path, PreparedFile &prepared);
 
 /// The outcome of a prepared file once its save was committed with `fault` (0: in place and on

@@ -1,0 +1,71 @@
+#include "outputfolders.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace cli {
+
+namespace {
+
+// The folders this run made, or was about to make when another task or program made them
+// first, as syncFolder takes them. A task that finds one of them there already may have been
+// quicker than the maker's flush: it flushes the folder that holds it too.
+std::mutex g_madeMutex;
+std::set<std::string> g_made;
+
+// `folder` as syncFolder takes it: "" for the current folder, else with a "/" at its end.
+std::string asFolderName(const std::filesystem::path &folder)
+{
+    std::string name = folder.string();
+    if (!name.empty() && !name.ends_with('/'))
+        name += '/';
+    return name;
+}
+
+bool isThere(const std::filesystem::path &folder)
+{
+    struct stat info
+    {
+    };
+    return stat(folder.empty() ? "." : folder.c_str(), &info) == 0;
+}
+
+} // namespace
+
+std::vector<std::string> makeFoldersAbove(const std::string &path)
+{
+    // The file's folder and every folder above it, nearest first.
+    std::vector<std::filesystem::path> chain;
+    for (std::filesystem::path folder = std::filesystem::path(path).parent_path();;
+         folder = folder.parent_path()) {
+        chain.push_back(folder);
+        if (!folder.has_relative_path())
+            break;
+    }
+    // The missing ones, from the topmost down. Each is noted before it is made, so that a task
+    // that finds it made already also finds the note.
+    std::size_t missing = 0;
+    while (missing < chain.size() && chain[missing].has_relative_path() && !isThere(chain[missing]))
+        ++missing;
+    for (std::size_t i = missing; i-- > 0;) {
+        {
+            const std::lock_guard lock(g_madeMutex);
+            g_made.insert(asFolderName(chain[i]));
+        }
+        if (mkdir(chain[i].c_str(), 0777) != 0 && errno != EEXIST)
+            break;
+    }
+
+    std::vector<std::string> holders;
+    const std::lock_guard lock(g_madeMutex);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        if (g_made.contains(asFolderName(chain[i])))
+            holders.push_back(asFolderName(chain[i + 1]));
+    }
+    return holders;
+}
+
+} // namespace cli
