@@ -1,6 +1,7 @@
 #include "editordocument.h"
 
 #include "engine/textblocks.h"
+#include "platform/blockcodec.h"
 #include "platform/textcodec.h"
 
 #include <QPlainTextEdit>
@@ -145,18 +146,10 @@ void EditorDocument::setBlocks(std::vector<std::string> blocks, engine::TextEnco
 
 void EditorDocument::setBlocks(std::vector<std::string> blocks)
 {
-    std::size_t size = 0;
-    for (const std::string &block : blocks)
-        size += block.size() + 1;
-    QString text;
-    text.reserve(static_cast<qsizetype>(size));
     m_byteOrderMark = false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i > 0)
-            text += u'\n';
-        const std::string_view bytes = i == 0 ? takeByteOrderMark(blocks[i]) : blocks[i];
-        text += platform::decodeText(m_encoding, bytes);
-    }
+    const std::size_t mark =
+        blocks.empty() ? 0 : blocks.front().size() - takeByteOrderMark(blocks.front()).size();
+    const QString text = platform::decodeBlocks(m_encoding, blocks, mark, u'\n');
     setText(text, static_cast<int>(std::max<std::size_t>(blocks.size(), 1)));
 }
 
@@ -207,18 +200,8 @@ void EditorDocument::forgetKeptBlocks()
 std::vector<std::string> EditorDocument::readBlocks() const
 {
     const QTextDocument &document = textDocument();
-    const auto blockCount = static_cast<std::size_t>(document.blockCount());
-    const QString text = document.toRawText();
-    std::vector<std::string> all;
-    all.reserve(blockCount);
-    QStringView rest(text);
-    for (;;) {
-        const qsizetype end = rest.indexOf(QChar::ParagraphSeparator);
-        all.push_back(platform::encodeText(m_encoding, rest.first(end < 0 ? rest.size() : end)));
-        if (end < 0)
-            break;
-        rest = rest.sliced(end + 1);
-    }
+    std::vector<std::string> all =
+        platform::encodeBlocks(m_encoding, document.toRawText(), QChar::ParagraphSeparator);
     if (m_byteOrderMark)
         all.front().insert(0, engine::kUtf8ByteOrderMark);
     return all;

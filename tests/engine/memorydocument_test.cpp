@@ -1,4 +1,5 @@
 #include "engine/memorydocument.h"
+#include "engine/textblocks.h"
 #include "literal_oracle.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,44 @@ TEST(MemoryDocument, AgreesWithTheTextFormOnRandomEdits)
             ASSERT_EQ(fast.wholeTextLength(), literal.wholeTextLength());
         }
     }
+}
+
+// A text of several megabytes is joined in parts; every block must stand at its place with
+// one break between neighbours, whether the parts meet at empty blocks or long ones.
+TEST(TextBlocks, LongTextsJoinAndSplitBack)
+{
+    std::mt19937 random(7);
+    const auto randomBlocks = [&](std::size_t bytes, std::size_t longest) {
+        std::vector<std::string> blocks;
+        for (std::size_t total = 0; total < bytes;) {
+            std::string block(random() % 3 == 0 ? 0 : random() % longest, '\0');
+            for (char &c : block) {
+                c = static_cast<char>(random() % 256);
+                if (c == '\r' || c == '\n')
+                    c = 'x';
+            }
+            total += block.size() + 2;
+            blocks.push_back(std::move(block));
+        }
+        return blocks;
+    };
+    std::vector<std::vector<std::string>> cases = {
+        randomBlocks(5 << 20, 120),        // many short lines
+        randomBlocks(6 << 20, 3 << 20),    // a few lines longer than a part
+        std::vector<std::string>(3 << 20), // breaks only
+        {std::string(4 << 20, 'a'), ""},   // one long line and a final break
+        {"", std::string(4 << 20, 'b')},   // a break before one long line
+    };
+    for (const std::vector<std::string> &blocks : cases) {
+        std::string expected;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            expected += (i > 0 ? "\r\n" : "") + blocks[i];
+        const std::string joined = joinBlocks(blocks);
+        ASSERT_EQ(joined.size(), expected.size()) << blocks.size() << " blocks";
+        EXPECT_TRUE(joined == expected) << blocks.size() << " blocks";
+        EXPECT_TRUE(splitIntoBlocks(joined) == blocks) << blocks.size() << " blocks";
+    }
+    EXPECT_EQ(joinBlocks({}), "");
+    EXPECT_EQ(joinBlocks({""}), "");
+    EXPECT_EQ(joinBlocks({"a", "", "b"}), "a\r\n\r\nb");
 }

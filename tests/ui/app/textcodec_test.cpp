@@ -1,5 +1,6 @@
 // The editor's codecs: Windows-1251 as Qt's own converter has it, and UTF-8 that keeps every
 // byte, well-formed or not, and keeps each line one editor block.
+#include "platform/blockcodec.h"
 #include "platform/cp1251codec.h"
 #include "platform/textcodec.h"
 #include "platform/utf8codec.h"
@@ -92,4 +93,57 @@ TEST(TextCodec, LoneSurrogatesThatStandForNoByteBecomeQuestionMarks)
     EXPECT_TRUE(platform::holdsCharacter(TextEncoding::Utf8, QStringView(u"\u4E2D")));
     EXPECT_FALSE(platform::holdsCharacter(TextEncoding::Windows1251, QStringView(u"\u4E2D")));
     EXPECT_TRUE(platform::holdsCharacter(TextEncoding::Windows1251, QStringView(u"\u20AC")));
+}
+
+// Long texts are encoded and decoded in parts; the blocks must come out whole and in order
+// wherever the parts meet: at empty blocks, inside runs of separators, past a block longer
+// than a part, with the text's first and last block empty or not.
+TEST(TextCodec, BlocksOfLongTextsInParts)
+{
+    std::mt19937 random(23);
+    const auto randomBlocks = [&](TextEncoding encoding, std::size_t bytes, std::size_t longest) {
+        std::vector<std::string> blocks;
+        for (std::size_t total = 0; total < bytes;) {
+            std::string block(random() % 4 == 0 ? 0 : random() % longest, '\0');
+            for (char &c : block) {
+                c = static_cast<char>(random() % 256);
+                if (c == '\r' || c == '\n')
+                    c = 'x';
+            }
+            // UTF-8 blocks hold well-formed text and stray bytes alike.
+            if (encoding == TextEncoding::Utf8 && !block.empty() && random() % 2 == 0)
+                block += utf8(u8"Ж🙂");
+            total += block.size() + 1;
+            blocks.push_back(std::move(block));
+        }
+        return blocks;
+    };
+    for (const TextEncoding encoding : {TextEncoding::Windows1251, TextEncoding::Utf8}) {
+        SCOPED_TRACE(encoding == TextEncoding::Utf8 ? "UTF-8" : "Windows-1251");
+        std::vector<std::vector<std::string>> cases = {
+            randomBlocks(encoding, 5 << 20, 100),
+            randomBlocks(encoding, 5 << 20, 3 << 20),
+            std::vector<std::string>(3 << 20),
+            {"", std::string(3 << 20, 'a'), ""},
+            {std::string(1, 'z'), std::string(3 << 20, 'b')},
+        };
+        for (const std::vector<std::string> &blocks : cases) {
+            SCOPED_TRACE(blocks.size());
+            QString expected;
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                expected += (i > 0 ? QStringLiteral("\n") : QString()) +
+                            platform::decodeText(encoding, blocks[i]);
+            const QString text = platform::decodeBlocks(encoding, blocks, 0, u'\n');
+            ASSERT_EQ(text.size(), expected.size());
+            EXPECT_TRUE(text == expected);
+            EXPECT_TRUE(platform::encodeBlocks(encoding, text, u'\n') == blocks);
+        }
+        // The first block's first bytes left out, as the byte-order mark is.
+        EXPECT_EQ(platform::decodeBlocks(encoding, {"abc", "d"}, 2, u'\n'), QStringLiteral("c\nd"));
+        EXPECT_EQ(platform::decodeBlocks(encoding, {"ab"}, 5, u'\n'), QString());
+        EXPECT_EQ(platform::decodeBlocks(encoding, {}, 0, u'\n'), QString());
+        EXPECT_EQ(platform::encodeBlocks(encoding, u"", u'\n'), std::vector<std::string>{""});
+        EXPECT_EQ(platform::encodeBlocks(encoding, u"\na\n", u'\n'),
+                  (std::vector<std::string>{"", "a", ""}));
+    }
 }
