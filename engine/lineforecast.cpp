@@ -12,12 +12,13 @@ namespace engine {
 
 LineForecast::LineForecast(const std::vector<std::string> &lines, const RunRules &rules,
                            WorkPool &pool, std::uint64_t sizeLimit)
-    : m_lines(&lines), m_rules(&rules), m_pool(pool), m_entries(lines.size()),
+    : m_lines(&lines), m_rules(&rules), m_pool(pool), m_lineCount(lines.size()),
       m_chunks((lines.size() + kChunkLines - 1) / kChunkLines),
       m_lineLimit(static_cast<std::size_t>(
           std::min<std::uint64_t>(sizeLimit / (pool.helperCount() + 1), SIZE_MAX))),
       m_sizeLimit(sizeLimit), m_chunkDone(new std::atomic<bool>[m_chunks]),
       m_chunkFailure(new std::exception_ptr[m_chunks]), m_chunkText(new std::string[m_chunks]),
+      m_chunkEntries(new std::unique_ptr<Entry[]>[m_chunks]),
       m_chunkEvents(new std::vector<RuleEvent>[m_chunks])
 {
     for (std::size_t i = 0; i < m_chunks; ++i)
@@ -51,6 +52,8 @@ bool LineForecast::workOutNextChunk()
     thread_local RunRecord lineRecord; // of the line worked out, cleared after each
     LineTally lineTally(lineRecord);
     try {
+        Entry *const entries = new Entry[end - begin];
+        m_chunkEntries[chunk].reset(entries);
         std::string &text = m_chunkText[chunk];
         std::size_t bytes = 0;
         for (std::size_t i = begin; i < end; ++i)
@@ -74,7 +77,7 @@ bool LineForecast::workOutNextChunk()
             // Once the results reach the limit, the run stops or works the rest out itself.
             if (beyondLimit())
                 continue;
-            Entry &entry = m_entries[i];
+            Entry &entry = entries[i - begin];
             work.assign(lines[i]);
             LineRoom room;
             room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
@@ -101,11 +104,12 @@ bool LineForecast::workOutNextChunk()
             const auto [start, length] = spans[i - begin];
             if (start == kNone)
                 continue;
-            m_entries[i].result = std::string_view(text).substr(start, length);
-            m_entries[i].events = std::span<const RuleEvent>(events).subspan(
+            Entry &entry = entries[i - begin];
+            entry.result = std::string_view(text).substr(start, length);
+            entry.events = std::span<const RuleEvent>(events).subspan(
                 eventsFrom, eventEnds[i - begin] - eventsFrom);
             eventsFrom = eventEnds[i - begin];
-            m_entries[i].ready = true;
+            entry.ready = true;
         }
     } catch (...) {
         m_chunkFailure[chunk] = std::current_exception();

@@ -51,7 +51,11 @@ public:
     /// valid as long as the forecast.
     const Entry *at(std::size_t index) const
     {
-        return index < m_entries.size() && m_entries[index].ready ? &m_entries[index] : nullptr;
+        if (index >= m_lineCount)
+            return nullptr;
+        const Entry *entries = m_chunkEntries[index / kChunkLines].get();
+        const Entry *entry = entries ? &entries[index % kChunkLines] : nullptr;
+        return entry && entry->ready ? entry : nullptr;
     }
 
 private:
@@ -63,7 +67,7 @@ private:
     const std::vector<std::string> *m_lines = nullptr;
     const RunRules *m_rules = nullptr;
     WorkPool &m_pool;
-    std::vector<Entry> m_entries;
+    std::size_t m_lineCount = 0;
     std::size_t m_chunks = 0;
     std::size_t m_lineLimit = 0;
     std::uint64_t m_sizeLimit = 0;
@@ -74,6 +78,9 @@ private:
     // The results of one chunk's lines stand one after another in one buffer, so working a
     // line out allocates nothing once the buffers have grown.
     std::unique_ptr<std::string[]> m_chunkText;
+    // Each chunk's entries, made by the thread that works it out: a run of a million lines
+    // does not wait for tens of megabytes of them at its start.
+    std::unique_ptr<std::unique_ptr<Entry[]>[]> m_chunkEntries;
     std::mutex m_mutex;
     std::condition_variable m_chunkFinished;
     std::unique_ptr<std::vector<RuleEvent>[]> m_chunkEvents; // what the rules did, line by line
