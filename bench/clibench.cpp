@@ -237,6 +237,9 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
         {"floor, durable (fsync + rename)", {setup.floor, "--durable", "-o", out, page}},
         {"quorvel-cli (durable)", ours(setup, {"-o", out, page})},
         {"quorvel-cli on one processor", ours(setup, {"-o", out, page}), [] {}, true},
+        // The line copy on the same processor, so that both sides of the one-core goal meet the
+        // same neighbours.
+        {"floor on one processor", {setup.floor, "-o", out, page}, [] {}, true},
     };
     if (!setup.minify.empty()) {
         rows.push_back({"minify", {setup.minify, "--type", "html", "-o", out, page}});
@@ -261,8 +264,8 @@ void singlePage(const Setup &setup, const testsupport::ScratchFolder &folder)
     judge("20 MB page at >= 0.8x the non-durable floor", floorTime / rows[2].median(), 0.8, "x");
     judge("20 MB page never under 0.5x the floor (slowest round)",
           floorTime / *std::max_element(rows[2].seconds.begin(), rows[2].seconds.end()), 0.5, "x");
-    judge("one core (taskset): >= 1.0x the one-thread line copy (floor)",
-          floorTime / rows[3].median(), 1.0, "x");
+    judge("one core (taskset): >= 1.0x the one-thread line copy (floor on one processor)",
+          rows[4].median() / rows[3].median(), 1.0, "x");
     judge("per core (whole process on one processor) >= 150 MB/s",
           static_cast<double>(pageBytes.size()) / 1e6 / rows[3].median(), 150, " MB/s");
     judge("single file, all processors: >= 0.9x the durable floor",

@@ -110,9 +110,10 @@ ProgramTiming timeProgram(std::vector<std::string> command, bool oneProcessor,
     cpu_set_t all;
     sched_getaffinity(0, sizeof all, &all);
     if (oneProcessor) {
+        // The last usable processor: the first one takes most of the interrupts.
         cpu_set_t one;
         CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
             if (CPU_ISSET(cpu, &all)) {
                 CPU_SET(cpu, &one);
                 break;
