@@ -93,6 +93,12 @@ constexpr bool isTagNameByte(int c)
 /// True when every byte is at most 32 (the empty text included).
 bool isBlank(std::string_view text);
 
+/// How many bytes of 32 or less `text` begins with (its size when it is blank).
+std::size_t leadingBlanks(std::string_view text);
+
+/// How many bytes of 32 or less `text` ends with (its size when it is blank).
+std::size_t trailingBlanks(std::string_view text);
+
 /// True when `a` and `b` are equal once ASCII capitals are taken as small letters; bytes from
 /// 128 up are compared as they are.
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include "runrules.h"
 #include "tagpasses.h"
 #include "textlimit.h"
+#include "textmarks.h"
 
 #include <algorithm>
 
@@ -104,8 +105,9 @@ void FlatForecast::workOutLines(Chunk &chunk) const
     LineTally lineTally(lineRecord);
     eventEnds.clear();
     thread_local LineHazards hazards;
+    TextMarks marks(m_text, m_rules.passMask != 0);
     for (std::size_t at = chunk.begin; at < chunk.end;) {
-        const LineSpan line = lineAt(m_text, at);
+        const LineSpan line = marks.lineAt(at);
         at = line.next;
         Entry entry;
         if (isBlank(line.text)) {
@@ -113,13 +115,13 @@ void FlatForecast::workOutLines(Chunk &chunk) const
             chunk.entries.push_back(entry);
             continue;
         }
-        work.assign(line.text);
         LineRoom room;
         room.maxSize = std::min(m_chunkResultLimit, roomAhead(line.text.size()));
         hazards.clear();
         lineRecord.clearFigures();
         if (chunk.text.size() > m_chunkResultLimit ||
-            !optimizeLine(work, entry.endState, m_rules, room, &hazards, &lineTally) ||
+            !optimizeLine(line.text, work, entry.endState, m_rules, room, &hazards, &lineTally,
+                          &marks) ||
             LineSteps::needsSteps(hazards)) {
             entry.ready = false;
             chunk.entries.push_back(entry);
@@ -221,6 +223,7 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
     whole.segments.emplace_back();
     LineSteps steps(m_rules, LineSteps::kNoLimit, whole.segments.back());
     ChunkLines lines(chunk, first, m_chunkBytes);
+    TextMarks marks(m_text, m_rules.passMask != 0);
     for (std::size_t at = chunk.begin; at < chunk.end;) {
         if (isClear(steps.state()) &&
             (whole.syncs.empty() || at - whole.syncs.back().source >= m_syncSpacing)) {
@@ -231,13 +234,13 @@ void FlatForecast::workOutWhole(Chunk &chunk, bool first) const
             whole.segments.emplace_back();
             steps.recordInto(&whole.segments.back());
         }
-        const LineSpan line = lineAt(m_text, at);
+        const LineSpan line = marks.lineAt(at);
         at = line.next;
         ++whole.lines;
         whole.lengthBefore += line.text.size() + 2;
         const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
         try {
-            steps.step(lines, line.text, tail);
+            steps.step(lines, line.text, tail, nullptr, &marks);
         } catch (const RunStoppedError &) {
             whole.syncs.clear(); // the run meets the same limit and says so
             return;

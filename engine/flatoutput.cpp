@@ -16,7 +16,8 @@ void FlatOutput::keep(std::string_view line)
 {
     m_starts.push_back(m_text.size());
     m_text += line;
-    m_text += "\r\n";
+    m_text.push_back('\r');
+    m_text.push_back('\n');
     ++m_lineCount;
     handOverPiece();
 }

@@ -12,6 +12,7 @@
 #include "scanstate.h"
 #include "textencoding.h"
 #include "textlimit.h"
+#include "textmarks.h"
 #include "workpool.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ class FlatRun
 public:
     FlatRun(std::string_view text, const RunRules &rules, OutputSink &sink,
             const FlatRunTuning &tuning, bool mayHandOver)
-        : m_text(text), m_live(rules.isOn(Switch::Scroll)),
+        : m_text(text), m_marks(text, rules.passMask != 0), m_live(rules.isOn(Switch::Scroll)),
           // Only a row whose replacement is longer than its find text makes the text grow:
           // the lines are then held to a size limit, and whole chunks, taken without asking
           // the room each line has, are worked out only without one.
@@ -106,7 +107,7 @@ public:
                     }
                 }
             }
-            const LineSpan line = lineAt(m_text, at);
+            const LineSpan line = m_marks.lineAt(at);
             at = line.next;
             m_output.readLine(line.text.size());
             result.lengthBefore += line.text.size() + 2;
@@ -116,7 +117,7 @@ public:
                 const FlatForecast::Entry &forecast = chunk->entries[entry++];
                 ahead = forecast.ready ? &forecast : nullptr;
             }
-            m_steps.step(m_output, line.text, tail, ahead);
+            m_steps.step(m_output, line.text, tail, ahead, &m_marks);
             m_steps.forgetKeptBut(m_output.heldLines());
         }
         return finish(result);
@@ -162,6 +163,7 @@ private:
     }
 
     std::string_view m_text;
+    TextMarks m_marks;
     const bool m_live;
     const bool m_wholeChunks;
     const std::uint64_t m_lineBytes; // counted only for a size limit

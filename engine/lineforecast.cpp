@@ -78,12 +78,12 @@ bool LineForecast::workOutNextChunk()
             if (beyondLimit())
                 continue;
             Entry &entry = entries[i - begin];
-            work.assign(lines[i]);
             LineRoom room;
             room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
             hazards.clear();
             lineRecord.clearFigures();
-            if (!optimizeLine(work, entry.endState, *m_rules, room, &hazards, &lineTally) ||
+            if (!optimizeLine(lines[i], work, entry.endState, *m_rules, room, &hazards,
+                              &lineTally) ||
                 LineSteps::needsSteps(hazards)) {
                 std::string().swap(work);
                 continue;

@@ -21,19 +21,16 @@ bool inBlock(const ScanState &state)
 // Where the blanks at the end of `line` begin, 0-based.
 std::size_t trailingBlanksStart(std::string_view line)
 {
-    std::size_t kept = line.size();
-    while (kept > 0 && static_cast<unsigned char>(line[kept - 1]) <= 32)
-        --kept;
-    return kept;
+    return line.size() - trailingBlanks(line);
 }
 
 // The right trim of a line whose end lies inside a preformatted block changes what it shows;
-// it is noted where the trailing blanks began in the line as it came.
-void noteTrimInBlock(const std::string &line, std::size_t sourceTrail, const ScanState &state,
+// it is noted where the trailing blanks began in the line as it came, `source`.
+void noteTrimInBlock(const std::string &line, std::string_view source, const ScanState &state,
                      LineHazards *hazards)
 {
     if (hazards != nullptr && inBlock(state) && trailingBlanksStart(line) < line.size())
-        hazards->push_back({HazardKind::PreformattedTrim, sourceTrail + 1});
+        hazards->push_back({HazardKind::PreformattedTrim, trailingBlanksStart(source) + 1});
 }
 
 // The next opening tag of a block from `from` on, as the browser will see it after the run: a
@@ -65,36 +62,37 @@ void trimRightNoted(std::string &line, LineTally *tally)
         tally->note(Rule::RightTrim, static_cast<std::int64_t>(before - line.size()));
 }
 
-bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &rules,
-                          LineRoom &room, LineHazards *hazards, LineTally *tally)
+bool optimizeAroundBlocks(std::string_view source, std::string &line, ScanState &state,
+                          const RunRules &rules, LineRoom &room, LineHazards *hazards,
+                          LineTally *tally)
 {
-    std::string result;
+    line.clear();
     std::string piece;
     LineHazards pieceHazards;
     bool endsOutside = true;
-    for (std::size_t at = 0; at < line.size();) {
+    for (std::size_t at = 0; at < source.size();) {
         if (inBlock(state)) {
             const PreformattedBlock block =
                 state.inPre ? PreformattedBlock::Pre : PreformattedBlock::Textarea;
-            const std::size_t end = findBlockEnd(line, at, block);
+            const std::size_t end = findBlockEnd(source, at, block);
             if (end == std::string_view::npos) {
-                result.append(line, at);
+                line.append(source.substr(at));
                 endsOutside = false;
                 break;
             }
-            result.append(line, at, end - at);
+            line.append(source.substr(at, end - at));
             state.inPre = state.inTextarea = false;
             at = end;
             continue;
         }
         PreformattedBlock opening = PreformattedBlock::None;
-        const std::size_t open = findRemainingBlockOpening(line, at, rules, opening);
-        const std::size_t pieceEnd = open == std::string_view::npos ? line.size() : open;
-        piece.assign(line, at, pieceEnd - at);
+        const std::size_t open = findRemainingBlockOpening(source, at, rules, opening);
+        const std::size_t pieceEnd = open == std::string_view::npos ? source.size() : open;
+        const std::string_view pieceSource = source.substr(at, pieceEnd - at);
         LineRoom pieceRoom;
-        const std::size_t others = line.size() - piece.size();
+        const std::size_t others = source.size() - pieceSource.size();
         pieceRoom.maxSize = room.maxSize > others ? room.maxSize - others : 0;
-        if (!applyTagPasses(piece, rules, pieceRoom, at == 0, tally)) {
+        if (!applyTagPasses(pieceSource, piece, rules, pieceRoom, at == 0, tally)) {
             room.stoppedRow = pieceRoom.stoppedRow;
             room.outOfWork = pieceRoom.outOfWork;
             return false;
@@ -104,7 +102,7 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         scanLine(piece, state, rules, hazards ? &pieceHazards : nullptr, at == 0, tally);
         for (LineHazard h : pieceHazards)
             hazards->push_back({h.kind, h.column + at});
-        result += piece;
+        line += piece;
         if (open == std::string_view::npos)
             break;
         // A tag cut short before a block does not run on into the block.
@@ -114,23 +112,22 @@ bool optimizeAroundBlocks(std::string &line, ScanState &state, const RunRules &r
         at = open;
     }
     if (endsOutside)
-        trimRightNoted(result, tally);
-    line = std::move(result);
+        trimRightNoted(line, tally);
     return true;
 }
 
 } // namespace
 
-bool optimizeLine(std::string &line, ScanState &state, const RunRules &rules, LineRoom &room,
-                  LineHazards *hazards, LineTally *tally)
+bool optimizeLine(std::string_view source, std::string &line, ScanState &state,
+                  const RunRules &rules, LineRoom &room, LineHazards *hazards, LineTally *tally,
+                  TextMarks *marks)
 {
     if (rules.protect)
-        return optimizeAroundBlocks(line, state, rules, room, hazards, tally);
-    const std::size_t sourceTrail = hazards ? trailingBlanksStart(line) : 0;
-    if (!applyTagPasses(line, rules, room, true, tally))
+        return optimizeAroundBlocks(source, line, state, rules, room, hazards, tally);
+    if (!applyTagPasses(source, line, rules, room, true, tally, marks))
         return false;
     scanLine(line, state, rules, hazards, true, tally);
-    noteTrimInBlock(line, sourceTrail, state, hazards);
+    noteTrimInBlock(line, source, state, hazards);
     trimRightNoted(line, tally);
     return true;
 }

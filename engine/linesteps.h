@@ -81,17 +81,17 @@ public:
 
     /// Works out the text's next line, `source` (without its break), into `store`. `tail`
     /// says that it is the text's last line and has no break after it; `ahead` is its result
-    /// worked out ahead, or null. Throws one of those naming the line (counted from 1) and the
-    /// table's row.
+    /// worked out ahead, or null; `marks`, when given, those of the text `source` lies in.
+    /// Throws one of those naming the line (counted from 1) and the table's row.
     template <LineStore Store>
     void step(Store &store, std::string_view source, bool tail,
-              const WorkedOutLine *ahead = nullptr)
+              const WorkedOutLine *ahead = nullptr, TextMarks *marks = nullptr)
     {
         ++m_lines;
         // A blank line is kept as it is, or removed; a text may hold millions of them, most
         // often empty.
         if (!source.empty() && !isBlank(source)) {
-            workOut(store, source, tail, ahead);
+            workOut(store, source, tail, ahead, marks);
         } else if (m_removeBlank && !(m_rules.protect && (m_state.inPre || m_state.inTextarea))) {
             // Under protections a blank line inside a preformatted block is part of its text.
             m_changed = true;
@@ -174,7 +174,8 @@ private:
         throw TextTooLargeError(m_lines, row, m_sizeLimit);
     }
     template <LineStore Store>
-    void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead);
+    void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead,
+                 TextMarks *marks);
     template <LineStore Store>
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
                                             std::string *taking, bool tail, std::int64_t textLine);
@@ -220,7 +221,8 @@ private:
     std::int64_t m_lines = 0; // stepped through, this one included
     bool m_changed = false;
     LastKept m_lastKept;
-    std::string m_work;
+    std::string m_work;   // the line's result
+    std::string m_joined; // a line taken back with the rest of the line that continues it
     LineHazards m_lineHazards;
     std::vector<Hazard> m_hazards;
     // The lines kept: a join that takes back the last and leaves nothing of it makes the one
@@ -235,11 +237,12 @@ private:
 // The steps of a line that is not blank.
 template <LineStore Store>
 void LineSteps::workOut(Store &store, std::string_view source, bool tail,
-                        const WorkedOutLine *ahead)
+                        const WorkedOutLine *ahead, TextMarks *marks)
 {
     std::string &work = m_work;
+    std::string_view input = source; // what the line's rules work on
     std::int64_t textLine = m_lines; // the line the result stands on
-    std::size_t joinedAt = 0;        // with a join, where the joined rest begins in `work`
+    std::size_t joinedAt = 0;        // with a join, where the joined rest begins in the input
     std::optional<LineHazard> joinHazard;
     if (m_state.pendingTag) {
         const bool comment = m_state.pendingComment;
@@ -248,9 +251,10 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         // above, the rest stays as the line itself.
         const std::string_view rest = continuedTagRest(source, m_state, m_rules.protect);
         const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
-        if (store.takeLast(work)) {
-            joinedAt = work.size();
-            work += rest;
+        if (store.takeLast(m_joined)) {
+            joinedAt = m_joined.size();
+            m_joined += rest;
+            input = m_joined;
             tail = false;
             m_tally.note(Rule::PendingJoin, deleted + 2); // the break goes too
             if (m_lineMap)
@@ -259,7 +263,7 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
             // and those of the joined rest are added.
             textLine = takeBackKept();
         } else {
-            work.assign(rest);
+            input = rest;
             m_tally.note(Rule::PendingJoin, deleted);
         }
         // A comment deleted as far as a '>' that does not close it leaves its rest as text.
@@ -272,8 +276,6 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     } else {
         if (ahead && !isClear(m_state))
             ahead = nullptr; // worked out from another state
-        if (!ahead)
-            work.assign(source);
         m_lineChanged = false;
     }
 
@@ -291,12 +293,11 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
             keep(store, ahead->result, nullptr, tail, textLine);
             return;
         }
-        work.assign(source);
     }
     m_lineHazards.clear();
     if (joinHazard)
         m_lineHazards.push_back(*joinHazard);
-    if (!optimizeLine(work, m_state, m_rules, room, &m_lineHazards, &m_tally))
+    if (!optimizeLine(input, work, m_state, m_rules, room, &m_lineHazards, &m_tally, marks))
         stopAt(room);
     // In the part of a joined line that was worked out before, what is found again was noted
     // then.

@@ -120,6 +120,53 @@ __attribute__((target("avx2"))) std::uint64_t windowStartsAvx2(const unsigned ch
     return std::uint64_t{passStartsAtAvx2(at)} | std::uint64_t{passStartsAtAvx2(at + 32)} << 32;
 }
 
+// The line breaks among sixteen positions.
+[[gnu::always_inline]] inline unsigned breaksAt(const unsigned char *at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+}
+
+__attribute__((target("avx2"), always_inline)) inline unsigned breaksAtAvx2(const unsigned char *at)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(is(bytes, '\r'), is(bytes, '\n'))));
+}
+
+// Whole windows, each with the two bytes after it in the text: the loops hold their constants
+// across windows. Without `starts`, the breaks alone.
+template <bool kStarts>
+__attribute__((target("avx2"))) void wholeWindowsAvx2(const unsigned char *at, std::size_t words,
+                                                      std::uint64_t *starts, std::uint64_t *breaks)
+{
+    for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
+        if constexpr (kStarts)
+            starts[k] = std::uint64_t{passStartsAtAvx2(at)} |
+                        std::uint64_t{passStartsAtAvx2(at + 32)} << 32;
+        breaks[k] = std::uint64_t{breaksAtAvx2(at)} | std::uint64_t{breaksAtAvx2(at + 32)} << 32;
+    }
+}
+
+template <bool kStarts>
+void wholeWindowsSse2(const unsigned char *at, std::size_t words, std::uint64_t *starts,
+                      std::uint64_t *breaks)
+{
+    for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
+        std::uint64_t found = 0;
+        std::uint64_t lineBreaks = 0;
+        for (unsigned part = 0; part < 4; ++part) {
+            if constexpr (kStarts)
+                found |= std::uint64_t{passStartsAt(at + 16 * part)} << (16 * part);
+            lineBreaks |= std::uint64_t{breaksAt(at + 16 * part)} << (16 * part);
+        }
+        if constexpr (kStarts)
+            starts[k] = found;
+        breaks[k] = lineBreaks;
+    }
+}
+
 const bool kHasAvx2 = processorHasAvx2();
 
 #endif
@@ -145,6 +192,21 @@ std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t s
     return bits;
 }
 
+#if QUORVEL_PASS_STARTS_SSE2
+namespace {
+
+std::uint64_t windowStarts(const unsigned char *bytes)
+{
+    if (kHasAvx2)
+        return windowStartsAvx2(bytes);
+    return std::uint64_t{passStartsAt(bytes)} | std::uint64_t{passStartsAt(bytes + 16)} << 16 |
+           std::uint64_t{passStartsAt(bytes + 32)} << 32 |
+           std::uint64_t{passStartsAt(bytes + 48)} << 48;
+}
+
+} // namespace
+#endif
+
 std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size)
 {
 #if QUORVEL_PASS_STARTS_SSE2
@@ -167,15 +229,7 @@ std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size)
         std::memcpy(padded, bytes + at, size - at);
         bytes = padded;
     }
-    std::uint64_t bits;
-    if (kHasAvx2) {
-        bits = windowStartsAvx2(bytes);
-    } else {
-        bits = std::uint64_t{passStartsAt(bytes)} | std::uint64_t{passStartsAt(bytes + 16)} << 16 |
-               std::uint64_t{passStartsAt(bytes + 32)} << 32 |
-               std::uint64_t{passStartsAt(bytes + 48)} << 48;
-    }
-    return bits >> shift;
+    return windowStarts(bytes) >> shift;
 #else
     return passStartsInScalar(text, at, size);
 #endif
@@ -188,6 +242,60 @@ std::size_t findPassStart(const char *text, std::size_t from, std::size_t size)
             return from + static_cast<std::size_t>(std::countr_zero(bits));
     }
     return size;
+}
+
+namespace {
+
+// The breaks among the window's positions before the text's end, a byte at a time.
+std::uint64_t breaksInScalar(const char *text, std::size_t at, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kPassStartWindow && at + i < size; ++i) {
+        if (text[at + i] == '\r' || text[at + i] == '\n')
+            bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+}
+
+} // namespace
+
+void textMarksInScalar(const char *text, std::size_t size, std::size_t at, std::size_t words,
+                       std::uint64_t *starts, std::uint64_t *breaks)
+{
+    for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
+        if (starts)
+            starts[k] = passStartsInScalar(text, at, size);
+        breaks[k] = breaksInScalar(text, at, size);
+    }
+}
+
+void textMarksIn(const char *text, std::size_t size, std::size_t at, std::size_t words,
+                 std::uint64_t *starts, std::uint64_t *breaks)
+{
+#if QUORVEL_PASS_STARTS_SSE2
+    // The windows whose positions and the two bytes after them lie in the text.
+    constexpr std::size_t kRead = kPassStartWindow + kStartBytes - 1;
+    const std::size_t whole = size >= kRead && at <= size - kRead
+                                  ? std::min(words, (size - kRead - at) / kPassStartWindow + 1)
+                                  : 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text) + at;
+    if (kHasAvx2 && starts)
+        wholeWindowsAvx2<true>(bytes, whole, starts, breaks);
+    else if (kHasAvx2)
+        wholeWindowsAvx2<false>(bytes, whole, starts, breaks);
+    else if (starts)
+        wholeWindowsSse2<true>(bytes, whole, starts, breaks);
+    else
+        wholeWindowsSse2<false>(bytes, whole, starts, breaks);
+    at += whole * kPassStartWindow;
+    for (std::size_t k = whole; k < words; ++k, at += kPassStartWindow) {
+        if (starts)
+            starts[k] = passStartsIn(text, at, size);
+        breaks[k] = breaksInScalar(text, at, size);
+    }
+#else
+    textMarksInScalar(text, size, at, words, starts, breaks);
+#endif
 }
 
 } // namespace engine

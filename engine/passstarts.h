@@ -24,4 +24,15 @@ std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size);
 /// The same, a byte at a time.
 std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t size);
 
+/// The windows of `words` times kPassStartWindow positions from `at` on, read in one walk:
+/// starts[k] is passStartsIn(text, at + k * kPassStartWindow, size), and breaks[k] has bit i
+/// set when the byte at at + k * kPassStartWindow + i is a CR or an LF (none past `size`).
+/// With `starts` null, the breaks alone.
+void textMarksIn(const char *text, std::size_t size, std::size_t at, std::size_t words,
+                 std::uint64_t *starts, std::uint64_t *breaks);
+
+/// The same, a byte at a time.
+void textMarksInScalar(const char *text, std::size_t size, std::size_t at, std::size_t words,
+                       std::uint64_t *starts, std::uint64_t *breaks);
+
 } // namespace engine

@@ -6,12 +6,15 @@
 #include "passstarts.h"
 #include "rules.h"
 #include "runrules.h"
-
+#include "textmarks.h"
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -46,11 +49,71 @@ struct PassKeys
 
 constexpr PassKeys kPassKeys;
 
-// The passes' texts, to be compared eight bytes at a time.
-constexpr std::array<FoldedLiteral, kTagPasses.size()> kPassTexts = [] {
-    std::array<FoldedLiteral, kTagPasses.size()> texts{};
+// A pass's text (four to sixteen bytes, in search form), compared with the bytes of a line
+// as two words that together cover it, overlapping when it is shorter than two: a byte of the
+// line with bit 5 set is a small letter only when it was a letter, so letters match either
+// case and every other byte only itself. No byte past the text's length is read.
+class PassText
+{
+public:
+    constexpr PassText() = default;
+    constexpr explicit PassText(std::string_view text) : m_text(text)
+    {
+        if (text.size() < 4 || text.size() > 16)
+            throw "a pass's text holds four to sixteen bytes";
+        m_word = text.size() >= 8 ? 8 : 4;
+        m_last = text.size() - m_word;
+        for (std::size_t i = 0; i < m_word; ++i) {
+            addByte(m_bytes[0], m_fold[0], i, text[i]);
+            addByte(m_bytes[1], m_fold[1], i, text[m_last + i]);
+        }
+    }
+
+    std::size_t size() const { return m_text.size(); }
+
+    /// True when the text stands in `line` from `at` on, ASCII capitals folded.
+    bool matchesAt(std::string_view line, std::size_t at) const
+    {
+        if (line.size() - at < m_text.size())
+            return false;
+        if constexpr (std::endian::native != std::endian::little)
+            return matchesFoldedAt(line, at, m_text);
+        const char *const text = line.data() + at;
+        if (m_word == 8)
+            return (load<std::uint64_t>(text) | m_fold[0]) == m_bytes[0] &&
+                   (load<std::uint64_t>(text + m_last) | m_fold[1]) == m_bytes[1];
+        return (load<std::uint32_t>(text) | m_fold[0]) == m_bytes[0] &&
+               (load<std::uint32_t>(text + m_last) | m_fold[1]) == m_bytes[1];
+    }
+
+private:
+    static constexpr void addByte(std::uint64_t &bytes, std::uint64_t &fold, std::size_t i, char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 'A' && byte <= 'Z')
+            throw "a pass's text is in search form";
+        bytes |= std::uint64_t{byte} << (8 * i);
+        if (byte >= 'a' && byte <= 'z')
+            fold |= std::uint64_t{0x20} << (8 * i);
+    }
+    template <typename Word> static std::uint64_t load(const char *at)
+    {
+        Word word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+
+    std::string_view m_text;
+    std::size_t m_word = 8; // bytes in each of the two words
+    std::size_t m_last = 0; // where the second word begins
+    std::uint64_t m_bytes[2] = {};
+    std::uint64_t m_fold[2] = {};
+};
+
+constexpr std::array<PassText, kTagPasses.size()> kPassTexts = [] {
+    std::array<PassText, kTagPasses.size()> texts{};
     for (std::size_t i = 0; i < kTagPasses.size(); ++i)
-        texts[i] = FoldedLiteral(kTagPasses[i].find);
+        texts[i] = PassText(kTagPasses[i].find);
     return texts;
 }();
 
@@ -79,10 +142,7 @@ int candidatePass(std::string_view line, std::size_t at)
 // The built-in passes [from, to).
 constexpr PassMask passRange(std::size_t from, std::size_t to)
 {
-    PassMask range = 0;
-    for (std::size_t i = from; i < to; ++i)
-        range |= 1u << i;
-    return range;
+    return ((PassMask{1} << to) - 1) & ~((PassMask{1} << from) - 1);
 }
 
 // The places of a line where a built-in pass's text may begin, in order, each window of them
@@ -91,7 +151,26 @@ constexpr PassMask passRange(std::size_t from, std::size_t to)
 class PassStartWalk
 {
 public:
-    explicit PassStartWalk(std::string_view line) : m_line(line) {}
+    /// A walk over `line`, which asks `marks` when they are given and hold it.
+    explicit PassStartWalk(std::string_view line, TextMarks *marks = nullptr) : m_line(line)
+    {
+        if (marks == nullptr)
+            return;
+        const std::string_view text = marks->text();
+        const std::less<const char *> before;
+        if (!before(line.data(), text.data()) &&
+            !before(text.data() + text.size(), line.data() + line.size())) {
+            m_marks = marks;
+            m_offset = static_cast<std::size_t>(line.data() - text.data());
+        }
+    }
+
+    /// The places among the kPassStartWindow from `from` (< the line's length) on: bit i for
+    /// from + i.
+    std::uint64_t window(std::size_t from) const
+    {
+        return m_marks ? marked(from) : passStartsIn(m_line.data(), from, m_line.size());
+    }
 
     /// The first place at or after `from`, or the line's length.
     std::size_t next(std::size_t from)
@@ -101,7 +180,7 @@ public:
                 if (from >= m_line.size())
                     return m_line.size();
                 m_window = from;
-                m_bits = passStartsIn(m_line.data(), from, m_line.size());
+                m_bits = window(from);
             }
             if (const std::uint64_t bits = m_bits >> (from - m_window))
                 return from + static_cast<std::size_t>(std::countr_zero(bits));
@@ -110,7 +189,20 @@ public:
     }
 
 private:
+    // The text's marks for the window at `from`, of which those whose three bytes run past the
+    // line's end may stand for the bytes after it.
+    std::uint64_t marked(std::size_t from) const
+    {
+        if (m_line.size() - from < 3)
+            return 0;
+        const std::uint64_t bits = m_marks->passStarts(m_offset + from);
+        const std::size_t inLine = std::min(m_line.size() - from - 2, kPassStartWindow);
+        return bits & (~std::uint64_t{0} >> (kPassStartWindow - inLine));
+    }
+
     std::string_view m_line;
+    TextMarks *m_marks = nullptr;
+    std::size_t m_offset = 0;                            // of the line in the marks' text
     std::size_t m_window = static_cast<std::size_t>(-1); // where the window read begins
     std::uint64_t m_bits = 0;
 };
@@ -144,14 +236,81 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
     return line.size();
 }
 
-// Runs the `passes` of one group, in their order, by replacing their texts in one walk over
-// the line's '<' and '&' characters. That gives what running them one after another gives as
-// long as no change forms a pass's text with the text around it: no replacement can (each is
-// a blank or begins with '<' and is no beginning of a pass's text), no two texts overlap, and
-// a deletion can only where text that could begin a pass's text stands right before it; such
-// a line is left as it was and false comes back. No replacement is longer than its text, so
-// the line is rewritten in place. `changed` tells whether it changed the line.
-bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTally *tally)
+// A group's passes that acted on a line, and how often each did.
+struct GroupCounts
+{
+    PassMask acted = 0;
+    std::array<std::uint32_t, kTagPasses.size()> counts{};
+
+    void add(std::size_t pass)
+    {
+        acted |= PassMask{1} << pass;
+        ++counts[pass];
+    }
+
+    void noteInto(LineTally *tally) const
+    {
+        if (!tally)
+            return;
+        for (PassMask passes = acted; passes != 0; passes &= passes - 1) {
+            const auto pass = static_cast<std::size_t>(std::countr_zero(passes));
+            const auto removed = kTagPasses[pass].find.size() - kReplacementSizes[pass];
+            tally->note(static_cast<Rule>(pass), static_cast<std::int64_t>(removed) * counts[pass],
+                        counts[pass]);
+        }
+    }
+};
+
+// Runs the `passes` of one group, in their order, on `source`, the result in `line`, copying
+// each byte once: the texts are replaced in one walk over the places where they may begin,
+// each compared as it is met. That gives what running them one after another gives as long as
+// no change forms a pass's text with the text around it: no replacement can (each is a blank
+// or begins with '<' and is no beginning of a pass's text), no two texts overlap, and a
+// deletion can only where text that could begin a pass's text stands right before it; for
+// such a line false comes back, `line` holding any contents.
+bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
+                            PassStartWalk &starts, LineTally *tally)
+{
+    const char *const bytes = source.data();
+    GroupCounts acted;
+    bool any = false;
+    std::size_t copied = 0; // the source's bytes before this are in `line`
+    for (std::size_t window = 0; window < source.size(); window += kPassStartWindow) {
+        for (std::uint64_t bits = starts.window(window); bits != 0; bits &= bits - 1) {
+            const std::size_t at = window + static_cast<std::size_t>(std::countr_zero(bits));
+            if (at < copied)
+                continue;
+            const int pass = candidatePass(source, at);
+            if (pass < 0 || (passes & (1u << pass)) == 0 ||
+                !kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
+                continue;
+            const auto index = static_cast<std::size_t>(pass);
+            const std::size_t size = kReplacementSizes[index];
+            if (size == 0 && openBefore(source, at))
+                return false;
+            if (!any) {
+                line.clear();
+                line.reserve(source.size()); // no replacement is longer than its text
+                any = true;
+            }
+            line.append(bytes + copied, at - copied);
+            line.append(kTagPasses[index].replacement ? kTagPasses[index].replacement : "", size);
+            acted.add(index);
+            copied = at + kTagPasses[index].find.size();
+        }
+    }
+    if (!any) {
+        line.assign(source);
+        return true;
+    }
+    line.append(bytes + copied, source.size() - copied);
+    acted.noteInto(tally);
+    return true;
+}
+
+// The same walk on `line` itself, which is left as it was when false comes back. No
+// replacement is longer than its text, so the line is rewritten in place.
+bool replaceInOneWalk(std::string &line, PassMask passes, LineTally *tally)
 {
     // The texts are all found before anything is rewritten, and kept here as the distance
     // from the end of the one before and the pass, four bytes each, up to a bound; a line
@@ -200,47 +359,56 @@ bool replaceInOneWalk(std::string &line, PassMask passes, bool &changed, LineTal
         written += at - copied;
     }
     line.resize(written);
-    changed = true;
     return true;
 }
 
-// Runs the built-in passes [from, to) that are `enabled`; true when the line changed.
-bool runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled,
+// Each pass searches the line again, in order: a deletion may join text into a pass's text.
+void replacePassByPass(std::string &line, PassMask passes, LineTally *tally)
+{
+    for (; passes != 0; passes &= passes - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(passes));
+        const TagPass &pass = kTagPasses[i];
+        const std::string_view replacement = pass.replacement ? pass.replacement : "";
+        const std::size_t count = replaceEveryOccurrence(line, pass.find, replacement);
+        if (count > 0 && tally)
+            tally->note(static_cast<Rule>(i),
+                        static_cast<std::int64_t>(count * (pass.find.size() - replacement.size())),
+                        static_cast<std::uint32_t>(count));
+    }
+}
+
+// Runs the built-in passes [from, to) that are `enabled` on `source`, the result in `line`.
+void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::string &line,
+                              std::size_t from, std::size_t to, PassMask enabled, LineTally *tally)
+{
+    const PassMask passes = passRange(from, to) & enabled;
+    if (passes == 0) {
+        line.assign(source);
+        return;
+    }
+    PassStartWalk starts(source, marks);
+    if (copyReplacingInOneWalk(source, line, passes, starts, tally))
+        return;
+    line.assign(source);
+    replacePassByPass(line, passes, tally);
+}
+
+// The same on `line` itself.
+void runBuiltInPasses(std::string &line, std::size_t from, std::size_t to, PassMask enabled,
                       LineTally *tally)
 {
     const PassMask passes = passRange(from, to) & enabled;
-    bool changed = false;
-    if (passes == 0 || replaceInOneWalk(line, passes, changed, tally))
-        return changed;
-    // A deletion may join text into a pass's text: each pass searches the line again.
-    for (std::size_t i = from; i < to; ++i) {
-        const TagPass &pass = kTagPasses[i];
-        if ((passes & (1u << i)) == 0)
-            continue;
-        const std::string_view replacement = pass.replacement ? pass.replacement : "";
-        const std::size_t count = replaceEveryOccurrence(line, pass.find, replacement);
-        if (count > 0) {
-            changed = true;
-            if (tally)
-                tally->note(
-                    static_cast<Rule>(i),
-                    static_cast<std::int64_t>(count * (pass.find.size() - replacement.size())),
-                    static_cast<std::uint32_t>(count));
-        }
-    }
-    return changed;
+    if (passes != 0 && !replaceInOneWalk(line, passes, tally))
+        replacePassByPass(line, passes, tally);
 }
 
-// False when a row stopped, for the room or out of work; `changed` tells whether any row changed
-// the line.
-bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, bool &changed,
-                         LineTally *tally)
+// False when a row stopped, for the room or out of work.
+bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &room, LineTally *tally)
 {
     for (const RunRules::Row &row : rules.rows) {
         const PassLimits limits{
             passWorkBudget(line.size(), row.find, row.replacement, room.maxSize), room.maxSize};
         const PassOutcome outcome = replaceEveryOccurrence(line, row.find, row.replacement, limits);
-        changed = changed || outcome.replacements > 0;
         if (tally && outcome.replacements > 0)
             tally->noteRow(row.tableIndex,
                            (static_cast<std::int64_t>(row.find.size()) -
@@ -257,34 +425,52 @@ bool runReplacementTable(std::string &line, const RunRules &rules, LineRoom &roo
     return true;
 }
 
+// The leading blanks of a line that begins at `source`, under chkBS: what the left trim drops.
+std::size_t leftTrimmed(std::string_view source, const RunRules &rules, bool lineStart)
+{
+    if (!rules.isOn(Switch::BS) || !lineStart)
+        return 0;
+    return leadingBlanks(source);
+}
+
+void noteLeftTrim(std::size_t bytes, LineTally *tally)
+{
+    if (tally && bytes != 0)
+        tally->note(Rule::LeftTrim, static_cast<std::int64_t>(bytes));
+}
+
 } // namespace
+
+bool applyTagPasses(std::string_view source, std::string &line, const RunRules &rules,
+                    LineRoom &room, bool lineStart, LineTally *tally, TextMarks *marks)
+{
+    const PassMask enabled = rules.passMask;
+    if (rules.rows.empty()) {
+        // Without a table the passes after it can go in the same walk as those before: the
+        // left trim touches no pass's text, and the replacements before the table form none
+        // (each begins with '<' and is no beginning of a pass's text). The trim is then the
+        // copy's start.
+        const std::size_t trimmed = leftTrimmed(source, rules, lineStart);
+        noteLeftTrim(trimmed, tally);
+        copyRunningBuiltInPasses(source.substr(trimmed), marks, line, 0, kTagPasses.size(), enabled,
+                                 tally);
+        return true;
+    }
+    copyRunningBuiltInPasses(source, marks, line, 0, kTablePassIndex, enabled, tally);
+    if (!runReplacementTable(line, rules, room, tally))
+        return false;
+    const std::size_t trimmed = leftTrimmed(line, rules, lineStart);
+    noteLeftTrim(trimmed, tally);
+    line.erase(0, trimmed);
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
+    return true;
+}
 
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart,
                     LineTally *tally)
 {
-    const PassMask enabled = rules.passMask;
-    const auto trimLeftNoted = [&] {
-        if (!rules.isOn(Switch::BS) || !lineStart)
-            return;
-        const std::size_t before = line.size();
-        trimLeft(line);
-        if (tally && line.size() != before)
-            tally->note(Rule::LeftTrim, static_cast<std::int64_t>(before - line.size()));
-    };
-    if (rules.rows.empty()) {
-        // Without a table the passes after it can go in the same walk as those before: the
-        // left trim touches no pass's text, and the replacements before the table form none
-        // (each begins with '<' and is no beginning of a pass's text).
-        trimLeftNoted();
-        runBuiltInPasses(line, 0, kTagPasses.size(), enabled, tally);
-        return true;
-    }
-    bool changed = runBuiltInPasses(line, 0, kTablePassIndex, enabled, tally);
-    if (!runReplacementTable(line, rules, room, changed, tally))
-        return false;
-    trimLeftNoted();
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
-    return true;
+    const std::string source = std::move(line);
+    return applyTagPasses(source, line, rules, room, lineStart, tally);
 }
 
 } // namespace engine

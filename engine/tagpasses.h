@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "runrecord.h"
 
 namespace engine {
 
 struct RunRules;
+class TextMarks;
 
 /// How long the replacement table may make a line, and what its rows made of it.
 struct LineRoom
@@ -33,5 +35,12 @@ struct LineRoom
 /// (`lineStart` false) keeps its leading blanks.
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart = true,
                     LineTally *tally = nullptr);
+
+/// The same of `source`, the result in `line`, which must not hold `source`'s bytes: each
+/// byte of a line that the passes leave whole is copied once. When `source` lies in the text of
+/// `marks`, the passes' texts are looked for where those say they may begin.
+bool applyTagPasses(std::string_view source, std::string &line, const RunRules &rules,
+                    LineRoom &room, bool lineStart = true, LineTally *tally = nullptr,
+                    TextMarks *marks = nullptr);
 
 } // namespace engine

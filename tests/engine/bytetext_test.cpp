@@ -84,3 +84,32 @@ TEST(FoldedLiteral, AgreesWithTheByteAtATimeComparison)
         }
     }
 }
+
+TEST(ByteText, BlanksAtEitherEndAgreeWithAByteAtATimeCount)
+{
+    // Eight bytes at a time: every length around a word's, blanks next to the bytes just above
+    // 32 and those from 128, wherever a word's boundary falls.
+    static constexpr std::string_view kBytes{"\x00\x01\t \x20!\x21\x7F\x80\xA0\xFFx", 12};
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 40, ' ');
+        const unsigned density = 1 + random() % 6;
+        for (char &c : text) {
+            if (random() % density == 0)
+                c = kBytes[random() % kBytes.size()];
+        }
+        std::size_t leading = 0;
+        while (leading < text.size() && static_cast<unsigned char>(text[leading]) <= 32)
+            ++leading;
+        std::size_t trailing = 0;
+        while (trailing < text.size() &&
+               static_cast<unsigned char>(text[text.size() - 1 - trailing]) <= 32)
+            ++trailing;
+        // A view that does not begin the buffer, so that the words fall anywhere.
+        const std::string padded = "!" + text + "!";
+        const std::string_view view = std::string_view(padded).substr(1, text.size());
+        ASSERT_EQ(leadingBlanks(view), leading) << "round " << round;
+        ASSERT_EQ(trailingBlanks(view), trailing) << "round " << round;
+        ASSERT_EQ(isBlank(view), leading == text.size()) << "round " << round;
+    }
+}

@@ -13,6 +13,31 @@ namespace oracle {
 
 using engine::Switch;
 
+namespace {
+
+// A byte of 32 or less, one at a time.
+bool blankByte(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool blank(std::string_view text)
+{
+    for (char c : text) {
+        if (!blankByte(c))
+            return false;
+    }
+    return true;
+}
+
+void trimRight(std::string &line)
+{
+    while (!line.empty() && blankByte(line.back()))
+        line.pop_back();
+}
+
+} // namespace
+
 PassEnd replaceEvery(std::string &line, std::string_view find, std::string_view replacement,
                      std::size_t work, std::size_t maxLineSize)
 {
@@ -59,9 +84,9 @@ std::size_t applyTagPasses(std::string &line, const engine::Options &options,
     pass(Switch::BQtoUL, "</blockquote>", "</ul>");
     for (std::size_t i = 0; i < options.rows.size(); ++i) {
         const engine::ReplacementRow &row = options.rows[i];
-        if (engine::isBlank(row.mark) || engine::isBlank(row.find))
+        if (blank(row.mark) || blank(row.find))
             continue;
-        const std::string replacement = engine::isBlank(row.replacement) ? "" : row.replacement;
+        const std::string replacement = blank(row.replacement) ? "" : row.replacement;
         const std::string find = engine::searchForm(row.find);
         const PassEnd end = replaceEvery(
             line, find, replacement,
@@ -326,7 +351,7 @@ RunResult run(engine::DocumentLines &document, const engine::Options &options)
         result.steps.push_back(std::to_string(copy.size()) + "{" + std::to_string(index) + "}");
         std::string line = copy[index];
         ++sourceLine;
-        if (engine::isBlank(line)) {
+        if (blank(line)) {
             if (removeBlank)
                 removeLine(index);
             else
@@ -361,7 +386,7 @@ RunResult run(engine::DocumentLines &document, const engine::Options &options)
         if (row != kNoRow)
             throw engine::TextTooLargeError(sourceLine, static_cast<std::int64_t>(row) + 1, limit);
         scanLine(line, state, options);
-        engine::trimRight(line);
+        trimRight(line);
         copy[index] = line;
         if (live)
             document.put(static_cast<int>(index), line);

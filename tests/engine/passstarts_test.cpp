@@ -1,7 +1,9 @@
 #include "engine/passstarts.h"
 
 #include "engine/bytetext.h"
+#include "engine/linebreaks.h"
 #include "engine/rules.h"
+#include "engine/textmarks.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,46 @@ TEST(PassStarts, BothSearchesAgreeFromEveryPosition)
                     ASSERT_FALSE(matchesFoldedAt(text, i, pass.find))
                         << "round " << round << " at " << i << " " << pass.find;
             }
+        }
+    }
+}
+
+TEST(PassStarts, TheTextsMarksAgreeWithTheSearchesOfEachLine)
+{
+    // Texts of several blocks of marks, with every kind of line break: the marks read a block
+    // at a time give what each search gives on its own, from every position, and the lines
+    // they split the text into are lineAt()'s.
+    static constexpr std::string_view kBytes = "<<&/sStTeEmMbBlLpPfFnN>;\r\n\r\n\x0F\x13x\xD3 ";
+    std::mt19937 random(21);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 9000, 'q');
+        const unsigned density = 1 + random() % 8;
+        for (char &c : text) {
+            if (random() % density == 0)
+                c = kBytes[random() % kBytes.size()];
+        }
+        TextMarks marks(text);
+        for (std::size_t at = 0; at < text.size(); ++at)
+            ASSERT_EQ(marks.passStarts(at), passStartsInScalar(text.data(), at, text.size()))
+                << "round " << round << " at " << at;
+        // Far back again, then the lines in order.
+        TextMarks lines(text);
+        ASSERT_EQ(lines.passStarts(text.size() / 2), marks.passStarts(text.size() / 2));
+        for (std::size_t at = 0; at < text.size();) {
+            const LineSpan expected = lineAt(text, at);
+            const LineSpan line = lines.lineAt(at);
+            ASSERT_EQ(line.text.data(), expected.text.data()) << "round " << round;
+            ASSERT_EQ(line.text.size(), expected.text.size()) << "round " << round;
+            ASSERT_EQ(line.next, expected.next) << "round " << round;
+            at = line.next;
+        }
+        std::uint64_t starts[8], breaks[8], scalarStarts[8], scalarBreaks[8];
+        const std::size_t from = text.empty() ? 0 : random() % text.size();
+        textMarksIn(text.data(), text.size(), from, 8, starts, breaks);
+        textMarksInScalar(text.data(), text.size(), from, 8, scalarStarts, scalarBreaks);
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_EQ(starts[k], scalarStarts[k]) << "round " << round << " word " << k;
+            ASSERT_EQ(breaks[k], scalarBreaks[k]) << "round " << round << " word " << k;
         }
     }
 }
