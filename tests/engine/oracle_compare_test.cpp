@@ -493,6 +493,42 @@ TEST(OracleCompare, FlatRunAgreesOnGeneratedDocumentsInBothModes)
     }
 }
 
+TEST(OracleCompare, FlatRunAgreesOnLongLinesAcrossTheBlocksOfItsWalk)
+{
+    // Lines of hundreds of tokens, so that a text of a few of them spans several of the blocks
+    // in which a flat run reads its text for line breaks and the passes' beginnings, and pass
+    // texts, breaks and joins fall on every side of a block's end; the last line often ends
+    // the text without a break, right after a pass's text.
+    Generator generate(47);
+    WorkPool pool(2);
+    const char *breaks[] = {"\r\n", "\n", "\r"};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::size_t lines = 1 + generate.pick(8);
+        for (std::size_t i = 0; i < lines; ++i) {
+            text += generate.pick(3) == 0 ? generate.line() : generate.longLine(400);
+            text += breaks[generate.pick(std::size(breaks))];
+        }
+        if (generate.pick(2) == 0)
+            text += generate.line() + kTokens[generate.pick(std::size(kTokens))];
+        const Options options = generate.options();
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+        const std::size_t piece = 1 + generate.pick(4096);
+        const FlatOutcome serial = flatRun(text, options, nullptr, 1, piece);
+        ASSERT_EQ(serial.text, literal.text()) << "round " << round << " text [" << text << "]";
+        ASSERT_EQ(serial.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after))
+            << "round " << round;
+        ASSERT_TRUE(balanced(serial.lengths.record, serial.lengths.lengthBefore,
+                             serial.lengths.lengthAfter, options))
+            << "round " << round;
+        const FlatOutcome parallel =
+            flatRun(text, options, &pool, 256 + generate.pick(8192), piece);
+        ASSERT_EQ(parallel.text, literal.text()) << "parallel, round " << round;
+        ASSERT_EQ(parallel.lengths.record, serial.lengths.record) << "parallel, round " << round;
+    }
+}
+
 TEST(OracleCompare, LiveRunsWithRowsThatBreakLinesAgree)
 {
     // A line that a row gives a CR LF becomes several lines of the document in live mode, and
