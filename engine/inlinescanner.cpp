@@ -177,41 +177,83 @@ bool openingMayMatter(std::string_view tail, std::size_t at)
     }
 }
 
-// The offset in `tail` of the first character at which a visit can change anything: '<' that
-// may begin a tag that a check looks at, '>' inside a script, a blank after a blank, ya in a script
-// body, or the first letter of an attribute that a check deletes or unquotes (found from its '=').
-// The offset of the last character when there is none, as that one is never visited. `previous` is
-// the character before tail[0], or -1.
-// `before` bytes of the same buffer, readable, precede tail[0].
-std::size_t quietStretch(std::string_view tail, std::size_t before, int previous,
-                         const ScanState &state, const ScanSwitches &on)
+// The stop masks of the window of the line's buffer that the walk is in, kept while the walk
+// stays in it and the cursor rewrites nothing ahead of it.
+class StopWindow
 {
+public:
+    /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
+    /// the window's end (bit i: the window's start + i); the window moves to `from` when it
+    /// does not hold it or was rewritten there.
+    std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state,
+                            const ScanSwitches &on)
+    {
+        const char *buffer = cursor.tail().data() - cursor.bufferBefore();
+        const std::size_t size = cursor.bufferBefore() + cursor.remaining();
+        const std::size_t rewritten = cursor.rewrittenTo();
+        if (from < m_start || from - m_start >= kStopWindow || rewritten > from) {
+            m_start = from;
+            m_masks = stopMasksAt(buffer, from, size);
+            cursor.forgetRewrites();
+        } else if (rewritten == from) {
+            // Only the byte before `from` changed: the classes that read it are read again.
+            const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
+            const StopMasks one = stopClassesOf(buffer, from, size);
+            m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
+            m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
+            m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
+            cursor.forgetRewrites();
+        }
+        std::uint64_t stops = m_masks.opening | m_masks.doubled;
+        if (state.inScript)
+            stops |= m_masks.closing;
+        if (on.ja && state.inScriptBody)
+            stops |= m_masks.ya;
+        if (on.quot)
+            stops |= m_masks.quotedValue;
+        if (on.face)
+            stops |= m_masks.faceValue;
+        return stops & (~std::uint64_t{0} << (from - m_start));
+    }
+
+    std::size_t start() const { return m_start; }
+
+private:
+    std::size_t m_start = static_cast<std::size_t>(-1);
+    StopMasks m_masks;
+};
+
+// The offset in the cursor's tail of the first character at which a visit can change anything:
+// '<' that may begin a tag that a check looks at, '>' inside a script, a blank after a blank, ya
+// in a script body, or the first letter of an attribute that a check deletes or unquotes (found
+// from its '='). The offset of the last character when there is none, as that one is never
+// visited.
+std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
+                         const ScanSwitches &on)
+{
+    const std::string_view tail = cursor.tail();
     const std::size_t last = tail.size() - 1;
     const unsigned char first = static_cast<unsigned char>(tail[0]);
-    const bool yaMatters = on.ja && state.inScriptBody;
     if ((first == '<' && openingMayMatter(tail, 0)) || (first == '>' && state.inScript) ||
-        (first == ' ' && previous == ' ') || (first == kLetterYa && yaMatters))
+        (first == ' ' && cursor.at(-1) == ' ') ||
+        (first == kLetterYa && on.ja && state.inScriptBody))
         return 0;
-    // A byte that cannot stop the walk stands in as another copy of '<'.
-    const auto stopIf = [](bool wanted, int c) {
-        return static_cast<unsigned char>(wanted ? c : '<');
-    };
-    const StopBytes stops{{'<', stopIf(on.face || on.quot, '='), stopIf(state.inScript, '>'),
-                           stopIf(yaMatters, kLetterYa)},
-                          ' '};
-    for (std::size_t at = 1; at < tail.size(); ++at) {
-        // Searched in the whole buffer, so that a search near the line's end still reads
-        // whole vectors.
-        at = findStopByte(tail.data() - before, before + at, before + tail.size(), stops) - before;
-        if (at == tail.size())
-            break;
-        if (tail[at] == '<' && !openingMayMatter(tail, at))
+    const std::size_t base = cursor.bufferBefore();
+    const std::size_t size = base + tail.size();
+    for (std::size_t from = base + 1; from < size;) {
+        const std::uint64_t stops = window.stopsFrom(cursor, from, state, on);
+        if (stops == 0) {
+            from = window.start() + kStopWindow;
             continue;
+        }
+        const std::size_t at =
+            window.start() + static_cast<std::size_t>(std::countr_zero(stops)) - base;
         if (tail[at] != '=')
             return std::min(at, last);
         const std::size_t start = attributeStartBefore(tail, at, on);
         if (start != std::string_view::npos)
             return start;
+        from = base + at + 1;
     }
     return last;
 }
@@ -594,14 +636,14 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHa
     const ScanSwitches on(rules);
     VisitLog log(hazards, state, tally);
     LineCursor cursor(line);
+    StopWindow window;
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
         // A visit at a byte that no rule can start with changes nothing: such runs are passed
         // in one step, and the byte that ends one is visited at once (the last character is
         // never visited).
-        const std::size_t quiet =
-            quietStretch(cursor.tail(), cursor.bufferBefore(), cursor.at(-1), state, on);
+        const std::size_t quiet = quietStretch(cursor, window, state, on);
         if (quiet > 0) {
             cursor.advanceBy(quiet);
             if (cursor.remaining() <= 1)

@@ -60,7 +60,11 @@ public:
     }
 
     /// p moves back by one; the character before p becomes the one at p.
-    void back() { m_line[--m_read] = m_line[--m_leftEnd]; }
+    void back()
+    {
+        m_line[--m_read] = m_line[--m_leftEnd];
+        noteRewrite(m_read);
+    }
 
     void backBy(std::size_t count)
     {
@@ -75,6 +79,7 @@ public:
     void eraseAt(std::size_t offset)
     {
         std::memmove(&m_line[m_read + 1], &m_line[m_read], offset);
+        noteRewrite(m_read + offset);
         ++m_read;
     }
 
@@ -89,18 +94,32 @@ public:
         m_line[m_leftEnd++] = c;
     }
 
-    void set(std::size_t offset, char c) { m_line[m_read + offset] = c; }
+    void set(std::size_t offset, char c)
+    {
+        m_line[m_read + offset] = c;
+        noteRewrite(m_read + offset);
+    }
+
+    /// One past the last place of the line's buffer (the offsets of bufferBefore()) that the
+    /// cursor rewrote since forgetRewrites(), or 0: what a reader of the bytes ahead of p has
+    /// to read again. Stepping p forward, deleting from p on and inserting before p rewrite
+    /// nothing from p on; an insertion that widens the gap moves every byte.
+    std::size_t rewrittenTo() const { return m_rewrittenTo; }
+    void forgetRewrites() { m_rewrittenTo = 0; }
 
     /// Closes the gap: the line holds the rewritten text; the cursor is spent.
     void finish() { m_line.erase(m_leftEnd, m_read - m_leftEnd); }
 
 private:
+    void noteRewrite(std::size_t place) { m_rewrittenTo = std::max(m_rewrittenTo, place + 1); }
+
     // Makes room for insertions at p. The gap grows with the line's insertions so far, so
     // that many insertions move the rest of the line only a few times.
     void widenGap()
     {
         const std::size_t room = std::max<std::size_t>(16, m_inserted);
         m_line.insert(m_read, room, '\0');
+        m_rewrittenTo = static_cast<std::size_t>(-1);
         m_read += room;
         m_inserted += room;
     }
@@ -109,6 +128,7 @@ private:
     std::size_t m_leftEnd = 0;
     std::size_t m_read = 0;
     std::size_t m_inserted = 0; // room made for insertions so far
+    std::size_t m_rewrittenTo = 0;
 };
 
 } // namespace engine

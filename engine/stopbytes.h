@@ -1,61 +1,54 @@
 #pragma once
 
 #include <cstddef>
-
-#if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 namespace engine {
 
-/// The bytes that end a quiet stretch of a walk: any of four given bytes, and a blank that
-/// follows a blank. A byte that should not stop a walk is given as a copy of another one.
-struct StopBytes
+/// The bytes of a line at which the scanner's walk may have to stop, sixty-four at a time:
+/// bit i of each mask stands for the byte at text[at + i]. Each class is told by the byte
+/// itself and the bytes around it; a byte past the text's end counts as 0.
+struct StopMasks
 {
-    unsigned char any[4];
-    /// The blank whose second one in a row stops; a copy of any[0] where none should.
-    unsigned char doubled;
+    /// '<' before p, f, s, t or '!', or before '/' and then s, p or t (capitals folded): what
+    /// may begin a tag that a check looks at.
+    std::uint64_t opening = 0;
+    std::uint64_t closing = 0; ///< '>'
+    std::uint64_t doubled = 0; ///< a blank after a blank
+    std::uint64_t ya = 0;      ///< byte 255
+    /// '=' before '"', after a letter that ends a layout attribute's name (capitals folded).
+    std::uint64_t quotedValue = 0;
+    /// '=' after the letter that ends "face" (capitals folded).
+    std::uint64_t faceValue = 0;
 };
 
-/// True when this build looks for stop bytes with vector instructions; false in a build made
-/// with QUORVEL_VECTOR_SCAN off, which takes the byte-at-a-time loop everywhere.
+/// How many bytes one StopMasks covers.
+inline constexpr std::size_t kStopWindow = 64;
+
+/// The classes of the byte text[at] of a text of `size` bytes, as the bit 0 of each mask; the
+/// byte before it is read, so `at` must be at least 1.
+StopMasks stopClassesOf(const char *text, std::size_t at, std::size_t size);
+
+/// The masks of the kStopWindow bytes from text[at] on, of a text of `size` bytes (`at` at least
+/// 1 and less than `size`); bits past the text's end are clear. With vector instructions where
+/// the build has them.
+StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size);
+
+/// The same, a byte at a time: the form that the vector one must agree with.
+StopMasks stopMasksAtScalar(const char *text, std::size_t at, std::size_t size);
+
+/// The ways stopMasksAt() can work: it takes the widest one that the build and the processor
+/// have.
+enum class StopForm { Scalar, Sse2, Avx2, Avx512 };
+
+/// True when `form` can run here: built in and, for the vector ones, had by the processor.
+bool stopFormRuns(StopForm form);
+
+/// stopMasksAt() in the given form, which must run here.
+StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size_t size);
+
+/// True when this build finds stop bytes with vector instructions; false in a build made with
+/// QUORVEL_VECTOR_SCAN off, which takes the byte-at-a-time form everywhere.
 bool stopSearchIsVectorized();
-
-/// findStopByte() past its first sixteen bytes, out of line.
-std::size_t findStopByteFurther(const char *text, std::size_t from, std::size_t size,
-                                const StopBytes &stops);
-
-/// The first position i in [from, size) at which text[i] is a stop byte, or size when there is
-/// none. The doubled-blank test reads text[i - 1], so `from` must be at least 1.
-inline std::size_t findStopByte(const char *text, std::size_t from, std::size_t size,
-                                const StopBytes &stops)
-{
-#if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
-    // Most stops of a page lie a few bytes apart: the first sixteen bytes are searched here,
-    // without a call.
-    constexpr std::size_t kWidth = 16;
-    if (size - from >= kWidth) {
-        const auto is = [](__m128i v, unsigned char c) {
-            return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
-        };
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from - 1));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, stops.any[0]), is(v, stops.any[1])),
-                                      _mm_or_si128(is(v, stops.any[2]), is(v, stops.any[3]))),
-                         _mm_and_si128(is(v, stops.doubled), is(before, stops.doubled)));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        from += kWidth;
-        if (from == size)
-            return size;
-    }
-#endif
-    return findStopByteFurther(text, from, size, stops);
-}
-
-/// The same, a byte at a time: the form that the vector search must agree with.
-std::size_t findStopByteScalar(const char *text, std::size_t from, std::size_t size,
-                               const StopBytes &stops);
 
 } // namespace engine

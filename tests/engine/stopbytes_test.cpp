@@ -2,71 +2,139 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 using namespace engine;
 
 namespace {
 
-// The first stop from `from` on, read off the definition.
-std::size_t firstStop(const std::string &text, std::size_t from, const StopBytes &stops)
+int lower(int c)
 {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        for (unsigned char any : stops.any) {
-            if (c == any)
-                return i;
-        }
-        if (c == stops.doubled && static_cast<unsigned char>(text[i - 1]) == stops.doubled)
-            return i;
-    }
-    return text.size();
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
 }
+
+// The classes of text[i] read off their definitions; a byte past the end is 0.
+StopMasks classesByDefinition(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+    };
+    const int c = byte(i), before = byte(i - 1), after = byte(i + 1), second = byte(i + 2);
+    const std::string_view tagLetters = "pfst", closingLetters = "spt";
+    // The last letters of topmargin, leftmargin, width, height, align, valign, border, hspace,
+    // vspace, cellpadding, cellspacing, size and target.
+    const std::string_view nameEnds = "nnhtnnreegget";
+    const auto in = [](std::string_view set, int b) {
+        return b != 0 && set.find(static_cast<char>(lower(b))) != std::string_view::npos;
+    };
+    StopMasks m;
+    m.opening = c == '<' && (in(tagLetters, after) || after == '!' ||
+                             (after == '/' && in(closingLetters, second)));
+    m.closing = c == '>';
+    m.doubled = c == ' ' && before == ' ';
+    m.ya = c == 0xFF;
+    m.quotedValue = c == '=' && after == '"' && in(nameEnds, before);
+    m.faceValue = c == '=' && lower(before) == 'e';
+    return m;
+}
+
+StopMasks masksByDefinition(std::string_view text, std::size_t at)
+{
+    StopMasks masks;
+    for (std::size_t i = 0; i < kStopWindow && at + i < text.size(); ++i) {
+        const StopMasks one = classesByDefinition(text, at + i);
+        masks.opening |= one.opening << i;
+        masks.closing |= one.closing << i;
+        masks.doubled |= one.doubled << i;
+        masks.ya |= one.ya << i;
+        masks.quotedValue |= one.quotedValue << i;
+        masks.faceValue |= one.faceValue << i;
+    }
+    return masks;
+}
+
+::testing::AssertionResult same(const StopMasks &a, const StopMasks &b)
+{
+    if (a.opening == b.opening && a.closing == b.closing && a.doubled == b.doubled &&
+        a.ya == b.ya && a.quotedValue == b.quotedValue && a.faceValue == b.faceValue)
+        return ::testing::AssertionSuccess();
+    std::ostringstream out;
+    out << std::hex << "opening " << a.opening << "/" << b.opening << " closing " << a.closing
+        << "/" << b.closing << " doubled " << a.doubled << "/" << b.doubled << " ya " << a.ya << "/"
+        << b.ya << " quoted " << a.quotedValue << "/" << b.quotedValue << " face " << a.faceValue
+        << "/" << b.faceValue;
+    return ::testing::AssertionFailure() << out.str();
+}
+
+constexpr StopForm kForms[] = {StopForm::Scalar, StopForm::Sse2, StopForm::Avx2, StopForm::Avx512};
 
 } // namespace
 
-TEST(StopBytes, BothSearchesFindTheFirstStopFromEveryPosition)
+TEST(StopMasks, EveryFormAgreesWithTheDefinitionFromEveryPosition)
 {
     RecordProperty("vectorized", stopSearchIsVectorized() ? "yes" : "no");
     std::mt19937 random(5);
-    const StopBytes sets[] = {
-        {{'<', '=', '>', 0xFF}, ' '},
-        {{'<', '<', '<', '<'}, ' '},
-        {{'<', '&', '<', '<'}, '<'},
-        {{0x00, 0x80, 0xFF, 'a'}, 0xFF},
-    };
+    // The bytes the classes are told by, in both cases, among others.
+    const std::string_view marks = "<>= \xFF\"/!pfstPFSTenhrgENHRGxa";
     for (int round = 0; round < 3000; ++round) {
-        const StopBytes &stops = sets[round % std::size(sets)];
-        // Mostly quiet bytes, with stops and blanks sparse enough that searches cross vectors.
-        std::string text(1 + random() % 150, 'x');
-        const unsigned density = 1 + random() % 60;
-        for (char &c : text) {
-            if (random() % density == 0)
-                c = static_cast<char>(random() % 3 == 0 ? stops.doubled : stops.any[random() % 4]);
-            else if (random() % 8 == 0)
-                c = static_cast<char>(random() % 256);
-        }
-        for (std::size_t from = 1; from <= text.size(); ++from) {
-            const std::size_t expected = firstStop(text, from, stops);
-            ASSERT_EQ(findStopByte(text.data(), from, text.size(), stops), expected)
-                << "round " << round << " from " << from;
-            ASSERT_EQ(findStopByteScalar(text.data(), from, text.size(), stops), expected)
-                << "round " << round << " from " << from;
+        // Lengths around the window's size and past it, so that windows end at the text's end,
+        // short of it and two bytes short of it.
+        std::string text(1 + random() % 200, 'x');
+        const unsigned density = 1 + random() % 4;
+        for (char &c : text)
+            c = static_cast<char>(random() % density == 0 ? random() % 256
+                                                          : marks[random() % marks.size()]);
+        for (std::size_t at = 1; at < text.size(); ++at) {
+            const StopMasks expected = masksByDefinition(text, at);
+            ASSERT_TRUE(same(stopMasksAt(text.data(), at, text.size()), expected))
+                << "round " << round << " at " << at << " of " << text.size();
+            for (const StopForm form : kForms) {
+                if (stopFormRuns(form))
+                    ASSERT_TRUE(same(stopMasksIn(form, text.data(), at, text.size()), expected))
+                        << "form " << static_cast<int>(form) << " round " << round << " at " << at
+                        << " of " << text.size();
+            }
         }
     }
 }
 
-TEST(StopBytes, AStopInTheLastByteOfAVectorAndPastTheEnd)
+TEST(StopMasks, TheBytesAroundAWindowAndTheTextsEnd)
 {
-    const StopBytes stops{{'<', '<', '<', '<'}, ' '};
-    for (std::size_t size : {16u, 17u, 31u, 32u, 33u, 64u, 65u}) {
+    // A '<' in a window's last lane is told by the two bytes after the window; a '=' in its
+    // first lane by the byte before it; a '<' before the end by the zeros past it.
+    for (const std::size_t size : {4u, 64u, 65u, 66u, 67u, 130u}) {
         std::string text(size, 'x');
-        EXPECT_EQ(findStopByte(text.data(), 1, size, stops), size) << size;
-        text.back() = '<';
-        EXPECT_EQ(findStopByte(text.data(), 1, size, stops), size - 1) << size;
-        text.back() = ' ';
-        text[size - 2] = ' ';
-        EXPECT_EQ(findStopByte(text.data(), 1, size, stops), size - 1) << size;
+        text[size - 3] = '<';
+        const std::size_t at = size > 66 ? size - 66 : 1;
+        for (const StopForm form : kForms) {
+            if (!stopFormRuns(form))
+                continue;
+            text[size - 2] = '/';
+            text[size - 1] = 'P';
+            const std::uint64_t bit = std::uint64_t{1} << (size - 3 - at);
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, bit) << size;
+            text[size - 1] = 'x';
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, 0u) << size;
+            text[size - 2] = 'T';
+            text[size - 1] = '<';
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, bit)
+                << "a '<' at the end stops nothing, size " << size;
+        }
+    }
+    std::string text(100, 'x');
+    text.replace(10, 3, "e=\"");
+    text.replace(40, 2, "  ");
+    for (const StopForm form : kForms) {
+        if (!stopFormRuns(form))
+            continue;
+        const StopMasks masks = stopMasksIn(form, text.data(), 11, text.size());
+        EXPECT_EQ(masks.quotedValue, 1u);
+        EXPECT_EQ(masks.faceValue, 1u);
+        EXPECT_EQ(stopMasksIn(form, text.data(), 41, text.size()).doubled, 1u);
+        EXPECT_EQ(stopMasksIn(form, text.data(), 40, text.size()).doubled, 2u);
     }
 }

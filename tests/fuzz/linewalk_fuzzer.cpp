@@ -1,6 +1,6 @@
 // The walks over one line against the literal oracle: the built-in passes and the inline
 // scanner, on lines from the input carried from one to the next with the scan state; and the
-// vector searches for stop bytes and for where the passes' texts begin against the
+// vector stop masks and the searches for where the passes' texts begin against the
 // byte-at-a-time ones.
 #include "check.h"
 #include "fuzzinput.h"
@@ -31,14 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fastState.inStyle = flags & 4;
     fastState.pendingTag = flags & 8;
     engine::ScanState literalState = fastState;
-    const engine::StopBytes stops{{input.byte(), input.byte(), input.byte(), input.byte()},
-                                  input.byte()};
     const std::string_view text = input.rest(64 * 1024);
 
     for (std::size_t from = 1; from < text.size(); from += 1 + from / 8) {
-        fuzz::check(engine::findStopByte(text.data(), from, text.size(), stops) ==
-                        engine::findStopByteScalar(text.data(), from, text.size(), stops),
-                    "findStopByte");
+        const engine::StopMasks scalar = engine::stopMasksAtScalar(text.data(), from, text.size());
+        for (const engine::StopForm form :
+             {engine::StopForm::Sse2, engine::StopForm::Avx2, engine::StopForm::Avx512}) {
+            if (!engine::stopFormRuns(form))
+                continue;
+            const engine::StopMasks vector =
+                engine::stopMasksIn(form, text.data(), from, text.size());
+            fuzz::check(vector.opening == scalar.opening && vector.closing == scalar.closing &&
+                            vector.doubled == scalar.doubled && vector.ya == scalar.ya &&
+                            vector.quotedValue == scalar.quotedValue &&
+                            vector.faceValue == scalar.faceValue,
+                        "stopMasksIn");
+        }
     }
     for (std::size_t from = 0; from < text.size(); from += 1 + from / 8) {
         fuzz::check(engine::findPassStart(text.data(), from, text.size()) ==
