@@ -66,16 +66,27 @@ public:
     /// matchesFoldedAt(text, at, the literal).
     bool matchesAt(std::string_view text, std::size_t at) const
     {
-        if (std::endian::native != std::endian::little || at > text.size() ||
-            text.size() - at < kMost)
+        if (std::endian::native != std::endian::little || at > text.size())
             return matchesFoldedAt(text, at, m_literal);
-        std::uint64_t words[2];
-        std::memcpy(words, text.data() + at, sizeof words);
-        return ((words[0] | m_fold[0]) & m_mask[0]) == m_bytes[0] &&
-               ((words[1] | m_fold[1]) & m_mask[1]) == m_bytes[1];
+        const std::size_t left = text.size() - at;
+        if (left >= kMost) {
+            std::uint64_t words[2];
+            std::memcpy(words, text.data() + at, sizeof words);
+            return ((words[0] | m_fold[0]) & m_mask[0]) == m_bytes[0] &&
+                   ((words[1] | m_fold[1]) & m_mask[1]) == m_bytes[1];
+        }
+        // A literal of one word, near the text's end.
+        if (left >= kWord && m_literal.size() <= kWord) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, kWord);
+            return ((word | m_fold[0]) & m_mask[0]) == m_bytes[0];
+        }
+        return matchesFoldedAt(text, at, m_literal);
     }
 
 private:
+    static constexpr std::size_t kWord = 8;
+
     std::string_view m_literal;
     std::uint64_t m_bytes[2] = {};
     std::uint64_t m_mask[2] = {};

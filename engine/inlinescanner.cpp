@@ -22,16 +22,25 @@ namespace {
 
 constexpr int kLetterYa = 255; // Windows-1251 small letter ya
 
-constexpr unsigned letterBit(char c)
+// Indices into a table of names: the names that share a letter.
+struct NameList
 {
-    return 1u << (c - 'a');
-}
+    std::array<unsigned char, 4> names{};
+    unsigned char count = 0;
 
-// For each first letter of a layout attribute, the second letters that can follow it.
-constexpr std::array<unsigned, 256> kAttributeSecondLetters = [] {
-    std::array<unsigned, 256> table{};
-    for (std::string_view prefix : kQuotedAttributePrefixes)
-        table[static_cast<unsigned char>(prefix[0])] |= letterBit(prefix[1]);
+    constexpr void add(std::size_t index)
+    {
+        if (count == names.size())
+            throw "more names share a letter than a list holds";
+        names[count++] = static_cast<unsigned char>(index);
+    }
+};
+
+// The layout attributes' prefixes by their first letter.
+constexpr std::array<NameList, 256> kPrefixesByFirstLetter = [] {
+    std::array<NameList, 256> table{};
+    for (std::size_t i = 0; i < kQuotedAttributePrefixes.size(); ++i)
+        table[static_cast<unsigned char>(kQuotedAttributePrefixes[i][0])].add(i);
     return table;
 }();
 
@@ -55,22 +64,23 @@ constexpr std::array<std::string_view, kFaceName + 1> kAttributeNames = [] {
 }();
 
 // Those names by their last letter.
-struct NamesEndingWith
-{
-    std::array<unsigned char, 4> names{};
-    unsigned char count = 0;
-};
-
-constexpr std::array<NamesEndingWith, 256> kNamesByLastLetter = [] {
-    std::array<NamesEndingWith, 256> table{};
-    for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
-        NamesEndingWith &entry = table[static_cast<unsigned char>(kAttributeNames[i].back())];
-        if (entry.count == entry.names.size())
-            throw "more names end with one letter than a table entry holds";
-        entry.names[entry.count++] = static_cast<unsigned char>(i);
-    }
+constexpr std::array<NameList, 256> kNamesByLastLetter = [] {
+    std::array<NameList, 256> table{};
+    for (std::size_t i = 0; i < kAttributeNames.size(); ++i)
+        table[static_cast<unsigned char>(kAttributeNames[i].back())].add(i);
     return table;
 }();
+
+// The texts a visit looks for at p, compared a word at a time.
+constexpr FoldedLiteral kScriptOpening("<script");
+constexpr FoldedLiteral kScriptClosing("</script");
+constexpr FoldedLiteral kStyleOpening("<style");
+constexpr FoldedLiteral kStyleClosing("</style");
+constexpr FoldedLiteral kPOpening("<p");
+constexpr FoldedLiteral kFontOpening("<font");
+constexpr FoldedLiteral kFaceAttribute("face=");
+constexpr FoldedLiteral kMarkupOpening("<!");
+constexpr FoldedLiteral kCommentOpening("<!--");
 
 struct ScanSwitches
 {
@@ -140,7 +150,7 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
 {
     if (equals == 0)
         return std::string_view::npos;
-    const NamesEndingWith &candidates =
+    const NameList &candidates =
         kNamesByLastLetter[static_cast<unsigned char>(searchFold(tail[equals - 1]))];
     const bool quoted = on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"';
     std::size_t start = std::string_view::npos;
@@ -150,31 +160,6 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
             start = std::min(start, equals - kAttributeNames[name].size());
     }
     return start;
-}
-
-// True when a visit at the '<' at tail[at] can change anything: it may begin "<p", "<font",
-// "<!", "<script", "<style", "<pre", "<textarea" or the closing tags of the last four, all told
-// apart by the bytes after '<'.
-bool openingMayMatter(std::string_view tail, std::size_t at)
-{
-    if (at + 1 >= tail.size())
-        return true;
-    switch (searchFold(tail[at + 1])) {
-    case 'p':
-    case 'f':
-    case 's':
-    case 't':
-    case '!':
-        return true;
-    case '/': {
-        if (at + 2 >= tail.size())
-            return true;
-        const char name = searchFold(tail[at + 2]);
-        return name == 's' || name == 'p' || name == 't';
-    }
-    default:
-        return false;
-    }
 }
 
 // The stop masks of the window of the line's buffer that the walk is in, kept while the walk
@@ -196,15 +181,24 @@ public:
             m_masks = stopMasksAt(buffer, from, size);
             cursor.forgetRewrites();
         } else if (rewritten == from) {
-            // Only the byte before `from` changed: the classes that read it are read again.
-            const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
-            const StopMasks one = stopClassesOf(buffer, from, size);
-            m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
-            m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
-            m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
+            // Only the byte before `from` changed: the classes that read it, of a blank and of
+            // '=', are read again.
+            if (buffer[from] == ' ' || buffer[from] == '=') {
+                const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
+                const StopMasks one = stopClassesOf(buffer, from, size);
+                m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
+                m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
+                m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
+            }
             cursor.forgetRewrites();
         }
-        std::uint64_t stops = m_masks.opening | m_masks.doubled;
+        std::uint64_t stops = m_masks.blockTag | m_masks.doubled;
+        if (on.p)
+            stops |= m_masks.pTag;
+        if (on.font)
+            stops |= m_masks.fontTag;
+        if (on.comment)
+            stops |= m_masks.markup;
         if (state.inScript)
             stops |= m_masks.closing;
         if (on.ja && state.inScriptBody)
@@ -234,12 +228,21 @@ std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState
     const std::string_view tail = cursor.tail();
     const std::size_t last = tail.size() - 1;
     const unsigned char first = static_cast<unsigned char>(tail[0]);
-    if ((first == '<' && openingMayMatter(tail, 0)) || (first == '>' && state.inScript) ||
-        (first == ' ' && cursor.at(-1) == ' ') ||
-        (first == kLetterYa && on.ja && state.inScriptBody))
-        return 0;
     const std::size_t base = cursor.bufferBefore();
     const std::size_t size = base + tail.size();
+    if (first == '<') {
+        // Told by the bytes after it, as in the window.
+        const auto byteAt = [&](std::size_t i) {
+            return i < tail.size() ? static_cast<unsigned char>(tail[i]) : 0;
+        };
+        const OpeningClasses classes = openingClassesOf(byteAt(1), byteAt(2), byteAt(3));
+        if (classes.blockTag || (on.p && classes.pTag) || (on.font && classes.fontTag) ||
+            (on.comment && classes.markup))
+            return 0;
+    } else if ((first == '>' && state.inScript) || (first == ' ' && cursor.at(-1) == ' ') ||
+               (first == kLetterYa && on.ja && state.inScriptBody)) {
+        return 0;
+    }
     for (std::size_t from = base + 1; from < size;) {
         const std::uint64_t stops = window.stopsFrom(cursor, from, state, on);
         if (stops == 0) {
@@ -345,21 +348,23 @@ bool nameEndsAfter(const LineCursor &cursor, std::size_t length)
     return !isTagNameByte(cursor.at(static_cast<std::ptrdiff_t>(length)));
 }
 
-// A preformatted block opens or closes at p, outside scripts and styles.
+// A preformatted block opens or closes at the '<' at p, outside scripts and styles.
 void trackPreformatted(LineCursor &cursor, ScanState &state)
 {
     if (state.inScript || state.inStyle)
         return;
     const std::string_view tail = cursor.tail();
-    switch (blockOpensAt(tail, 0)) {
-    case PreformattedBlock::Pre:
-        state.inPre = true;
-        return;
-    case PreformattedBlock::Textarea:
-        state.inTextarea = true;
-        return;
-    case PreformattedBlock::None:
-        break;
+    if (tail[1] != '/') {
+        switch (blockOpensAt(tail, 0)) {
+        case PreformattedBlock::Pre:
+            state.inPre = true;
+            return;
+        case PreformattedBlock::Textarea:
+            state.inTextarea = true;
+            return;
+        case PreformattedBlock::None:
+            return;
+        }
     }
     if (blockClosesAt(tail, 0, PreformattedBlock::Pre))
         state.inPre = false;
@@ -376,7 +381,7 @@ std::optional<HazardKind> commentHazard(const LineCursor &cursor)
         return HazardKind::ConditionalComment;
     if (cursor.matches("<!--#"))
         return HazardKind::ServerInclude;
-    if (!cursor.matches("<!--"))
+    if (!cursor.matches(kCommentOpening))
         return std::nullopt;
     // The deletion ends at the first '>'; unless that one closes the comment, the rest of the
     // comment stays as text.
@@ -489,17 +494,17 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
         trackPreformatted(cursor, state);
         return;
     case 's':
-        if (cursor.matches("<script"))
+        if (cursor.matches(kScriptOpening))
             state.inScript = true;
-        else if (cursor.matches("<style"))
+        else if (cursor.matches(kStyleOpening))
             state.inStyle = true;
         return;
     case '/':
         trackPreformatted(cursor, state);
-        if (cursor.matches("</script")) {
+        if (cursor.matches(kScriptClosing)) {
             state.inScript = state.inScriptBody = false;
             log.scriptEnds();
-        } else if (cursor.matches("</style")) {
+        } else if (cursor.matches(kStyleClosing)) {
             state.inStyle = false;
         }
         return;
@@ -513,12 +518,12 @@ void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog
     const int first = cursor.at(0);
     if (first < 0)
         return;
-    const char folded = searchFold(static_cast<char>(first));
-    if (kAttributeSecondLetters[static_cast<unsigned char>(folded)] == 0)
-        return;
-    for (const FoldedLiteral &literal : kQuotedAttributeLiterals) {
+    const NameList &candidates =
+        kPrefixesByFirstLetter[static_cast<unsigned char>(searchFold(static_cast<char>(first)))];
+    for (std::size_t i = 0; i < candidates.count; ++i) {
+        const FoldedLiteral &literal = kQuotedAttributeLiterals[candidates.names[i]];
         const std::string_view prefix = literal.text();
-        if (prefix.front() == folded && cursor.matches(literal)) {
+        if (cursor.matches(literal)) {
             if (valueNeedsQuotes(cursor, prefix.size())) {
                 log.note(HazardKind::ValueNeedsQuotes, cursor);
                 if (on.protect)
@@ -564,7 +569,7 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
 
     collapseSpaces(cursor, state, on, log);
 
-    if (on.p && cursor.matches("<p")) {
+    if (on.p && cursor.matches(kPOpening)) {
         const bool isP = nameEndsAfter(cursor, 2);
         if (!isP)
             log.note(HazardKind::TagNotP, cursor);
@@ -572,24 +577,24 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
             log.measure(Rule::PTag, cursor, [&] { deleteTag(cursor, state); });
     }
     bool fontDeleted = false;
-    if (on.font && cursor.matches("<font")) {
+    if (on.font && cursor.matches(kFontOpening)) {
         log.measure(Rule::FontTag, cursor, [&] { deleteTag(cursor, state); });
         fontDeleted = true;
     }
-    if (!fontDeleted && on.face && cursor.matches("face=") && cursor.position() > 1) {
+    if (!fontDeleted && on.face && cursor.matches(kFaceAttribute) && cursor.position() > 1) {
         const bool isAttribute = faceIsAttribute(cursor);
         if (!isAttribute)
             log.note(HazardKind::FaceOutsideTag, cursor);
         if (isAttribute || !on.protect)
             log.measure(Rule::FaceAttribute, cursor, [&] { deleteFaceAttribute(cursor); });
     }
-    if (on.comment && !state.inScript && !state.inStyle && cursor.matches("<!")) {
+    if (on.comment && !state.inScript && !state.inStyle && cursor.matches(kMarkupOpening)) {
         const std::optional<HazardKind> hazard = commentHazard(cursor);
         if (hazard)
             log.note(*hazard, cursor);
         const bool kept = on.protect && hazard && *hazard != HazardKind::CommentTextLeft;
         if (!kept) {
-            const bool comment = !hazard && cursor.matches("<!--");
+            const bool comment = !hazard && cursor.matches(kCommentOpening);
             log.measure(Rule::Comment, cursor, [&] { deleteTag(cursor, state); });
             // Whether the deletion that goes on at the next line leaves comment text is seen
             // there.

@@ -3,6 +3,7 @@
 #include "bytetext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,15 +19,16 @@ class LineCursor
 {
 public:
     /// Works on `line` in place; finish() closes the gap.
-    explicit LineCursor(std::string &line) : m_line(line) {}
+    explicit LineCursor(std::string &line) : m_line(line), m_data(line.data()), m_size(line.size())
+    {}
 
     std::size_t position() const { return m_leftEnd + 1; }
-    std::size_t remaining() const { return m_line.size() - m_read; }
+    std::size_t remaining() const { return m_size - m_read; }
     /// The line's length as rewritten so far.
     std::size_t length() const { return m_leftEnd + remaining(); }
-    std::string_view tail() const { return {m_line.data() + m_read, remaining()}; }
+    std::string_view tail() const { return {m_data + m_read, remaining()}; }
     /// The rewritten characters before p.
-    std::string_view head() const { return {m_line.data(), m_leftEnd}; }
+    std::string_view head() const { return {m_data, m_leftEnd}; }
     /// How many bytes of the line's buffer lie before tail(): the head and the gap. A vector
     /// search may read them, to mask them off.
     std::size_t bufferBefore() const { return m_read; }
@@ -39,22 +41,22 @@ public:
     {
         if (offset < 0) {
             const auto back = static_cast<std::size_t>(-offset);
-            return back <= m_leftEnd ? static_cast<unsigned char>(m_line[m_leftEnd - back]) : -1;
+            return back <= m_leftEnd ? static_cast<unsigned char>(m_data[m_leftEnd - back]) : -1;
         }
         const auto ahead = static_cast<std::size_t>(offset);
-        return ahead < remaining() ? static_cast<unsigned char>(m_line[m_read + ahead]) : -1;
+        return ahead < remaining() ? static_cast<unsigned char>(m_data[m_read + ahead]) : -1;
     }
 
     /// True when the characters from p on, ASCII capitals folded, begin with `literal`.
     bool matches(std::string_view literal) const { return matchesFoldedAt(tail(), 0, literal); }
     bool matches(const FoldedLiteral &literal) const { return literal.matchesAt(tail(), 0); }
 
-    void advance() { m_line[m_leftEnd++] = m_line[m_read++]; }
+    void advance() { m_data[m_leftEnd++] = m_data[m_read++]; }
 
     void advanceBy(std::size_t count)
     {
         if (m_leftEnd != m_read)
-            std::memmove(&m_line[m_leftEnd], &m_line[m_read], count);
+            moveLeft(m_data + m_leftEnd, m_data + m_read, count);
         m_leftEnd += count;
         m_read += count;
     }
@@ -62,7 +64,7 @@ public:
     /// p moves back by one; the character before p becomes the one at p.
     void back()
     {
-        m_line[--m_read] = m_line[--m_leftEnd];
+        m_data[--m_read] = m_data[--m_leftEnd];
         noteRewrite(m_read);
     }
 
@@ -78,7 +80,13 @@ public:
     /// Deletes the one character at p + offset; costs `offset`.
     void eraseAt(std::size_t offset)
     {
-        std::memmove(&m_line[m_read + 1], &m_line[m_read], offset);
+        if (offset <= 8) {
+            // The short moves of an unquoting, without a call.
+            for (std::size_t i = offset; i-- > 0;)
+                m_data[m_read + 1 + i] = m_data[m_read + i];
+        } else {
+            std::memmove(m_data + m_read + 1, m_data + m_read, offset);
+        }
         noteRewrite(m_read + offset);
         ++m_read;
     }
@@ -91,12 +99,12 @@ public:
     {
         if (m_leftEnd == m_read)
             widenGap();
-        m_line[m_leftEnd++] = c;
+        m_data[m_leftEnd++] = c;
     }
 
     void set(std::size_t offset, char c)
     {
-        m_line[m_read + offset] = c;
+        m_data[m_read + offset] = c;
         noteRewrite(m_read + offset);
     }
 
@@ -108,9 +116,41 @@ public:
     void forgetRewrites() { m_rewrittenTo = 0; }
 
     /// Closes the gap: the line holds the rewritten text; the cursor is spent.
-    void finish() { m_line.erase(m_leftEnd, m_read - m_leftEnd); }
+    void finish()
+    {
+        if (m_leftEnd == m_read)
+            return;
+        moveLeft(m_data + m_leftEnd, m_data + m_read, remaining());
+        m_line.resize(length());
+    }
 
 private:
+    // Moves `count` bytes to a place before them. The short moves of a walk between its stops
+    // are done here, with loads that all come before the stores, so that the two may overlap.
+    static void moveLeft(char *to, const char *from, std::size_t count)
+    {
+        if (count > 16) {
+            std::memmove(to, from, count);
+            return;
+        }
+        if (count >= 8) {
+            std::uint64_t first, last;
+            std::memcpy(&first, from, 8);
+            std::memcpy(&last, from + count - 8, 8);
+            std::memcpy(to, &first, 8);
+            std::memcpy(to + count - 8, &last, 8);
+        } else if (count >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, from, 4);
+            std::memcpy(&last, from + count - 4, 4);
+            std::memcpy(to, &first, 4);
+            std::memcpy(to + count - 4, &last, 4);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = from[i];
+        }
+    }
+
     void noteRewrite(std::size_t place) { m_rewrittenTo = std::max(m_rewrittenTo, place + 1); }
 
     // Makes room for insertions at p. The gap grows with the line's insertions so far, so
@@ -119,12 +159,16 @@ private:
     {
         const std::size_t room = std::max<std::size_t>(16, m_inserted);
         m_line.insert(m_read, room, '\0');
+        m_data = m_line.data();
+        m_size = m_line.size();
         m_rewrittenTo = static_cast<std::size_t>(-1);
         m_read += room;
         m_inserted += room;
     }
 
     std::string &m_line;
+    char *m_data; // m_line's bytes, held apart so that a store to them does not make it read again
+    std::size_t m_size;
     std::size_t m_leftEnd = 0;
     std::size_t m_read = 0;
     std::size_t m_inserted = 0; // room made for insertions so far

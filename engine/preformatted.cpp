@@ -6,21 +6,24 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kPre = "pre";
-constexpr std::string_view kTextarea = "textarea";
+constexpr FoldedLiteral kPreOpening("<pre");
+constexpr FoldedLiteral kTextareaOpening("<textarea");
+constexpr FoldedLiteral kPreClosing("</pre");
+constexpr FoldedLiteral kTextareaClosing("</textarea");
 
-// `name` stands at text[at] as a whole tag name, capitals folded.
-bool nameAt(std::string_view text, std::size_t at, std::string_view name)
+// `tag` stands at text[at], its name whole, capitals folded.
+bool tagAt(std::string_view text, std::size_t at, const FoldedLiteral &tag)
 {
-    if (!matchesFoldedAt(text, at, name))
+    if (!tag.matchesAt(text, at))
         return false;
-    const std::size_t after = at + name.size();
+    const std::size_t after = at + tag.text().size();
     return after == text.size() || !isTagNameByte(static_cast<unsigned char>(text[after]));
 }
 
-std::string_view nameOf(PreformattedBlock block)
+// The length of the name of `block`.
+std::size_t nameLength(PreformattedBlock block)
 {
-    return block == PreformattedBlock::Pre ? kPre : kTextarea;
+    return (block == PreformattedBlock::Pre ? kPreOpening : kTextareaOpening).text().size() - 1;
 }
 
 } // namespace
@@ -29,19 +32,18 @@ PreformattedBlock blockOpensAt(std::string_view text, std::size_t at)
 {
     if (at + 1 >= text.size() || text[at] != '<')
         return PreformattedBlock::None;
-    if (nameAt(text, at + 1, kPre))
+    if (tagAt(text, at, kPreOpening))
         return PreformattedBlock::Pre;
-    if (nameAt(text, at + 1, kTextarea))
+    if (tagAt(text, at, kTextareaOpening))
         return PreformattedBlock::Textarea;
     return PreformattedBlock::None;
 }
 
 bool blockClosesAt(std::string_view text, std::size_t at, PreformattedBlock block)
 {
-    if (block == PreformattedBlock::None || at + 2 >= text.size() || text[at] != '<' ||
-        text[at + 1] != '/')
+    if (block == PreformattedBlock::None)
         return false;
-    return nameAt(text, at + 2, nameOf(block));
+    return tagAt(text, at, block == PreformattedBlock::Pre ? kPreClosing : kTextareaClosing);
 }
 
 std::size_t findBlockOpening(std::string_view text, std::size_t from, PreformattedBlock &block)
@@ -62,7 +64,7 @@ std::size_t findBlockEnd(std::string_view text, std::size_t from, PreformattedBl
         if (!blockClosesAt(text, at, block))
             continue;
         const std::size_t close = text.find('>', at);
-        return close == std::string_view::npos ? at + 2 + nameOf(block).size() : close + 1;
+        return close == std::string_view::npos ? at + 2 + nameLength(block) : close + 1;
     }
     return std::string_view::npos;
 }

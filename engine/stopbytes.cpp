@@ -6,11 +6,11 @@
 
 #if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
 #define QUORVEL_STOP_SSE2 1
-#include <emmintrin.h>
 #include <immintrin.h>
 #endif
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -48,224 +48,176 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
     return table;
 }();
 
-bool isFoldedOneOf(unsigned char c, std::string_view letters)
+// The classes of the '<' and '=' of a window, one by one, from the bytes around them: p[-1] to
+// p[kStopWindow + 3] are read.
+struct RoughMasks
 {
-    return letters.find(searchFold(static_cast<char>(c))) != std::string_view::npos;
-}
-
-#if QUORVEL_STOP_SSE2
-
-// The six masks of the sixteen bytes from p (p[-1] to p[17] are read).
-struct Masks16
-{
-    unsigned opening, closing, doubled, ya, quotedValue, faceValue;
+    std::uint64_t opening = 0, equals = 0, closing = 0, doubled = 0, ya = 0;
 };
 
-Masks16 masksOf16(const unsigned char *p)
-{
-    const auto load = [](const unsigned char *at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    };
-    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i fold = _mm_set1_epi8(0x20);
-    const __m128i v = load(p);
-    const __m128i before = load(p - 1);
-    const __m128i after = load(p + 1);
-    const __m128i foldedBefore = _mm_or_si128(before, fold);
-    const __m128i foldedAfter = _mm_or_si128(after, fold);
-    const __m128i foldedSecond = _mm_or_si128(load(p + 2), fold);
-    const __m128i tagAfter = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is(foldedAfter, 'p'), is(foldedAfter, 'f')),
-                     _mm_or_si128(is(foldedAfter, 's'), is(foldedAfter, 't'))),
-        _mm_or_si128(is(after, '!'),
-                     _mm_and_si128(is(after, '/'), _mm_or_si128(_mm_or_si128(is(foldedSecond, 's'),
-                                                                             is(foldedSecond, 'p')),
-                                                                is(foldedSecond, 't')))));
-    __m128i nameEnd = _mm_setzero_si128();
-    for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
-        nameEnd = _mm_or_si128(nameEnd, is(foldedBefore, kLayoutNameEnds.letters[i]));
-    const __m128i equals = is(v, '=');
-    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-    return {
-        bits(_mm_and_si128(is(v, '<'), tagAfter)),
-        bits(is(v, '>')),
-        bits(_mm_and_si128(is(v, ' '), is(before, ' '))),
-        bits(is(v, static_cast<char>(0xFF))),
-        bits(_mm_and_si128(_mm_and_si128(equals, is(after, '"')), nameEnd)),
-        bits(_mm_and_si128(equals, is(foldedBefore, kFaceEnd))),
-    };
-}
-
-StopMasks stopMasksSse2(const unsigned char *p)
+StopMasks refined(const RoughMasks &rough, const unsigned char *p)
 {
     StopMasks masks;
-    for (unsigned quarter = 0; quarter < 4; ++quarter) {
-        const Masks16 m = masksOf16(p + 16 * quarter);
-        const unsigned shift = 16 * quarter;
-        masks.opening |= std::uint64_t{m.opening} << shift;
-        masks.closing |= std::uint64_t{m.closing} << shift;
-        masks.doubled |= std::uint64_t{m.doubled} << shift;
-        masks.ya |= std::uint64_t{m.ya} << shift;
-        masks.quotedValue |= std::uint64_t{m.quotedValue} << shift;
-        masks.faceValue |= std::uint64_t{m.faceValue} << shift;
+    masks.closing = rough.closing;
+    masks.doubled = rough.doubled;
+    masks.ya = rough.ya;
+    for (std::uint64_t left = rough.opening; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        const OpeningClasses classes = openingClassesOf(p[i + 1], p[i + 2], p[i + 3]);
+        masks.blockTag |= classes.blockTag ? bit : 0;
+        masks.pTag |= classes.pTag ? bit : 0;
+        masks.fontTag |= classes.fontTag ? bit : 0;
+        masks.markup |= classes.markup ? bit : 0;
+    }
+    for (std::uint64_t left = rough.equals; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        const unsigned char before = p[i - 1];
+        if (p[i + 1] == '"' && kEndsLayoutName[before])
+            masks.quotedValue |= bit;
+        if (searchFold(static_cast<char>(before)) == kFaceEnd)
+            masks.faceValue |= bit;
     }
     return masks;
 }
 
-#define QUORVEL_AVX2 __attribute__((target("avx2")))
+#if QUORVEL_STOP_SSE2
 
-QUORVEL_AVX2 inline __m256i load(const unsigned char *at)
+namespace sse2 {
+constexpr std::size_t kLanes = 16;
+using Vector = __m128i;
+using Mask = __m128i;
+inline Vector load(const unsigned char *p, const unsigned char *)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
+inline Vector folded(Vector v)
+{
+    return _mm_or_si128(v, _mm_set1_epi8(0x20));
+}
+inline Mask is(Vector v, char c)
+{
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+inline Mask both(Mask a, Mask b)
+{
+    return _mm_and_si128(a, b);
+}
+inline Mask either(Mask a, Mask b)
+{
+    return _mm_or_si128(a, b);
+}
+inline std::uint64_t bits(Mask m)
+{
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(m));
+}
+#include "stopmaskslanes.h"
+} // namespace sse2
 
-QUORVEL_AVX2 inline __m256i is(__m256i v, char c)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+constexpr std::size_t kLanes = 32;
+using Vector = __m256i;
+using Mask = __m256i;
+inline Vector load(const unsigned char *p, const unsigned char *)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+inline Vector folded(Vector v)
+{
+    return _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+}
+inline Mask is(Vector v, char c)
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
 }
-
-QUORVEL_AVX2 inline std::uint64_t bits(__m256i m)
+inline Mask both(Mask a, Mask b)
 {
-    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))};
+    return _mm256_and_si256(a, b);
 }
-
-// The same comparisons thirty-two bytes at a time, on processors that have AVX2.
-QUORVEL_AVX2 StopMasks stopMasksAvx2(const unsigned char *p)
+inline Mask either(Mask a, Mask b)
 {
-    const __m256i fold = _mm256_set1_epi8(0x20);
-    StopMasks masks;
-    for (unsigned half = 0; half < 2; ++half) {
-        const unsigned char *at = p + 32 * half;
-        const __m256i v = load(at);
-        const __m256i before = load(at - 1);
-        const __m256i after = load(at + 1);
-        const __m256i foldedBefore = _mm256_or_si256(before, fold);
-        const __m256i foldedAfter = _mm256_or_si256(after, fold);
-        const __m256i foldedSecond = _mm256_or_si256(load(at + 2), fold);
-        const __m256i tagAfter = _mm256_or_si256(
-            _mm256_or_si256(_mm256_or_si256(is(foldedAfter, 'p'), is(foldedAfter, 'f')),
-                            _mm256_or_si256(is(foldedAfter, 's'), is(foldedAfter, 't'))),
-            _mm256_or_si256(is(after, '!'),
-                            _mm256_and_si256(is(after, '/'),
-                                             _mm256_or_si256(_mm256_or_si256(is(foldedSecond, 's'),
-                                                                             is(foldedSecond, 'p')),
-                                                             is(foldedSecond, 't')))));
-        __m256i nameEnd = _mm256_setzero_si256();
-        for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
-            nameEnd = _mm256_or_si256(nameEnd, is(foldedBefore, kLayoutNameEnds.letters[i]));
-        const __m256i equals = is(v, '=');
-        const unsigned shift = 32 * half;
-        masks.opening |= bits(_mm256_and_si256(is(v, '<'), tagAfter)) << shift;
-        masks.closing |= bits(is(v, '>')) << shift;
-        masks.doubled |= bits(_mm256_and_si256(is(v, ' '), is(before, ' '))) << shift;
-        masks.ya |= bits(is(v, static_cast<char>(0xFF))) << shift;
-        masks.quotedValue |=
-            bits(_mm256_and_si256(_mm256_and_si256(equals, is(after, '"')), nameEnd)) << shift;
-        masks.faceValue |= bits(_mm256_and_si256(equals, is(foldedBefore, kFaceEnd))) << shift;
-    }
-    return masks;
+    return _mm256_or_si256(a, b);
 }
-
-#undef QUORVEL_AVX2
-
-#define QUORVEL_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-// The whole window in one step, on processors that have AVX-512 (its byte instructions): each
-// comparison gives the window's mask itself, and a load leaves out the bytes past the text's
-// end, as zeros, without reading them.
-QUORVEL_AVX512 StopMasks stopMasksAvx512(const unsigned char *text, std::size_t at,
-                                         std::size_t size)
+inline std::uint64_t bits(Mask m)
 {
-    // The bytes from text[from] on that lie in the text, as a mask of a load's lanes.
-    const auto inText = [size](std::size_t from) QUORVEL_AVX512 {
-        return size - from >= 64 ? ~__mmask64{0} : (__mmask64{1} << (size - from)) - 1;
-    };
-    const auto load = [&](std::size_t from) QUORVEL_AVX512 {
-        return _mm512_maskz_loadu_epi8(from < size ? inText(from) : 0, text + from);
-    };
-    const auto is = [](__m512i v, char c)
-                        QUORVEL_AVX512 { return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)); };
-    const __m512i fold = _mm512_set1_epi8(0x20);
-    const __m512i v = load(at);
-    const __m512i before = load(at - 1);
-    const __m512i after = load(at + 1);
-    const __m512i foldedBefore = _mm512_or_si512(before, fold);
-    const __m512i foldedAfter = _mm512_or_si512(after, fold);
-    const __m512i foldedSecond = _mm512_or_si512(load(at + 2), fold);
-    const __mmask64 tagAfter =
-        is(foldedAfter, 'p') | is(foldedAfter, 'f') | is(foldedAfter, 's') | is(foldedAfter, 't') |
-        is(after, '!') |
-        (is(after, '/') & (is(foldedSecond, 's') | is(foldedSecond, 'p') | is(foldedSecond, 't')));
-    __mmask64 nameEnd = 0;
-    for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
-        nameEnd |= is(foldedBefore, kLayoutNameEnds.letters[i]);
-    const __mmask64 equals = is(v, '=');
-    StopMasks masks;
-    masks.opening = is(v, '<') & tagAfter;
-    masks.closing = is(v, '>');
-    masks.doubled = is(v, ' ') & is(before, ' ');
-    masks.ya = is(v, static_cast<char>(0xFF));
-    masks.quotedValue = equals & is(after, '"') & nameEnd;
-    masks.faceValue = equals & is(foldedBefore, kFaceEnd);
-    return masks;
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
-
-#undef QUORVEL_AVX512
-
+#include "stopmaskslanes.h"
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
 #endif
 
-} // namespace
-
-StopMasks stopClassesOf(const char *text, std::size_t at, std::size_t size)
+// AVX-512 with its byte instructions: a comparison gives the whole window's mask.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+#endif
+namespace avx512 {
+constexpr std::size_t kLanes = 64;
+using Vector = __m512i;
+using Mask = __mmask64;
+// The bytes past the end are left out of the load, unread.
+inline Vector load(const unsigned char *p, const unsigned char *end)
 {
-    const auto byteAt = [&](std::size_t i) {
-        return i < size ? static_cast<unsigned char>(text[i]) : static_cast<unsigned char>(0);
-    };
-    const unsigned char c = byteAt(at);
-    const unsigned char before = byteAt(at - 1);
-    const unsigned char after = byteAt(at + 1);
-    StopMasks classes;
-    classes.opening = c == '<' && (isFoldedOneOf(after, "pfst") || after == '!' ||
-                                   (after == '/' && isFoldedOneOf(byteAt(at + 2), "spt")));
-    classes.closing = c == '>';
-    classes.doubled = c == ' ' && before == ' ';
-    classes.ya = c == 0xFF;
-    classes.quotedValue = c == '=' && after == '"' && kEndsLayoutName[before];
-    classes.faceValue = c == '=' && searchFold(static_cast<char>(before)) == kFaceEnd;
-    return classes;
+    if (end - p >= 64)
+        return _mm512_loadu_si512(p);
+    const __mmask64 inText = end > p ? (__mmask64{1} << (end - p)) - 1 : 0;
+    return _mm512_maskz_loadu_epi8(inText, p);
 }
-
-StopMasks stopMasksAtScalar(const char *text, std::size_t at, std::size_t size)
+inline Vector folded(Vector v)
 {
-    StopMasks masks;
-    for (std::size_t i = 0; i < kStopWindow && at + i < size; ++i) {
-        const StopMasks one = stopClassesOf(text, at + i, size);
-        masks.opening |= one.opening << i;
-        masks.closing |= one.closing << i;
-        masks.doubled |= one.doubled << i;
-        masks.ya |= one.ya << i;
-        masks.quotedValue |= one.quotedValue << i;
-        masks.faceValue |= one.faceValue << i;
-    }
-    return masks;
+    return _mm512_or_si512(v, _mm512_set1_epi8(0x20));
 }
+inline Mask is(Vector v, char c)
+{
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+}
+inline Mask both(Mask a, Mask b)
+{
+    return a & b;
+}
+inline Mask either(Mask a, Mask b)
+{
+    return a | b;
+}
+inline std::uint64_t bits(Mask m)
+{
+    return m;
+}
+#include "stopmaskslanes.h"
+} // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
-namespace {
-
-#if QUORVEL_STOP_SSE2
-// The window in a form that reads whole vectors: from the text itself where the two bytes after
+// The window in a form that reads whole vectors: from the text itself where the bytes after
 // the window are in it, else from a copy padded with zeros, which stop nothing.
-template <StopMasks (*masksOf)(const unsigned char *)>
+template <RoughMasks (*roughMasksOf)(const unsigned char *, const unsigned char *)>
 StopMasks wholeVectors(const char *text, std::size_t at, std::size_t size)
 {
-    constexpr std::size_t kReach = kStopWindow + 2;
+    constexpr std::size_t kReach = kStopWindow + 3;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     if (size - at >= kReach)
-        return masksOf(bytes + at);
+        return refined(roughMasksOf(bytes + at, bytes + size), bytes + at);
     unsigned char padded[1 + kReach] = {};
     std::memcpy(padded, bytes + at - 1, size - at + 1);
-    return masksOf(padded + 1);
+    return refined(roughMasksOf(padded + 1, padded + 1 + kReach), padded + 1);
 }
+
 #endif
 
 const StopForm kWidest = [] {
@@ -279,6 +231,48 @@ const StopForm kWidest = [] {
 }();
 
 } // namespace
+
+StopMasks stopClassesOf(const char *text, std::size_t at, std::size_t size)
+{
+    const auto byteAt = [&](std::size_t i) {
+        return i < size ? static_cast<unsigned char>(text[i]) : static_cast<unsigned char>(0);
+    };
+    const unsigned char c = byteAt(at);
+    const unsigned char before = byteAt(at - 1);
+    const unsigned char after = byteAt(at + 1);
+    StopMasks classes;
+    if (c == '<') {
+        const OpeningClasses opening = openingClassesOf(after, byteAt(at + 2), byteAt(at + 3));
+        classes.blockTag = opening.blockTag;
+        classes.pTag = opening.pTag;
+        classes.fontTag = opening.fontTag;
+        classes.markup = opening.markup;
+    }
+    classes.closing = c == '>';
+    classes.doubled = c == ' ' && before == ' ';
+    classes.ya = c == 0xFF;
+    classes.quotedValue = c == '=' && after == '"' && kEndsLayoutName[before];
+    classes.faceValue = c == '=' && searchFold(static_cast<char>(before)) == kFaceEnd;
+    return classes;
+}
+
+StopMasks stopMasksAtScalar(const char *text, std::size_t at, std::size_t size)
+{
+    StopMasks masks;
+    for (std::size_t i = 0; i < kStopWindow && at + i < size; ++i) {
+        const StopMasks one = stopClassesOf(text, at + i, size);
+        masks.blockTag |= one.blockTag << i;
+        masks.pTag |= one.pTag << i;
+        masks.fontTag |= one.fontTag << i;
+        masks.markup |= one.markup << i;
+        masks.closing |= one.closing << i;
+        masks.doubled |= one.doubled << i;
+        masks.ya |= one.ya << i;
+        masks.quotedValue |= one.quotedValue << i;
+        masks.faceValue |= one.faceValue << i;
+    }
+    return masks;
+}
 
 bool stopFormRuns(StopForm form)
 {
@@ -300,11 +294,12 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
     switch (form) {
 #if QUORVEL_STOP_SSE2
     case StopForm::Avx512:
-        return stopMasksAvx512(reinterpret_cast<const unsigned char *>(text), at, size);
+        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at,
+                               reinterpret_cast<const unsigned char *>(text) + size);
     case StopForm::Avx2:
-        return wholeVectors<stopMasksAvx2>(text, at, size);
+        return wholeVectors<avx2::roughMasksOf>(text, at, size);
     case StopForm::Sse2:
-        return wholeVectors<stopMasksSse2>(text, at, size);
+        return wholeVectors<sse2::roughMasksOf>(text, at, size);
 #endif
     default:
         return stopMasksAtScalar(text, at, size);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytetext.h"
+
 namespace engine {
 
 /// The bytes of a line at which the scanner's walk may have to stop, sixty-four at a time:
@@ -10,9 +12,12 @@ namespace engine {
 /// itself and the bytes around it; a byte past the text's end counts as 0.
 struct StopMasks
 {
-    /// '<' before p, f, s, t or '!', or before '/' and then s, p or t (capitals folded): what
-    /// may begin a tag that a check looks at.
-    std::uint64_t opening = 0;
+    /// '<' that may begin a tag whose block a walk tracks: "<sc", "<st", "<te" and "<pr", and
+    /// the same after "</" (capitals folded).
+    std::uint64_t blockTag = 0;
+    std::uint64_t pTag = 0;    ///< '<' before p or P
+    std::uint64_t fontTag = 0; ///< '<' before f or F
+    std::uint64_t markup = 0;  ///< '<' before '!'
     std::uint64_t closing = 0; ///< '>'
     std::uint64_t doubled = 0; ///< a blank after a blank
     std::uint64_t ya = 0;      ///< byte 255
@@ -20,13 +25,37 @@ struct StopMasks
     std::uint64_t quotedValue = 0;
     /// '=' after the letter that ends "face" (capitals folded).
     std::uint64_t faceValue = 0;
+
+    bool operator==(const StopMasks &) const = default;
 };
+
+/// The classes of a '<' told by the three bytes after it, 0 standing for a byte past the
+/// text's end: StopMasks' blockTag, pTag, fontTag and markup.
+struct OpeningClasses
+{
+    bool blockTag, pTag, fontTag, markup;
+};
+
+inline OpeningClasses openingClassesOf(unsigned char after, unsigned char second,
+                                       unsigned char third)
+{
+    // A block's name by its first two letters, folded: "sc", "st", "te" or "pr".
+    const auto blockName = [](unsigned char first, unsigned char next) {
+        const char a = searchFold(static_cast<char>(first));
+        const char b = searchFold(static_cast<char>(next));
+        return (a == 's' && (b == 'c' || b == 't')) || (a == 't' && b == 'e') ||
+               (a == 'p' && b == 'r');
+    };
+    const char folded = searchFold(static_cast<char>(after));
+    return {blockName(after, second) || (after == '/' && blockName(second, third)), folded == 'p',
+            folded == 'f', after == '!'};
+}
 
 /// How many bytes one StopMasks covers.
 inline constexpr std::size_t kStopWindow = 64;
 
-/// The classes of the byte text[at] of a text of `size` bytes, as the bit 0 of each mask; the
-/// byte before it is read, so `at` must be at least 1.
+/// The classes of the byte text[at] of a text of `size` bytes, as the bit 0 of each mask. The
+/// byte before it is read; at 0 it counts as 0.
 StopMasks stopClassesOf(const char *text, std::size_t at, std::size_t size);
 
 /// The masks of the kStopWindow bytes from text[at] on, of a text of `size` bytes (`at` at least

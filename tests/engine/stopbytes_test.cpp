@@ -23,17 +23,24 @@ StopMasks classesByDefinition(std::string_view text, std::size_t i)
     const auto byte = [&](std::size_t k) {
         return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
     };
-    const int c = byte(i), before = byte(i - 1), after = byte(i + 1), second = byte(i + 2);
-    const std::string_view tagLetters = "pfst", closingLetters = "spt";
+    const int c = byte(i), before = byte(i - 1), after = byte(i + 1);
     // The last letters of topmargin, leftmargin, width, height, align, valign, border, hspace,
     // vspace, cellpadding, cellspacing, size and target.
     const std::string_view nameEnds = "nnhtnnreegget";
     const auto in = [](std::string_view set, int b) {
         return b != 0 && set.find(static_cast<char>(lower(b))) != std::string_view::npos;
     };
+    // The blocks a walk tracks, by the first two letters of their names.
+    const auto block = [&](std::size_t k) {
+        const std::string pair{static_cast<char>(lower(byte(k))),
+                               static_cast<char>(lower(byte(k + 1)))};
+        return pair == "sc" || pair == "st" || pair == "te" || pair == "pr";
+    };
     StopMasks m;
-    m.opening = c == '<' && (in(tagLetters, after) || after == '!' ||
-                             (after == '/' && in(closingLetters, second)));
+    m.blockTag = c == '<' && (block(i + 1) || (after == '/' && block(i + 2)));
+    m.pTag = c == '<' && lower(after) == 'p';
+    m.fontTag = c == '<' && lower(after) == 'f';
+    m.markup = c == '<' && after == '!';
     m.closing = c == '>';
     m.doubled = c == ' ' && before == ' ';
     m.ya = c == 0xFF;
@@ -47,7 +54,10 @@ StopMasks masksByDefinition(std::string_view text, std::size_t at)
     StopMasks masks;
     for (std::size_t i = 0; i < kStopWindow && at + i < text.size(); ++i) {
         const StopMasks one = classesByDefinition(text, at + i);
-        masks.opening |= one.opening << i;
+        masks.blockTag |= one.blockTag << i;
+        masks.pTag |= one.pTag << i;
+        masks.fontTag |= one.fontTag << i;
+        masks.markup |= one.markup << i;
         masks.closing |= one.closing << i;
         masks.doubled |= one.doubled << i;
         masks.ya |= one.ya << i;
@@ -59,14 +69,14 @@ StopMasks masksByDefinition(std::string_view text, std::size_t at)
 
 ::testing::AssertionResult same(const StopMasks &a, const StopMasks &b)
 {
-    if (a.opening == b.opening && a.closing == b.closing && a.doubled == b.doubled &&
-        a.ya == b.ya && a.quotedValue == b.quotedValue && a.faceValue == b.faceValue)
+    if (a == b)
         return ::testing::AssertionSuccess();
     std::ostringstream out;
-    out << std::hex << "opening " << a.opening << "/" << b.opening << " closing " << a.closing
-        << "/" << b.closing << " doubled " << a.doubled << "/" << b.doubled << " ya " << a.ya << "/"
-        << b.ya << " quoted " << a.quotedValue << "/" << b.quotedValue << " face " << a.faceValue
-        << "/" << b.faceValue;
+    out << std::hex << "block " << a.blockTag << "/" << b.blockTag << " p " << a.pTag << "/"
+        << b.pTag << " font " << a.fontTag << "/" << b.fontTag << " markup " << a.markup << "/"
+        << b.markup << " closing " << a.closing << "/" << b.closing << " doubled " << a.doubled
+        << "/" << b.doubled << " ya " << a.ya << "/" << b.ya << " quoted " << a.quotedValue << "/"
+        << b.quotedValue << " face " << a.faceValue << "/" << b.faceValue;
     return ::testing::AssertionFailure() << out.str();
 }
 
@@ -79,10 +89,10 @@ TEST(StopMasks, EveryFormAgreesWithTheDefinitionFromEveryPosition)
     RecordProperty("vectorized", stopSearchIsVectorized() ? "yes" : "no");
     std::mt19937 random(5);
     // The bytes the classes are told by, in both cases, among others.
-    const std::string_view marks = "<>= \xFF\"/!pfstPFSTenhrgENHRGxa";
+    const std::string_view marks = "<>= \xFF\"/!pfstcerPFSTCERnhgNHGxa";
     for (int round = 0; round < 3000; ++round) {
-        // Lengths around the window's size and past it, so that windows end at the text's end,
-        // short of it and two bytes short of it.
+        // Lengths around the window's size and past it, so that windows end at the text's end
+        // and a few bytes short of it.
         std::string text(1 + random() % 200, 'x');
         const unsigned density = 1 + random() % 4;
         for (char &c : text)
@@ -93,10 +103,11 @@ TEST(StopMasks, EveryFormAgreesWithTheDefinitionFromEveryPosition)
             ASSERT_TRUE(same(stopMasksAt(text.data(), at, text.size()), expected))
                 << "round " << round << " at " << at << " of " << text.size();
             for (const StopForm form : kForms) {
-                if (stopFormRuns(form))
-                    ASSERT_TRUE(same(stopMasksIn(form, text.data(), at, text.size()), expected))
-                        << "form " << static_cast<int>(form) << " round " << round << " at " << at
-                        << " of " << text.size();
+                if (!stopFormRuns(form))
+                    continue;
+                ASSERT_TRUE(same(stopMasksIn(form, text.data(), at, text.size()), expected))
+                    << "form " << static_cast<int>(form) << " round " << round << " at " << at
+                    << " of " << text.size();
             }
         }
     }
@@ -104,24 +115,23 @@ TEST(StopMasks, EveryFormAgreesWithTheDefinitionFromEveryPosition)
 
 TEST(StopMasks, TheBytesAroundAWindowAndTheTextsEnd)
 {
-    // A '<' in a window's last lane is told by the two bytes after the window; a '=' in its
-    // first lane by the byte before it; a '<' before the end by the zeros past it.
-    for (const std::size_t size : {4u, 64u, 65u, 66u, 67u, 130u}) {
-        std::string text(size, 'x');
-        text[size - 3] = '<';
-        const std::size_t at = size > 66 ? size - 66 : 1;
+    // A '<' in a window's last lanes is told by the three bytes after it, past the window; a
+    // '=' in its first lane by the byte before it; a '<' before the end by the zeros past it.
+    for (const std::size_t size : {5u, 64u, 65u, 66u, 67u, 68u, 131u}) {
         for (const StopForm form : kForms) {
             if (!stopFormRuns(form))
                 continue;
-            text[size - 2] = '/';
-            text[size - 1] = 'P';
-            const std::uint64_t bit = std::uint64_t{1} << (size - 3 - at);
-            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, bit) << size;
-            text[size - 1] = 'x';
-            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, 0u) << size;
-            text[size - 2] = 'T';
-            text[size - 1] = '<';
-            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).opening, bit)
+            std::string text(size, 'x');
+            text.replace(size - 4, 4, "</Te");
+            const std::size_t at = size > 67 ? size - 67 : 1;
+            const std::uint64_t bit = std::uint64_t{1} << (size - 4 - at);
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, bit) << size;
+            text.back() = 'x';
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, 0u) << size;
+            text.replace(size - 4, 4, "x<sC");
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, bit << 1) << size;
+            text.replace(size - 4, 4, "xx<s");
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, 0u)
                 << "a '<' at the end stops nothing, size " << size;
         }
     }

@@ -41,11 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 continue;
             const engine::StopMasks vector =
                 engine::stopMasksIn(form, text.data(), from, text.size());
-            fuzz::check(vector.opening == scalar.opening && vector.closing == scalar.closing &&
-                            vector.doubled == scalar.doubled && vector.ya == scalar.ya &&
-                            vector.quotedValue == scalar.quotedValue &&
-                            vector.faceValue == scalar.faceValue,
-                        "stopMasksIn");
+            fuzz::check(vector == scalar, "stopMasksIn");
         }
     }
     for (std::size_t from = 0; from < text.size(); from += 1 + from / 8) {
