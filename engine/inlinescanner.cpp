@@ -93,51 +93,58 @@ struct ScanSwitches
     {}
 };
 
-// The last letters of each of those names, up to eight, as they stand in the eight bytes
-// before its '=' read as one little-endian word, and the mask of their places there.
+// Each of those names as it stands in the sixteen bytes before its '=', read as two
+// little-endian words, and the mask of its places there.
 struct NameEnding
 {
-    std::uint64_t letters = 0;
-    std::uint64_t mask = 0;
+    std::uint64_t letters[2] = {};
+    std::uint64_t mask[2] = {};
 };
 
-constexpr std::size_t kWordBytes = 8;
+constexpr std::size_t kEndingBytes = 16;
 
 constexpr std::array<NameEnding, kAttributeNames.size()> kNameEndings = [] {
     std::array<NameEnding, kAttributeNames.size()> endings{};
     for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
         const std::string_view name = kAttributeNames[i];
-        const std::size_t count = std::min(name.size(), kWordBytes);
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t place = kWordBytes - count + k;
-            endings[i].letters |=
-                std::uint64_t{static_cast<unsigned char>(name[name.size() - count + k])}
-                << (8 * place);
-            endings[i].mask |= std::uint64_t{0xFF} << (8 * place);
+        if (name.size() > kEndingBytes)
+            throw "a name is longer than its ending";
+        for (std::size_t k = 0; k < name.size(); ++k) {
+            const std::size_t place = kEndingBytes - name.size() + k;
+            endings[i].letters[place / 8] |= std::uint64_t{static_cast<unsigned char>(name[k])}
+                                             << (8 * (place % 8));
+            endings[i].mask[place / 8] |= std::uint64_t{0xFF} << (8 * (place % 8));
         }
     }
     return endings;
 }();
 
-// True when the name `index` ends right before tail[equals], its capitals folded. The names are
-// letters only, and a byte with bit 5 set is a small letter only when it was a letter: eight
-// bytes are compared at once.
-bool nameEndsAt(std::string_view tail, std::size_t equals, std::size_t index)
+// True when the name `index` ends right before tail[equals], its capitals folded. `before`
+// bytes of the same buffer, readable, precede tail[0]. The names are letters only, and a byte
+// with bit 5 set is a small letter only when it was a letter: sixteen bytes are compared in two
+// words.
+bool nameEndsAt(std::string_view tail, std::size_t before, std::size_t equals, std::size_t index)
 {
     const std::string_view name = kAttributeNames[index];
     if (name.size() > equals)
         return false;
-    const char *text = tail.data() + equals - name.size();
-    std::size_t unchecked = name.size();
-    if (std::endian::native == std::endian::little && equals >= kWordBytes) {
-        std::uint64_t word;
-        std::memcpy(&word, tail.data() + equals - kWordBytes, kWordBytes);
-        const NameEnding &ending = kNameEndings[index];
-        if (((word | 0x2020202020202020u) & ending.mask) != ending.letters)
-            return false;
-        unchecked = name.size() - std::min(name.size(), kWordBytes);
+    constexpr std::uint64_t kFold = 0x2020202020202020u;
+    const NameEnding &ending = kNameEndings[index];
+    if (std::endian::native == std::endian::little && before + equals >= kEndingBytes) {
+        std::uint64_t words[2];
+        std::memcpy(words, tail.data() + equals - kEndingBytes, kEndingBytes);
+        return ((words[0] | kFold) & ending.mask[0]) == ending.letters[0] &&
+               ((words[1] | kFold) & ending.mask[1]) == ending.letters[1];
     }
-    for (std::size_t i = unchecked; i-- > 0;) {
+    // Near the buffer's start: a name of up to eight letters in one word.
+    if (std::endian::native == std::endian::little && before + equals >= kEndingBytes / 2 &&
+        name.size() <= kEndingBytes / 2) {
+        std::uint64_t word;
+        std::memcpy(&word, tail.data() + equals - kEndingBytes / 2, kEndingBytes / 2);
+        return ((word | kFold) & ending.mask[1]) == ending.letters[1];
+    }
+    const char *text = tail.data() + equals - name.size();
+    for (std::size_t i = name.size(); i-- > 0;) {
         if (searchFold(text[i]) != name[i])
             return false;
     }
@@ -146,7 +153,8 @@ bool nameEndsAt(std::string_view tail, std::size_t equals, std::size_t index)
 
 // The first letter of a face attribute or quoted layout attribute whose '=' is tail[equals],
 // or npos. Names are letters only, so the one starting first is the one a walk meets first.
-std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, const ScanSwitches &on)
+std::size_t attributeStartBefore(std::string_view tail, std::size_t before, std::size_t equals,
+                                 const ScanSwitches &on)
 {
     if (equals == 0)
         return std::string_view::npos;
@@ -156,7 +164,7 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < candidates.count; ++i) {
         const std::size_t name = candidates.names[i];
-        if ((name == kFaceName ? on.face : quoted) && nameEndsAt(tail, equals, name))
+        if ((name == kFaceName ? on.face : quoted) && nameEndsAt(tail, before, equals, name))
             start = std::min(start, equals - kAttributeNames[name].size());
     }
     return start;
@@ -167,54 +175,72 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t equals, cons
 class StopWindow
 {
 public:
+    explicit StopWindow(const ScanSwitches &on) : m_on(on) {}
+
     /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
     /// the window's end (bit i: the window's start + i); the window moves to `from` when it
     /// does not hold it or was rewritten there.
-    std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state,
-                            const ScanSwitches &on)
+    std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state)
     {
-        const char *buffer = cursor.tail().data() - cursor.bufferBefore();
-        const std::size_t size = cursor.bufferBefore() + cursor.remaining();
         const std::size_t rewritten = cursor.rewrittenTo();
         if (from < m_start || from - m_start >= kStopWindow || rewritten > from) {
+            const char *buffer = cursor.tail().data() - cursor.bufferBefore();
             m_start = from;
-            m_masks = stopMasksAt(buffer, from, size);
+            m_masks = stopMasksAt(buffer, from, cursor.bufferBefore() + cursor.remaining());
+            select();
             cursor.forgetRewrites();
         } else if (rewritten == from) {
-            // Only the byte before `from` changed: the classes that read it, of a blank and of
-            // '=', are read again.
-            if (buffer[from] == ' ' || buffer[from] == '=') {
-                const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
-                const StopMasks one = stopClassesOf(buffer, from, size);
-                m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
-                m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
-                m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
-            }
-            cursor.forgetRewrites();
+            reread(cursor, from);
         }
-        std::uint64_t stops = m_masks.blockTag | m_masks.doubled;
-        if (on.p)
-            stops |= m_masks.pTag;
-        if (on.font)
-            stops |= m_masks.fontTag;
-        if (on.comment)
-            stops |= m_masks.markup;
+        std::uint64_t stops = m_selected;
         if (state.inScript)
             stops |= m_masks.closing;
-        if (on.ja && state.inScriptBody)
+        if (m_on.ja && state.inScriptBody)
             stops |= m_masks.ya;
-        if (on.quot)
-            stops |= m_masks.quotedValue;
-        if (on.face)
-            stops |= m_masks.faceValue;
         return stops & (~std::uint64_t{0} << (from - m_start));
     }
 
     std::size_t start() const { return m_start; }
 
 private:
+    // The classes that matter whatever the state, under the line's switches.
+    void select()
+    {
+        m_selected = m_masks.blockTag | m_masks.doubled;
+        if (m_on.p)
+            m_selected |= m_masks.pTag;
+        if (m_on.font)
+            m_selected |= m_masks.fontTag;
+        if (m_on.comment)
+            m_selected |= m_masks.markup;
+        if (m_on.quot)
+            m_selected |= m_masks.quotedValue;
+        if (m_on.face)
+            m_selected |= m_masks.faceValue;
+    }
+
+    // Only the byte before `from` changed: the classes that read it, of a blank and of '=', are
+    // read again.
+    void reread(LineCursor &cursor, std::size_t from)
+    {
+        const std::string_view tail = cursor.tail();
+        const char *buffer = tail.data() - cursor.bufferBefore();
+        if (buffer[from] == ' ' || buffer[from] == '=') {
+            const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
+            const StopMasks one =
+                stopClassesOf(buffer, from, cursor.bufferBefore() + cursor.remaining());
+            m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
+            m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
+            m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
+            select();
+        }
+        cursor.forgetRewrites();
+    }
+
+    const ScanSwitches &m_on;
     std::size_t m_start = static_cast<std::size_t>(-1);
     StopMasks m_masks;
+    std::uint64_t m_selected = 0;
 };
 
 // The offset in the cursor's tail of the first character at which a visit can change anything:
@@ -244,7 +270,7 @@ std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState
         return 0;
     }
     for (std::size_t from = base + 1; from < size;) {
-        const std::uint64_t stops = window.stopsFrom(cursor, from, state, on);
+        const std::uint64_t stops = window.stopsFrom(cursor, from, state);
         if (stops == 0) {
             from = window.start() + kStopWindow;
             continue;
@@ -253,7 +279,7 @@ std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState
             window.start() + static_cast<std::size_t>(std::countr_zero(stops)) - base;
         if (tail[at] != '=')
             return std::min(at, last);
-        const std::size_t start = attributeStartBefore(tail, at, on);
+        const std::size_t start = attributeStartBefore(tail, base, at, on);
         if (start != std::string_view::npos)
             return start;
         from = base + at + 1;
@@ -419,18 +445,26 @@ constexpr std::array<bool, 256> kBreaksUnquotedValue = [] {
     return table;
 }();
 
-// A quoted value from p + prefixLength on that would mean something else without its quotes:
-// empty, unclosed on the line, or holding a blank, '>', a quote, '=' or a backtick.
-bool valueNeedsQuotes(const LineCursor &cursor, std::size_t prefixLength)
+// A quoted value from p + prefixLength on: where its closing quote lies (as an offset from the
+// value's first byte; npos when the line holds none), and whether it would mean something else
+// without its quotes: empty, unclosed on the line, or holding a blank, '>', a quote, '=' or a
+// backtick.
+struct QuotedValue
+{
+    std::size_t closing;
+    bool needsQuotes;
+};
+
+QuotedValue readQuotedValue(const LineCursor &cursor, std::size_t prefixLength)
 {
     const std::string_view value = cursor.tail().substr(prefixLength);
+    bool breaks = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '"')
-            return i == 0;
-        if (kBreaksUnquotedValue[static_cast<unsigned char>(value[i])])
-            return true;
+            return {i, i == 0 || breaks};
+        breaks = breaks || kBreaksUnquotedValue[static_cast<unsigned char>(value[i])];
     }
-    return true;
+    return {std::string_view::npos, true};
 }
 
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the
@@ -455,11 +489,10 @@ void deleteFaceAttribute(LineCursor &cursor)
 
 // Unquoting: the prefix's quote goes; the closing quote goes too before a space or '>', and
 // otherwise becomes a space. The walk resumes at the value's last character.
-void unquoteValue(LineCursor &cursor, std::size_t prefixLength)
+void unquoteValue(LineCursor &cursor, std::size_t prefixLength, std::size_t closing)
 {
     cursor.advanceBy(prefixLength - 1);
     cursor.erase(1);
-    const std::size_t closing = cursor.tail().find('"');
     if (closing == std::string_view::npos) {
         cursor.backBy(prefixLength - 1);
         return;
@@ -524,12 +557,13 @@ void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog
         const FoldedLiteral &literal = kQuotedAttributeLiterals[candidates.names[i]];
         const std::string_view prefix = literal.text();
         if (cursor.matches(literal)) {
-            if (valueNeedsQuotes(cursor, prefix.size())) {
+            const QuotedValue value = readQuotedValue(cursor, prefix.size());
+            if (value.needsQuotes) {
                 log.note(HazardKind::ValueNeedsQuotes, cursor);
                 if (on.protect)
                     return;
             }
-            unquoteValue(cursor, prefix.size());
+            unquoteValue(cursor, prefix.size(), value.closing);
             return;
         }
     }
@@ -641,7 +675,7 @@ void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHa
     const ScanSwitches on(rules);
     VisitLog log(hazards, state, tally);
     LineCursor cursor(line);
-    StopWindow window;
+    StopWindow window(on);
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
