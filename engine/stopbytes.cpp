@@ -49,19 +49,23 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
 }();
 
 // The classes of the '<' and '=' of a window, one by one, from the bytes around them: p[-1] to
-// p[kStopWindow + 3] are read.
+// p[kRoughLanes + 2] are read.
 struct RoughMasks
 {
     std::uint64_t opening = 0, equals = 0, closing = 0, doubled = 0, ya = 0;
 };
 
+// The bytes the narrower vectors look at for a window: the window rounded up to whole vectors.
+constexpr std::size_t kRoughLanes = 64;
+
 StopMasks refined(const RoughMasks &rough, const unsigned char *p)
 {
+    constexpr std::uint64_t kLanes = (std::uint64_t{1} << kStopWindow) - 1;
     StopMasks masks;
-    masks.closing = rough.closing;
-    masks.doubled = rough.doubled;
-    masks.ya = rough.ya;
-    for (std::uint64_t left = rough.opening; left != 0; left &= left - 1) {
+    masks.closing = rough.closing & kLanes;
+    masks.doubled = rough.doubled & kLanes;
+    masks.ya = rough.ya & kLanes;
+    for (std::uint64_t left = rough.opening & kLanes; left != 0; left &= left - 1) {
         const int i = std::countr_zero(left);
         const std::uint64_t bit = std::uint64_t{1} << i;
         const OpeningClasses classes = openingClassesOf(p[i + 1], p[i + 2], p[i + 3]);
@@ -70,7 +74,7 @@ StopMasks refined(const RoughMasks &rough, const unsigned char *p)
         masks.fontTag |= classes.fontTag ? bit : 0;
         masks.markup |= classes.markup ? bit : 0;
     }
-    for (std::uint64_t left = rough.equals; left != 0; left &= left - 1) {
+    for (std::uint64_t left = rough.equals & kLanes; left != 0; left &= left - 1) {
         const int i = std::countr_zero(left);
         const std::uint64_t bit = std::uint64_t{1} << i;
         const unsigned char before = p[i - 1];
@@ -91,10 +95,6 @@ using Mask = __m128i;
 inline Vector load(const unsigned char *p, const unsigned char *)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-inline Vector folded(Vector v)
-{
-    return _mm_or_si128(v, _mm_set1_epi8(0x20));
 }
 inline Mask is(Vector v, char c)
 {
@@ -129,10 +129,6 @@ inline Vector load(const unsigned char *p, const unsigned char *)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
-inline Vector folded(Vector v)
-{
-    return _mm256_or_si256(v, _mm256_set1_epi8(0x20));
-}
 inline Mask is(Vector v, char c)
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
@@ -157,7 +153,9 @@ inline std::uint64_t bits(Mask m)
 #pragma GCC pop_options
 #endif
 
-// AVX-512 with its byte instructions: a comparison gives the whole window's mask.
+// AVX-512 with its byte instructions: one vector holds the window with the byte before it and
+// the three after it, each comparison gives the mask of all of them, and the classes are put
+// together from those masks shifted, a bit for each byte: bit j stands for p[j - 1].
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
 #else
@@ -165,38 +163,50 @@ inline std::uint64_t bits(Mask m)
 #pragma GCC target("avx512f,avx512bw")
 #endif
 namespace avx512 {
-constexpr std::size_t kLanes = 64;
-using Vector = __m512i;
-using Mask = __mmask64;
-// The bytes past the end are left out of the load, unread.
-inline Vector load(const unsigned char *p, const unsigned char *end)
+inline StopMasks masksOf(const unsigned char *p, const unsigned char *end)
 {
-    if (end - p >= 64)
-        return _mm512_loadu_si512(p);
-    const __mmask64 inText = end > p ? (__mmask64{1} << (end - p)) - 1 : 0;
-    return _mm512_maskz_loadu_epi8(inText, p);
+    const unsigned char *from = p - 1;
+    // The bytes past the end are left out of the load, unread, as zeros.
+    const __m512i bytes = end - from >= 64
+                              ? _mm512_loadu_si512(from)
+                              : _mm512_maskz_loadu_epi8((__mmask64{1} << (end - from)) - 1, from);
+    const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
+    const auto is = [&](char c) -> std::uint64_t {
+        return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
+    };
+    const auto isLetter = [&](char c) -> std::uint64_t {
+        return _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8(c));
+    };
+    const std::uint64_t letterS = isLetter('s'), letterT = isLetter('t');
+    const std::uint64_t letterP = isLetter('p'), letterE = isLetter('e');
+    const std::uint64_t letterC = isLetter('c'), letterR = isLetter('r');
+    // A block's name by its first two letters, "sc", "st", "te" or "pr", its first letter at
+    // bit j standing for bit j + k's byte.
+    const auto blockName = [&](unsigned k) {
+        return ((letterS >> k) & ((letterC | letterT) >> (k + 1))) |
+               ((letterT >> k) & (letterE >> (k + 1))) | ((letterP >> k) & (letterR >> (k + 1)));
+    };
+    std::uint64_t nameEnd = 0;
+    for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
+        nameEnd |= isLetter(kLayoutNameEnds.letters[i]);
+    // Bit i of a class stands for p[i]: its byte is bit i + 1, the one before it bit i, those
+    // after it bits i + 2 to i + 4.
+    const std::uint64_t opening = is('<') >> 1;
+    const std::uint64_t equals = is('=') >> 1;
+    const std::uint64_t blank = is(' ');
+    constexpr std::uint64_t kLanes = (std::uint64_t{1} << kStopWindow) - 1;
+    StopMasks masks;
+    masks.blockTag = opening & (blockName(2) | ((is('/') >> 2) & blockName(3))) & kLanes;
+    masks.pTag = opening & (letterP >> 2) & kLanes;
+    masks.fontTag = opening & (isLetter('f') >> 2) & kLanes;
+    masks.markup = opening & (is('!') >> 2) & kLanes;
+    masks.closing = (is('>') >> 1) & kLanes;
+    masks.doubled = (blank >> 1) & blank & kLanes;
+    masks.ya = (is(static_cast<char>(0xFF)) >> 1) & kLanes;
+    masks.quotedValue = equals & (is('"') >> 2) & nameEnd & kLanes;
+    masks.faceValue = equals & isLetter(kFaceEnd) & kLanes;
+    return masks;
 }
-inline Vector folded(Vector v)
-{
-    return _mm512_or_si512(v, _mm512_set1_epi8(0x20));
-}
-inline Mask is(Vector v, char c)
-{
-    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
-}
-inline Mask both(Mask a, Mask b)
-{
-    return a & b;
-}
-inline Mask either(Mask a, Mask b)
-{
-    return a | b;
-}
-inline std::uint64_t bits(Mask m)
-{
-    return m;
-}
-#include "stopmaskslanes.h"
 } // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -209,7 +219,7 @@ inline std::uint64_t bits(Mask m)
 template <RoughMasks (*roughMasksOf)(const unsigned char *, const unsigned char *)>
 StopMasks wholeVectors(const char *text, std::size_t at, std::size_t size)
 {
-    constexpr std::size_t kReach = kStopWindow + 3;
+    constexpr std::size_t kReach = kRoughLanes + 3;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     if (size - at >= kReach)
         return refined(roughMasksOf(bytes + at, bytes + size), bytes + at);

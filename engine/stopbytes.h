@@ -51,8 +51,9 @@ inline OpeningClasses openingClassesOf(unsigned char after, unsigned char second
             folded == 'f', after == '!'};
 }
 
-/// How many bytes one StopMasks covers.
-inline constexpr std::size_t kStopWindow = 64;
+/// How many bytes one StopMasks covers: a 64-byte vector read from the byte before them, less
+/// the three after them that tell the last ones apart.
+inline constexpr std::size_t kStopWindow = 60;
 
 /// The classes of the byte text[at] of a text of `size` bytes, as the bit 0 of each mask. The
 /// byte before it is read; at 0 it counts as 0.

@@ -117,19 +117,24 @@ TEST(StopMasks, TheBytesAroundAWindowAndTheTextsEnd)
 {
     // A '<' in a window's last lanes is told by the three bytes after it, past the window; a
     // '=' in its first lane by the byte before it; a '<' before the end by the zeros past it.
-    for (const std::size_t size : {5u, 64u, 65u, 66u, 67u, 68u, 131u}) {
+    constexpr std::size_t kReach = kStopWindow + 3; // the window and the bytes that tell it
+    for (const std::size_t size : {5u, 60u, 61u, 62u, 63u, 64u, 67u, 68u, 131u}) {
         for (const StopForm form : kForms) {
             if (!stopFormRuns(form))
                 continue;
             std::string text(size, 'x');
             text.replace(size - 4, 4, "</Te");
-            const std::size_t at = size > 67 ? size - 67 : 1;
+            const std::size_t at = size > kReach ? size - kReach : 1;
             const std::uint64_t bit = std::uint64_t{1} << (size - 4 - at);
             EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, bit) << size;
             text.back() = 'x';
             EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, 0u) << size;
+            // One place on: past the window when that one ended at the last lane.
             text.replace(size - 4, 4, "x<sC");
-            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, bit << 1) << size;
+            const std::size_t lane = size - 3 - at;
+            EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag,
+                      lane < kStopWindow ? std::uint64_t{1} << lane : 0)
+                << size;
             text.replace(size - 4, 4, "xx<s");
             EXPECT_EQ(stopMasksIn(form, text.data(), at, size).blockTag, 0u)
                 << "a '<' at the end stops nothing, size " << size;
