@@ -187,6 +187,7 @@ inline StopMasks masksOf(const unsigned char *p, const unsigned char *end)
                ((letterT >> k) & (letterE >> (k + 1))) | ((letterP >> k) & (letterR >> (k + 1)));
     };
     std::uint64_t nameEnd = 0;
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
         nameEnd |= isLetter(kLayoutNameEnds.letters[i]);
     // Bit i of a class stands for p[i]: its byte is bit i + 1, the one before it bit i, those
