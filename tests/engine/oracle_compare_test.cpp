@@ -317,6 +317,49 @@ TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
     }
 }
 
+TEST(OracleCompare, ScannerAgreesWhereStopsMeetTheEdgesOfItsWindows)
+{
+    // Two stops a few bytes apart, moved along a line byte by byte, so that each lands in the
+    // first and last places of a window of the walk, past them, and on the line's last byte;
+    // some rewrite the bytes ahead of the walk (an unquoted value's closing quote, which may
+    // become a second blank) or grow the line (ya in a script body).
+    const char *const stops[] = {
+        "<p>",      "<FONT a>", " face=\"a\"", " width=\"1\" ", " Align=\"1\"x", "  ",
+        "<!-- -->", "<script>", "</script>",   "<TEXTAREA>",    "</pre>",        "\xFF",
+        ">",        "<",        "</t",         " size=\"a b\"", " size=\"a \"x", "e=\"1\""};
+    Options everything;
+    everything.switches.fill(true);
+    everything.rows.clear();
+    Options some = everything;
+    some.set(Switch::P, false);
+    some.set(Switch::Quot, false);
+    some.set(Switch::Comment, false);
+    for (int round = 0; round < 2; ++round) {
+        const Options &options = round == 0 ? everything : some;
+        for (std::size_t lead = 0; lead < 140; ++lead) {
+            for (const char *first : stops) {
+                for (const char *second : stops) {
+                    for (const std::size_t gap : {0u, 1u, 3u}) {
+                        const std::string input =
+                            std::string(lead, 'x') + first + std::string(gap, 'y') + second;
+                        for (const bool inScript : {false, true}) {
+                            ScanState fastState;
+                            fastState.inScript = fastState.inScriptBody = inScript;
+                            ScanState literalState = fastState;
+                            std::string fast = input, literal = input;
+                            testsupport::scanLine(fast, fastState, options);
+                            oracle::scanLine(literal, literalState, options);
+                            ASSERT_EQ(fast, literal) << "input [" << input << "]";
+                            ASSERT_TRUE(sameState(fastState, literalState))
+                                << "input [" << input << "]";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
 {
     Generator generate(11);
