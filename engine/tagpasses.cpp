@@ -117,6 +117,23 @@ constexpr std::array<PassText, kTagPasses.size()> kPassTexts = [] {
     return texts;
 }();
 
+// Each built-in pass's replacement in a block of eight bytes, its bytes first: appended as a
+// block and cut back to its length, it costs the same copy whatever its length.
+constexpr std::size_t kReplacementBlock = 8;
+constexpr std::array<std::array<char, kReplacementBlock>, kTagPasses.size()> kReplacementBlocks =
+    [] {
+        std::array<std::array<char, kReplacementBlock>, kTagPasses.size()> blocks{};
+        for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
+            const std::string_view replacement =
+                kTagPasses[i].replacement ? kTagPasses[i].replacement : "";
+            if (replacement.size() > kReplacementBlock)
+                throw "a built-in replacement is longer than its block";
+            for (std::size_t k = 0; k < replacement.size(); ++k)
+                blocks[i][k] = replacement[k];
+        }
+        return blocks;
+    }();
+
 // The length of each built-in pass's replacement, 0 for a deletion.
 constexpr std::array<std::size_t, kTagPasses.size()> kReplacementSizes = [] {
     std::array<std::size_t, kTagPasses.size()> sizes{};
@@ -290,17 +307,20 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                 return false;
             if (!any) {
                 line.clear();
-                line.reserve(source.size()); // no replacement is longer than its text
+                // No replacement is longer than its text; the last block may stand out.
+                line.reserve(source.size() + kReplacementBlock);
                 any = true;
             }
             line.append(bytes + copied, at - copied);
-            line.append(kTagPasses[index].replacement ? kTagPasses[index].replacement : "", size);
+            line.append(kReplacementBlocks[index].data(), kReplacementBlock);
+            line.resize(line.size() - (kReplacementBlock - size));
             acted.add(index);
             copied = at + kTagPasses[index].find.size();
         }
     }
     if (!any) {
-        line.assign(source);
+        line.clear();
+        line.append(source);
         return true;
     }
     line.append(bytes + copied, source.size() - copied);

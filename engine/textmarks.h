@@ -2,6 +2,7 @@
 
 #include "linebreaks.h"
 #include "passstarts.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -27,18 +28,15 @@ public:
     /// The first CR or LF at or after `from`, or the text's size.
     std::size_t nextBreak(std::size_t from)
     {
-        while (from < m_text.size()) {
-            if (from < m_base || from >= m_end)
-                fill(from);
-            const std::size_t offset = from - m_base;
-            const std::uint64_t bits =
-                m_breaks[offset / kPassStartWindow] >> (offset % kPassStartWindow);
-            if (bits != 0)
+        // The sixty-four places from `from` at once: most lines end among them.
+        for (; from < m_text.size(); from += kPassStartWindow) {
+            if (const std::uint64_t bits = window(m_breaks, from))
                 return from + static_cast<std::size_t>(std::countr_zero(bits));
-            from += kPassStartWindow - offset % kPassStartWindow;
         }
         return m_text.size();
-    } /// lineAt(text, start): the line that begins at `start` (< the text's size).
+    }
+
+    /// lineAt(text, start): the line that begins at `start` (< the text's size).
     LineSpan lineAt(std::size_t start)
     {
         const std::size_t end = nextBreak(start);
@@ -50,26 +48,31 @@ public:
     }
 
     /// passStartsIn(text, at, size) for `at` within the text.
-    std::uint64_t passStarts(std::size_t at)
+    std::uint64_t passStarts(std::size_t at) { return window(m_starts, at); }
+
+private:
+    static constexpr std::size_t kBlockWords = 64; // 4 KB of text a block
+    using Words = std::array<std::uint64_t, kBlockWords + 1>;
+
+    // The bits of `words` for the sixty-four places from `at`, the block that holds them read
+    // first when it is not the one read.
+    std::uint64_t window(const Words &words, std::size_t at)
     {
         if (at < m_base || at >= m_end)
             fill(at);
         const std::size_t offset = at - m_base;
         const std::size_t word = offset / kPassStartWindow;
         const unsigned shift = offset % kPassStartWindow;
-        const std::uint64_t bits = m_starts[word] >> shift;
-        return shift == 0 ? bits : bits | m_starts[word + 1] << (kPassStartWindow - shift);
+        // In two shifts, so that a window that begins a word takes nothing of the next.
+        return words[word] >> shift | words[word + 1] << (kPassStartWindow - 1 - shift) << 1;
     }
 
-private:
-    static constexpr std::size_t kBlockWords = 64; // 4 KB of text a block
-
-    // The block of windows from the one that holds `at`.
+    // The block of windows from the one that holds `at`, and one window more, for the bits
+    // that a place near the block's end asks.
     void fill(std::size_t at)
     {
         m_base = at - at % kPassStartWindow;
         m_end = m_base + kBlockWords * kPassStartWindow;
-        // One window more than the block, for the bits that a position near its end asks.
         textMarksIn(m_text.data(), m_text.size(), m_base, kBlockWords + 1,
                     m_withStarts ? m_starts.data() : nullptr, m_breaks.data());
     }
@@ -78,8 +81,8 @@ private:
     bool m_withStarts;
     std::size_t m_base = 0; // of the block read
     std::size_t m_end = 0;
-    std::array<std::uint64_t, kBlockWords + 1> m_starts{};
-    std::array<std::uint64_t, kBlockWords + 1> m_breaks{};
+    Words m_starts{};
+    Words m_breaks{};
 };
 
 } // namespace engine
