@@ -1,16 +1,18 @@
 // The walks over one line against the literal oracle: the built-in passes and the inline
 // scanner, on lines from the input carried from one to the next with the scan state; and the
-// vector stop masks and the searches for where the passes' texts begin against the
-// byte-at-a-time ones.
+// vector stop masks, the searches for where the passes' texts begin and the text's marks
+// against the byte-at-a-time ones.
 #include "check.h"
 #include "fuzzinput.h"
 
 #include "engine/inlinescanner.h"
+#include "engine/linebreaks.h"
 #include "engine/options.h"
 #include "engine/passstarts.h"
 #include "engine/scanstate.h"
 #include "engine/stopbytes.h"
 #include "engine/tagpasses.h"
+#include "engine/textmarks.h"
 #include "tests/engine/literal_oracle.h"
 #include "tests/support/linerules.h"
 
@@ -51,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::check(engine::passStartsIn(text.data(), from, text.size()) ==
                         engine::passStartsInScalar(text.data(), from, text.size()),
                     "passStartsIn");
+    }
+    // The text's marks, read a block at a time, give the same windows and the same lines.
+    engine::TextMarks marks(text);
+    for (std::size_t from = 0; from < text.size(); from += 1 + from / 8) {
+        fuzz::check(marks.passStarts(from) ==
+                        engine::passStartsInScalar(text.data(), from, text.size()),
+                    "TextMarks::passStarts");
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const engine::LineSpan line = marks.lineAt(at);
+        const engine::LineSpan expected = engine::lineAt(text, at);
+        fuzz::check(line.text.data() == expected.text.data() &&
+                        line.text.size() == expected.text.size() && line.next == expected.next,
+                    "TextMarks::lineAt");
+        at = line.next;
     }
 
     std::size_t start = 0;
