@@ -50,19 +50,56 @@ TEST(ByteText, TrimsDropBytesAtMost32)
     EXPECT_EQ(keepsHigh, "\xA0x\xA0");
 }
 
+// The comparison a byte at a time, as the rules say it.
+bool foldedByteByByte(std::string_view text, std::size_t at, std::string_view literal)
+{
+    if (at > text.size() || text.size() - at < literal.size())
+        return false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        const char c = text[at + i];
+        const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (folded != literal[i])
+            return false;
+    }
+    return true;
+}
+
 TEST(FoldedLiteral, AgreesWithTheByteAtATimeComparison)
 {
     // Letters in either case, the bytes that differ from a letter by bit 5 alone ('@', '[',
     // '`', '{', 0x0F) and Cyrillic bytes, at every place of texts long and short enough that a
-    // comparison runs into the text's end.
+    // comparison runs into the text's end; literals of every length that the word comparisons
+    // cover, and one not in search form, which matches nothing.
     static constexpr std::string_view kLiterals[] = {
-        "<strong>", "</blockquote>", "&nbsp;", "cellspacing=\"", "face=", "<!--", "a", "",
+        "<strong>",
+        "</blockquote>",
+        "&nbsp;",
+        "cellspacing=\"",
+        "face=",
+        "<!--",
+        "a",
+        "",
+        "<p",
+        "</p",
+        "<em>",
+        "</em>",
+        "<font",
+        "</font>",
+        "<script",
+        "<!doctype",
+        "topmargin=\"",
+        "</textarea",
+        "<!--[if",
+        "a{",
+        "@[",
+        "<P",
     };
     static constexpr std::string_view kBytes =
         "<>/&;=\"!-sStTrRoOnNgGbBlLcCkKqQuUeE@[`{\x0F\xC0\xF3 ";
     std::mt19937 random(21);
     for (const std::string_view literal : kLiterals) {
-        const FoldedLiteral folded(literal);
+        const bool inSearchForm = literal != "<P";
+        const FoldedLiteral folded(inSearchForm ? literal : std::string_view());
         for (int round = 0; round < 400; ++round) {
             std::string text;
             for (std::size_t k = random() % 40; k > 0; --k) {
@@ -78,9 +115,15 @@ TEST(FoldedLiteral, AgreesWithTheByteAtATimeComparison)
                 if (random() % 5 == 0 && c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 'a' + 'A');
             }
-            for (std::size_t at = 0; at <= text.size() + 1; ++at)
-                ASSERT_EQ(folded.matchesAt(text, at), matchesFoldedAt(text, at, literal))
+            for (std::size_t at = 0; at <= text.size() + 1; ++at) {
+                const bool expected = foldedByteByByte(text, at, literal);
+                ASSERT_EQ(matchesFoldedAt(text, at, literal), expected)
                     << "[" << text << "] at " << at << " literal " << literal;
+                if (inSearchForm) {
+                    ASSERT_EQ(folded.matchesAt(text, at), expected)
+                        << "[" << text << "] at " << at << " literal " << literal;
+                }
+            }
         }
     }
 }
