@@ -14,10 +14,12 @@ class FileSink final : public engine::OutputSink
 public:
     /// Starts the save of the file at `path`, shown as `shownPath` in its failures;
     /// failed() tells whether it could start.
-    /// `lock`, when given, is that of the file at `path`, as files::PendingSave takes it.
+    /// `lock`, when given, is that of the file at `path`, and `existing` what is known of it,
+    /// as files::PendingSave takes them.
     FileSink(std::string path, std::string shownPath,
              files::LinkAtEnd linkAtEnd = files::LinkAtEnd::Follow,
-             const files::FileLock *lock = nullptr);
+             const files::FileLock *lock = nullptr,
+             files::ExistingFile existing = files::ExistingFile::LookFirst);
 
     bool failed() const { return m_save.failed(); }
     /// Why the save failed: an errno value or files::kNotRegularFile.
@@ -46,6 +48,7 @@ private:
     const std::string m_shownPath;
     const files::LinkAtEnd m_linkAtEnd;
     const files::FileLock *m_lock;
+    const files::ExistingFile m_existing;
     files::PendingSave m_save;
 };
 

@@ -111,11 +111,14 @@ std::string runIntoFile(const FileTask &task, const std::string &inputPath, file
     if (toFile && task.createsFolders) {
         makeFoldersFor(path, prepared);
     }
-    // A file found by a walk is written where it was found.
+    // A file found by a walk is written where it was found. In a folder this run has just
+    // made, the output is not looked for: it is not there.
     FileSink fileSink(path, shownPath,
                       !toFile && task.walkedRoot ? files::LinkAtEnd::Refuse
                                                  : files::LinkAtEnd::Follow,
-                      !toFile && asLocked ? &prepared.lock : nullptr);
+                      !toFile && asLocked ? &prepared.lock : nullptr,
+                      toFile && prepared.inFolderMadeByThisRun ? files::ExistingFile::NoneExpected
+                                                               : files::ExistingFile::LookFirst);
     if (fileSink.failed())
         return createFailure(shownPath, fileSink.fault());
     // A file rewritten in place may be the input itself: its mapped pages would change. The
@@ -263,7 +266,9 @@ std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault
 
 void makeFoldersFor(const std::string &path, PreparedFile &prepared)
 {
-    prepared.newEntriesIn = makeFoldersAbove(path);
+    FoldersAbove above = makeFoldersAbove(path);
+    prepared.newEntriesIn = std::move(above.newEntriesIn);
+    prepared.inFolderMadeByThisRun = above.ownMadeByThisRun;
 }
 
 std::optional<std::string> readWholeStream(std::istream &in)

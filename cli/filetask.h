@@ -160,6 +160,9 @@ struct PreparedFile
     /// Folders above it to flush besides its own, for the folders made for it (with
     /// FileTask::createsFolders): those that hold a folder this run made (makeFoldersAbove).
     std::vector<std::string> newEntriesIn;
+    /// Whether the output file's folder was made by this run (FoldersAbove::ownMadeByThisRun):
+    /// its save then expects no file there (files::ExistingFile::NoneExpected).
+    bool inFolderMadeByThisRun = false;
     /// With prepareFile's `keepInput`, the input's bytes, for the caller to drop while it
     /// commits the save.
     std::optional<files::FileBytes> input;
@@ -182,7 +185,8 @@ PreparedFile prepareFile(const FileTask &task, const engine::Options &options,
 std::string inputPathOf(const FileTask &task, PreparedFile &prepared, int &fault);
 
 /// Makes the folders missing above the output file `path`, and lists in `prepared` the folders
-/// above it to flush with its save. A failure shows when the file is written.
+/// above it to flush with its save and whether its own folder is new. A failure shows when the
+/// file is written.
 void makeFoldersFor(const std::string &path, PreparedFile &prepared);
 
 /// The outcome of a prepared file once its save was committed with `fault` (0: in place and on

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +21,11 @@
 namespace cli {
 
 namespace {
+
+// One group's renames and links at a time. Each takes its folder's lock in the kernel: two
+// groups into one folder at once would take it by turns, file by file, the waiting thread
+// spinning for it each time.
+std::mutex g_renamingGroup;
 
 // Below this many files on one file system, their own flushes cost less than flushing it all.
 constexpr std::size_t kWholeFileSystemFrom = 16;
@@ -181,16 +187,19 @@ void commitTogether(std::vector<GroupedSave> &saves, unsigned threads)
     // The renames, then each folder once. Folders are told apart by name: two names of one
     // folder only cost another flush.
     std::map<std::string, int> folderFault;
-    for (GroupedSave &entry : saves) {
-        if (entry.fault != 0)
-            continue;
-        if (!entry.save->commit(files::CommitSync{.data = false, .folder = false})) {
-            entry.fault = entry.save->fault();
-            continue;
+    {
+        const std::lock_guard renaming(g_renamingGroup);
+        for (GroupedSave &entry : saves) {
+            if (entry.fault != 0)
+                continue;
+            if (!entry.save->commit(files::CommitSync{.data = false, .folder = false})) {
+                entry.fault = entry.save->fault();
+                continue;
+            }
+            folderFault.try_emplace(entry.save->folder(), 0);
+            for (const std::string &folder : entry.newEntriesIn)
+                folderFault.try_emplace(folder, 0);
         }
-        folderFault.try_emplace(entry.save->folder(), 0);
-        for (const std::string &folder : entry.newEntriesIn)
-            folderFault.try_emplace(folder, 0);
     }
     for (auto &[folder, fault] : folderFault)
         fault = files::syncFolder(folder);

@@ -15,6 +15,8 @@ namespace {
 // quicker than the maker's flush: it flushes the folder that holds it too.
 std::mutex g_madeMutex;
 std::set<std::string> g_made;
+// Those of them whose mkdir by this run succeeded.
+std::set<std::string> g_madeHere;
 
 // `folder` as syncFolder takes it: "" for the current folder, else with a "/" at its end.
 std::string asFolderName(const std::filesystem::path &folder)
@@ -35,7 +37,7 @@ bool isThere(const std::filesystem::path &folder)
 
 } // namespace
 
-std::vector<std::string> makeFoldersAbove(const std::string &path)
+FoldersAbove makeFoldersAbove(const std::string &path)
 {
     // The file's folder and every folder above it, nearest first.
     std::vector<std::filesystem::path> chain;
@@ -55,17 +57,22 @@ std::vector<std::string> makeFoldersAbove(const std::string &path)
             const std::lock_guard lock(g_madeMutex);
             g_made.insert(asFolderName(chain[i]));
         }
-        if (mkdir(chain[i].c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(chain[i].c_str(), 0777) == 0) {
+            const std::lock_guard lock(g_madeMutex);
+            g_madeHere.insert(asFolderName(chain[i]));
+        } else if (errno != EEXIST) {
             break;
+        }
     }
 
-    std::vector<std::string> holders;
+    FoldersAbove above;
     const std::lock_guard lock(g_madeMutex);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         if (g_made.contains(asFolderName(chain[i])))
-            holders.push_back(asFolderName(chain[i + 1]));
+            above.newEntriesIn.push_back(asFolderName(chain[i + 1]));
     }
-    return holders;
+    above.ownMadeByThisRun = g_madeHere.contains(asFolderName(chain.front()));
+    return above;
 }
 
 } // namespace cli

@@ -18,8 +18,18 @@ namespace {
 
 std::unique_ptr<PendingSave::Strategy> startSave(const std::string &path,
                                                  ReadOnlyFolder readOnlyFolder, LinkAtEnd linkAtEnd,
-                                                 const FileLock *lock, int &fault)
+                                                 const FileLock *lock, ExistingFile existing,
+                                                 int &fault)
 {
+    if (existing == ExistingFile::NoneExpected) {
+        const SaveTarget unlooked = unlookedNewFile(path);
+        bool ownerRefused = false;
+        auto linked = unlooked.name.empty() ? nullptr : startRename(unlooked, fault, ownerRefused);
+        if (linked || fault != 0)
+            return linked;
+        // A name that names a folder, or a folder that makes no file without a name: the file is
+        // looked for first, as any other.
+    }
     SaveTarget target;
     const bool locked = lock != nullptr && lock->held() && lock->namedItself();
     fault = findSaveTarget(path, target, linkAtEnd, locked ? &lock->status() : nullptr);
@@ -76,9 +86,9 @@ int writeFully(int fd, std::string_view bytes, off_t offset)
 }
 
 PendingSave::PendingSave(const std::string &path, ReadOnlyFolder readOnlyFolder,
-                         LinkAtEnd linkAtEnd, const FileLock *lock)
+                         LinkAtEnd linkAtEnd, const FileLock *lock, ExistingFile existing)
 {
-    m_strategy = startSave(path, readOnlyFolder, linkAtEnd, lock, m_fault);
+    m_strategy = startSave(path, readOnlyFolder, linkAtEnd, lock, existing, m_fault);
     if (m_fault == 0 && !m_strategy)
         m_fault = EIO;
     if (m_fault != 0)

@@ -21,6 +21,14 @@ enum class ReadOnlyFolder { Refuse, RewriteInPlace };
 /// to, or refuses it (ELOOP): a file found by a walk is written where it was found.
 enum class LinkAtEnd { Follow, Refuse };
 
+/// What a save may take for granted about its file before it looks. With NoneExpected, the
+/// caller knows that no file had the name a moment ago (it is in a folder that this run has
+/// just made itself): the save asks nothing of the file system before it writes, and its new
+/// file gets the name at the commit by a link, which never replaces one. A file that another
+/// program has made there since is then saved over as PendingSave saves over any file it
+/// finds, as it is when one appears where the save found none.
+enum class ExistingFile { LookFirst, NoneExpected };
+
 /// How commit() makes the new content durable.
 struct CommitSync
 {
@@ -51,6 +59,9 @@ struct CommitSync
 /// A program that defers its interrupts (interruptdeferral.h) has a rewrite in place stop at
 /// its next write and put the old content back before it ends.
 ///
+/// A file that another program makes where the save found none is saved over at the commit
+/// as a file found there at the start would be, its owner, mode and attributes kept.
+///
 /// Every temporary and backup file is registered for removeTemporaryFiles() while removing it
 /// loses nothing. Destroying a save that was not committed aborts it.
 class PendingSave
@@ -60,10 +71,12 @@ public:
     /// refused. Check failed() before writing.
     /// `lock`, when given and held on the file that `path` names itself (FileLock::namedItself),
     /// stands for the save's own look at the file: its status and descriptor are taken rather
-    /// than asked again. Give it only while the file is as the lock found it.
+    /// than asked again. Give it only while the file is as the lock found it. See ExistingFile
+    /// for `existing`.
     explicit PendingSave(const std::string &path,
                          ReadOnlyFolder readOnlyFolder = ReadOnlyFolder::RewriteInPlace,
-                         LinkAtEnd linkAtEnd = LinkAtEnd::Follow, const FileLock *lock = nullptr);
+                         LinkAtEnd linkAtEnd = LinkAtEnd::Follow, const FileLock *lock = nullptr,
+                         ExistingFile existing = ExistingFile::LookFirst);
     ~PendingSave();
     PendingSave(PendingSave &&) noexcept;
     PendingSave &operator=(PendingSave &&) noexcept;

@@ -3,6 +3,7 @@
 // nothing behind; once complete it is linked under the target's own name when there is no
 // file yet (one change to the folder rather than two, which matters when many threads make
 // files in one folder), or under a temporary name just before the rename over the old file.
+// A link never replaces a name: a file made there meanwhile is found, not overwritten blindly.
 #include "extendedattributes.h"
 #include "filefault.h"
 #include "interruptdeferral.h"
@@ -116,7 +117,7 @@ public:
         m_fd = -1;
         if (::close(fd) != 0 && fault == 0)
             fault = errno;
-        if (fault == 0 && !m_linked && renamePlace(m_temporary, m_target) != 0)
+        if (fault == 0 && !m_linked && !m_savedOverFound && renamePlace(m_temporary, m_target) != 0)
             fault = errno;
         if (fault != 0) {
             if (m_linked)
@@ -145,19 +146,45 @@ public:
     const struct stat *replacedFile() const override { return m_replaces ? &m_replaced : nullptr; }
 
 private:
-    // Gives the file without a name the target's name when there was no file, or else, and
-    // when a file has been put there since the save started, a temporary name that the rename
-    // then puts over it.
+    // Gives the file without a name the target's name when there was no file, or else a
+    // temporary name that the rename then puts over the old file.
     int linkUnnamed()
     {
-        int fault = m_replaces ? EEXIST : linkUnnamedFile(m_fd, m_target);
+        if (m_replaces)
+            return linkAsReplacement(m_fd, folder(), m_name, m_replacedInode, m_temporary,
+                                     m_registration);
+        int fault = linkUnnamedFile(m_fd, m_target);
         m_linked = fault == 0;
-        if (fault == EEXIST)
-            fault = m_replaces
-                        ? linkAsReplacement(m_fd, folder(), m_name, m_replacedInode, m_temporary,
-                                            m_registration)
-                        : linkAsTemporaryFile(m_fd, folder(), m_name, m_temporary, m_registration);
+        if (fault == EEXIST) {
+            fault = saveOverFound();
+            m_savedOverFound = fault == 0;
+        }
         return fault;
+    }
+
+    // Another program has made the file since the save found none there, or since the caller
+    // knew there was none (SaveTarget::looked): the content goes to that file as a save that
+    // had found it there writes it, its owner, mode and attributes kept, never by a rename
+    // that ignores them. Flushed and in place once this returns 0.
+    int saveOverFound()
+    {
+        PendingSave found(m_target);
+        passKeptStatus(found);
+        char buffer[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(m_fd, buffer, sizeof buffer, at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            if (!found.write(std::string_view(buffer, static_cast<std::size_t>(got))))
+                return found.fault();
+            at += got;
+        }
+        found.commit();
+        return found.fault();
     }
 
     std::string m_target;
@@ -175,6 +202,7 @@ private:
     ino_t m_replacedInode;                           // and its inode
     struct stat m_replaced;                          // and its status
     bool m_linked = false;                           // the file without a name now has the target's
+    bool m_savedOverFound = false; // its content went to a file found at the commit
 };
 
 } // namespace
@@ -188,6 +216,10 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     // Nothing to delete after an interrupt: a file without a name goes with the program.
     // File systems without O_TMPFILE get a named temporary file.
     int fd = createUnnamedFile(target.folder);
+    if (fd < 0 && !target.looked) {
+        fault = 0;
+        return nullptr;
+    }
     if (fd < 0)
         fd = createTemporaryFile(target.folder, target.name, "", temporary, registration);
     if (fd < 0) {

@@ -41,6 +41,13 @@ public:
         m_keeps = true;
     }
 
+    /// Gives `save` the status asked for with keepStatus(), if any.
+    void passKeptStatus(PendingSave &save) const
+    {
+        if (m_keeps)
+            save.keepStatus(m_keptMode, m_keptTime);
+    }
+
     /// See PendingSave::expectUnchanged.
     void expectUnchanged(const std::string &path, const struct stat &read)
     {
@@ -74,7 +81,9 @@ private:
 /// target. When the target exists the temporary file gets its owner, group and extended
 /// attributes (its ACL included) first; when that is not allowed, sets `ownerRefused` and
 /// returns nothing (fault 0), so that the caller rewrites in place instead. `targetFd`, when not
-/// -1, is the target open for reading, through which its attributes are read.
+/// -1, is the target open for reading, through which its attributes are read. A target not
+/// looked at (SaveTarget::looked) gets a file without a name or nothing (fault 0), for the
+/// caller to look first: only a link gives the name without replacing a file made meanwhile.
 std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int &fault,
                                                    bool &ownerRefused, int targetFd = -1);
 

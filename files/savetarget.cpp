@@ -60,6 +60,17 @@ bool isWriteProtected(const std::string &path)
     return fstatat(place.folder, place.name, &info, 0) == 0 && isWriteProtected(path, info);
 }
 
+SaveTarget unlookedNewFile(const std::string &path)
+{
+    SaveTarget target;
+    target.path = path;
+    target.folder = folderOf(path);
+    target.name = path.substr(target.folder.size());
+    target.folderWritable = true; // a folder that refuses the new file refuses it at once
+    target.looked = false;
+    return target;
+}
+
 int findSaveTarget(const std::string &path, SaveTarget &target, LinkAtEnd linkAtEnd,
                    const struct stat *known)
 {

@@ -22,7 +22,14 @@ struct SaveTarget
     };
     /// Whether new names may be made in the folder.
     bool folderWritable = false;
+    /// False when nothing was asked of the file system (unlookedNewFile): no file was expected.
+    bool looked = true;
 };
+
+/// The target of a save of `path` into a folder where the caller knows no file is (see
+/// ExistingFile::NoneExpected), taken from the path alone: not there, the folder writable, not
+/// looked. Its name is empty when `path` ends with '/'.
+SaveTarget unlookedNewFile(const std::string &path);
 
 /// Finds the file that a save of `path` writes, following symbolic links one by one. In a
 /// world-writable folder with the sticky bit (such as /tmp) a link is followed only when it

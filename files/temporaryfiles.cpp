@@ -123,10 +123,10 @@ char randomLetter()
 
 namespace {
 
-// Creating a file and linking it in take the file system's locks on the folder: beyond a few
-// threads at once they only wait on each other, each longer, and the batch spends more time in
-// the kernel for the same wall time (save_bench measures it). The write between them runs on
-// every thread.
+// Creating files takes the file system's locks on its inode tables: beyond a few threads at
+// once they only wait on each other, each longer, and the batch spends more time in the kernel
+// for the same wall time (save_bench measures it). The write after it runs on every thread.
+// Linking needs no turn: a batch links its files one group at a time.
 constexpr std::ptrdiff_t kCreatingAtOnce = 4;
 std::counting_semaphore<kCreatingAtOnce> g_creatingTurns(kCreatingAtOnce);
 
@@ -156,11 +156,23 @@ int createUnnamedFile(const std::string &folder)
 
 int linkUnnamedFile(int fd, const std::string &path)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const PlaceAt place = placeAt(path);
-    const CreatingTurn turn;
-    return linkat(AT_FDCWD, self.c_str(), place.folder, place.name, AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                            : errno;
+    // The descriptor itself, where the system lets the process that opened the file link it
+    // (older systems let only a process that may read every folder): its lookup through /proc
+    // makes an inode for it each time, which costs more than the link. Where it is refused
+    // (ENOENT), /proc from then on; a folder that is not there fails both ways.
+    static std::atomic<bool> throughProc{false};
+    if (!throughProc.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", place.folder, place.name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), place.folder, place.name, AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    throughProc.store(true, std::memory_order_relaxed);
+    return 0;
 }
 
 namespace {

@@ -409,3 +409,52 @@ TEST(ProcessFile, aFileNamedThroughALinkHasTheBackupBesideItPutBackFirst)
     EXPECT_FALSE(std::filesystem::exists(backup));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("site/link.htm")));
 }
+
+namespace {
+
+TEST(ProcessFile, aFileAnotherProgramMakesInAFolderThisRunMadeIsSavedOverAsAnyFileFoundThere)
+{
+    // Made after the run made its folder: before the save starts, and while the result waits
+    // for its commit. The file keeps its mode, as a file found there at the start would.
+    for (const bool whileWaiting : {false, true}) {
+        SCOPED_TRACE(whileWaiting ? "while the result waits" : "before the save starts");
+        testsupport::ScratchFolder folder;
+        const std::string input = folder.file("page.htm");
+        testsupport::putFile(input, kPage);
+        FileTask task;
+        task.input = input;
+        task.destination = FileTask::Destination::File;
+        task.createsFolders = true;
+        const engine::Options options = everySwitchBut(Switch::Scroll);
+        std::istringstream in;
+        std::ostringstream out;
+
+        task.outputPath = folder.file("out/alone.htm");
+        ASSERT_TRUE(cli::processFile(task, options, {in, out}).succeeded);
+        const std::string result = testsupport::fileBytes(task.outputPath);
+        ASSERT_NE(result, kPage);
+
+        task.outputPath = folder.file("out/theirs.htm");
+        const auto theirs = [&] {
+            testsupport::putFile(task.outputPath, "theirs");
+            ASSERT_EQ(chmod(task.outputPath.c_str(), 0600), 0);
+        };
+        if (!whileWaiting)
+            theirs();
+        cli::PreparedFile prepared = cli::prepareFile(task, options, {in, out});
+        ASSERT_TRUE(prepared.save.has_value());
+        if (whileWaiting)
+            theirs();
+        EXPECT_TRUE(cli::commitAlone(prepared).succeeded);
+        EXPECT_EQ(testsupport::fileBytes(task.outputPath), result);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(task.outputPath.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(testsupport::folderListing(folder.path() / "out"),
+                  (std::set<std::string>{"alone.htm", "theirs.htm"}));
+    }
+}
+
+} // namespace

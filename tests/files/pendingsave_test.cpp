@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace files;
 using testsupport::fileBytes;
@@ -200,12 +202,125 @@ TEST(PendingSave, aNewFileAppearsWholeAtTheCommitEvenWhenAnotherWasPutThereMeanw
     {
         PendingSave save = prepareSave(dir.file("raced.htm"), "ours");
         putFile(dir.file("raced.htm"), "theirs");
+        ASSERT_EQ(chmod(dir.file("raced.htm").c_str(), 0600), 0);
         ASSERT_TRUE(save.commit());
         EXPECT_EQ(fileBytes(dir.file("raced.htm")), "ours");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(dir.file("raced.htm").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "kept, as for a file found there at the start";
     }
     {
         PendingSave aborted = prepareSave(dir.file("never.htm"), "never");
         aborted.abort();
     }
     EXPECT_EQ(folderListing(dir.path()), (std::set<std::string>{"new.htm", "raced.htm"}));
+}
+
+namespace {
+
+PendingSave expectingNoFile(const std::string &path, const std::string &bytes)
+{
+    PendingSave save(path, ReadOnlyFolder::RewriteInPlace, LinkAtEnd::Follow, nullptr,
+                     ExistingFile::NoneExpected);
+    if (save.write(bytes))
+        save.finish();
+    return save;
+}
+
+mode_t modeOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(PendingSave, aFileExpectedNotToBeThereIsNamedAtTheCommit)
+{
+    ScratchFolder dir;
+    const mode_t mask = umask(022);
+    umask(mask);
+    PendingSave save = expectingNoFile(dir.file("new.htm"), "ours");
+    ASSERT_FALSE(save.failed());
+    EXPECT_TRUE(folderListing(dir.path()).empty()) << "no name before the commit";
+    ASSERT_TRUE(save.commit());
+    EXPECT_EQ(fileBytes(dir.file("new.htm")), "ours");
+    EXPECT_EQ(modeOf(dir.file("new.htm")), 0666 & ~mask);
+    EXPECT_EQ(folderListing(dir.path()), std::set<std::string>{"new.htm"});
+
+    // A name that names a folder is refused as it is when looked for.
+    PendingSave folder = expectingNoFile(dir.file("sub/"), "ours");
+    EXPECT_EQ(folder.fault(), EISDIR);
+}
+
+// Another program makes the file between the caller's look and the commit: the save goes to
+// that file as a save that had found it there, never over it as if it were not there.
+TEST(PendingSave, aFileMadeMeanwhileWhereNoneWasExpectedIsSavedAsAFileFoundThere)
+{
+    ScratchFolder dir;
+    {
+        SCOPED_TRACE("its mode is kept");
+        PendingSave save = expectingNoFile(dir.file("private.htm"), "ours");
+        putFile(dir.file("private.htm"), "theirs");
+        ASSERT_EQ(chmod(dir.file("private.htm").c_str(), 0600), 0);
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("private.htm")), "ours");
+        EXPECT_EQ(modeOf(dir.file("private.htm")), 0600u);
+    }
+    {
+        SCOPED_TRACE("a second link to it sees the new content");
+        PendingSave save = expectingNoFile(dir.file("linked.htm"), "ours");
+        putFile(dir.file("linked.htm"), "theirs");
+        ASSERT_EQ(link(dir.file("linked.htm").c_str(), dir.file("other-name.htm").c_str()), 0);
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("linked.htm")), "ours");
+        EXPECT_EQ(fileBytes(dir.file("other-name.htm")), "ours");
+    }
+    {
+        SCOPED_TRACE("a symbolic link is followed and stays");
+        putFile(dir.file("aimed-at.htm"), "theirs");
+        PendingSave save = expectingNoFile(dir.file("pointer.htm"), "ours");
+        ASSERT_EQ(symlink("aimed-at.htm", dir.file("pointer.htm").c_str()), 0);
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("aimed-at.htm")), "ours");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(dir.file("pointer.htm").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    {
+        SCOPED_TRACE("a copy's own status is given to the file found");
+        PendingSave save = expectingNoFile(dir.file("copy.htm"), "ours");
+        const timespec modified{1'000'000'000, 0};
+        save.keepStatus(0640, modified);
+        putFile(dir.file("copy.htm"), "theirs");
+        ASSERT_TRUE(save.commit());
+        EXPECT_EQ(fileBytes(dir.file("copy.htm")), "ours");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(dir.file("copy.htm").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(info.st_mtim.tv_sec, modified.tv_sec);
+    }
+    {
+        SCOPED_TRACE("a folder made there is refused and stays");
+        PendingSave save = expectingNoFile(dir.file("folder.htm"), "ours");
+        ASSERT_EQ(mkdir(dir.file("folder.htm").c_str(), 0755), 0);
+        EXPECT_FALSE(save.commit());
+        EXPECT_EQ(save.fault(), EISDIR);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.htm")));
+    }
+    std::set<std::string> names; // a listing that does not follow the link
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"private.htm", "linked.htm", "other-name.htm", "aimed-at.htm",
+                                     "pointer.htm", "copy.htm", "folder.htm"}))
+        << "nothing left beside them";
 }
