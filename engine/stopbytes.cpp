@@ -319,6 +319,11 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
 
 StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size)
 {
+#if QUORVEL_STOP_SSE2
+    if (kWidest == StopForm::Avx512) // the widest form without the choice's second call
+        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at,
+                               reinterpret_cast<const unsigned char *>(text) + size);
+#endif
     return stopMasksIn(kWidest, text, at, size);
 }
 
