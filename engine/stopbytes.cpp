@@ -17,6 +17,9 @@ namespace engine {
 
 namespace {
 
+// A byte mask's bytes: one 64-byte vector, or several narrower ones.
+constexpr std::size_t kByteMaskLanes = 64;
+
 // The letters that end the layout attributes' names, each once.
 struct Letters
 {
@@ -48,41 +51,40 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
     return table;
 }();
 
-// The classes of the '<' and '=' of a window, one by one, from the bytes around them: p[-1] to
-// p[kRoughLanes + 2] are read.
-struct RoughMasks
+// The bytes that tell a window's classes, each a mask of the sixty-four bytes from the one before
+// the window: bit j stands for p[j - 1].
+struct ByteMasks
 {
-    std::uint64_t opening = 0, equals = 0, closing = 0, doubled = 0, ya = 0;
+    std::uint64_t opening = 0, closing = 0, equals = 0, blank = 0, ya = 0, quote = 0, bang = 0,
+                  slash = 0;
+    // Letters, capitals folded.
+    std::uint64_t s = 0, t = 0, p = 0, e = 0, c = 0, r = 0, f = 0, nameEnd = 0;
 };
 
-// The bytes the narrower vectors look at for a window: the window rounded up to whole vectors.
-constexpr std::size_t kRoughLanes = 64;
-
-StopMasks refined(const RoughMasks &rough, const unsigned char *p)
+// A window's classes put together from the masks of its bytes, shifted: bit i of a class stands
+// for p[i], its byte being bit i + 1 of a byte mask, the one before it bit i and those after it
+// bits i + 2 to i + 4.
+StopMasks classesOf(const ByteMasks &m)
 {
+    // A block's name by its first two letters, "sc", "st", "te" or "pr", the first at bit i + k.
+    const auto blockName = [&m](unsigned k) {
+        return ((m.s >> k) & ((m.c | m.t) >> (k + 1))) | ((m.t >> k) & (m.e >> (k + 1))) |
+               ((m.p >> k) & (m.r >> (k + 1)));
+    };
     constexpr std::uint64_t kLanes = (std::uint64_t{1} << kStopWindow) - 1;
+    const std::uint64_t opening = (m.opening >> 1) & kLanes;
+    const std::uint64_t equals = (m.equals >> 1) & kLanes;
     StopMasks masks;
-    masks.closing = rough.closing & kLanes;
-    masks.doubled = rough.doubled & kLanes;
-    masks.ya = rough.ya & kLanes;
-    for (std::uint64_t left = rough.opening & kLanes; left != 0; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        const OpeningClasses classes = openingClassesOf(p[i + 1], p[i + 2], p[i + 3]);
-        masks.blockTag |= classes.blockTag ? bit : 0;
-        masks.pTag |= classes.pTag ? bit : 0;
-        masks.fontTag |= classes.fontTag ? bit : 0;
-        masks.markup |= classes.markup ? bit : 0;
-    }
-    for (std::uint64_t left = rough.equals & kLanes; left != 0; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        const unsigned char before = p[i - 1];
-        if (p[i + 1] == '"' && kEndsLayoutName[before])
-            masks.quotedValue |= bit;
-        if (searchFold(static_cast<char>(before)) == kFaceEnd)
-            masks.faceValue |= bit;
-    }
+    masks.blockTag = opening & (blockName(2) | ((m.slash >> 2) & blockName(3)));
+    masks.pTag = opening & (m.p >> 2);
+    masks.fontTag = opening & (m.f >> 2);
+    masks.markup = opening & (m.bang >> 2);
+    masks.closing = (m.closing >> 1) & kLanes;
+    masks.doubled = (m.blank >> 1) & m.blank & kLanes;
+    masks.ya = (m.ya >> 1) & kLanes;
+    masks.quotedValue = equals & (m.quote >> 2) & m.nameEnd;
+    static_assert(kFaceEnd == 'e', "the letter that ends \"face\" is among those masked");
+    masks.faceValue = equals & m.e;
     return masks;
 }
 
@@ -96,13 +98,13 @@ inline Vector load(const unsigned char *p, const unsigned char *)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
+inline Vector folded(Vector v)
+{
+    return _mm_or_si128(v, _mm_set1_epi8(0x20));
+}
 inline Mask is(Vector v, char c)
 {
     return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-}
-inline Mask both(Mask a, Mask b)
-{
-    return _mm_and_si128(a, b);
 }
 inline Mask either(Mask a, Mask b)
 {
@@ -129,13 +131,13 @@ inline Vector load(const unsigned char *p, const unsigned char *)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
+inline Vector folded(Vector v)
+{
+    return _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+}
 inline Mask is(Vector v, char c)
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
-}
-inline Mask both(Mask a, Mask b)
-{
-    return _mm256_and_si256(a, b);
 }
 inline Mask either(Mask a, Mask b)
 {
@@ -154,8 +156,7 @@ inline std::uint64_t bits(Mask m)
 #endif
 
 // AVX-512 with its byte instructions: one vector holds the window with the byte before it and
-// the three after it, each comparison gives the mask of all of them, and the classes are put
-// together from those masks shifted, a bit for each byte: bit j stands for p[j - 1].
+// the three after it, and a comparison gives the mask of all of them.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
 #else
@@ -163,51 +164,33 @@ inline std::uint64_t bits(Mask m)
 #pragma GCC target("avx512f,avx512bw")
 #endif
 namespace avx512 {
-inline StopMasks masksOf(const unsigned char *p, const unsigned char *end)
+constexpr std::size_t kLanes = 64;
+using Vector = __m512i;
+using Mask = __mmask64;
+// The bytes past the end are left out of the load, unread, as zeros.
+inline Vector load(const unsigned char *p, const unsigned char *end)
 {
-    const unsigned char *from = p - 1;
-    // The bytes past the end are left out of the load, unread, as zeros.
-    const __m512i bytes = end - from >= 64
-                              ? _mm512_loadu_si512(from)
-                              : _mm512_maskz_loadu_epi8((__mmask64{1} << (end - from)) - 1, from);
-    const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
-    const auto is = [&](char c) -> std::uint64_t {
-        return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
-    };
-    const auto isLetter = [&](char c) -> std::uint64_t {
-        return _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8(c));
-    };
-    const std::uint64_t letterS = isLetter('s'), letterT = isLetter('t');
-    const std::uint64_t letterP = isLetter('p'), letterE = isLetter('e');
-    const std::uint64_t letterC = isLetter('c'), letterR = isLetter('r');
-    // A block's name by its first two letters, "sc", "st", "te" or "pr", its first letter at
-    // bit j standing for bit j + k's byte.
-    const auto blockName = [&](unsigned k) {
-        return ((letterS >> k) & ((letterC | letterT) >> (k + 1))) |
-               ((letterT >> k) & (letterE >> (k + 1))) | ((letterP >> k) & (letterR >> (k + 1)));
-    };
-    std::uint64_t nameEnd = 0;
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i)
-        nameEnd |= isLetter(kLayoutNameEnds.letters[i]);
-    // Bit i of a class stands for p[i]: its byte is bit i + 1, the one before it bit i, those
-    // after it bits i + 2 to i + 4.
-    const std::uint64_t opening = is('<') >> 1;
-    const std::uint64_t equals = is('=') >> 1;
-    const std::uint64_t blank = is(' ');
-    constexpr std::uint64_t kLanes = (std::uint64_t{1} << kStopWindow) - 1;
-    StopMasks masks;
-    masks.blockTag = opening & (blockName(2) | ((is('/') >> 2) & blockName(3))) & kLanes;
-    masks.pTag = opening & (letterP >> 2) & kLanes;
-    masks.fontTag = opening & (isLetter('f') >> 2) & kLanes;
-    masks.markup = opening & (is('!') >> 2) & kLanes;
-    masks.closing = (is('>') >> 1) & kLanes;
-    masks.doubled = (blank >> 1) & blank & kLanes;
-    masks.ya = (is(static_cast<char>(0xFF)) >> 1) & kLanes;
-    masks.quotedValue = equals & (is('"') >> 2) & nameEnd & kLanes;
-    masks.faceValue = equals & isLetter(kFaceEnd) & kLanes;
-    return masks;
+    if (end - p >= 64)
+        return _mm512_loadu_si512(p);
+    return _mm512_maskz_loadu_epi8((__mmask64{1} << (end - p)) - 1, p);
 }
+inline Vector folded(Vector v)
+{
+    return _mm512_or_si512(v, _mm512_set1_epi8(0x20));
+}
+inline Mask is(Vector v, char c)
+{
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+}
+inline Mask either(Mask a, Mask b)
+{
+    return a | b;
+}
+inline std::uint64_t bits(Mask m)
+{
+    return m;
+}
+#include "stopmaskslanes.h"
 } // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -215,18 +198,18 @@ inline StopMasks masksOf(const unsigned char *p, const unsigned char *end)
 #pragma GCC pop_options
 #endif
 
-// The window in a form that reads whole vectors: from the text itself where the bytes after
-// the window are in it, else from a copy padded with zeros, which stop nothing.
-template <RoughMasks (*roughMasksOf)(const unsigned char *, const unsigned char *)>
+// The window in a form that reads whole vectors: from the text itself where the sixty-four bytes
+// from the one before the window are in it, else from a copy padded with zeros, which stop
+// nothing.
+template <StopMasks (*masksOf)(const unsigned char *, const unsigned char *)>
 StopMasks wholeVectors(const char *text, std::size_t at, std::size_t size)
 {
-    constexpr std::size_t kReach = kRoughLanes + 3;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    if (size - at >= kReach)
-        return refined(roughMasksOf(bytes + at, bytes + size), bytes + at);
-    unsigned char padded[1 + kReach] = {};
-    std::memcpy(padded, bytes + at - 1, size - at + 1);
-    return refined(roughMasksOf(padded + 1, padded + 1 + kReach), padded + 1);
+    const auto *from = reinterpret_cast<const unsigned char *>(text) + at - 1;
+    if (size - at + 1 >= kByteMaskLanes)
+        return masksOf(from, from + kByteMaskLanes);
+    unsigned char padded[kByteMaskLanes] = {};
+    std::memcpy(padded, from, size - at + 1);
+    return masksOf(padded, padded + kByteMaskLanes);
 }
 
 #endif
@@ -305,12 +288,12 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
     switch (form) {
 #if QUORVEL_STOP_SSE2
     case StopForm::Avx512:
-        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at,
+        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
                                reinterpret_cast<const unsigned char *>(text) + size);
     case StopForm::Avx2:
-        return wholeVectors<avx2::roughMasksOf>(text, at, size);
+        return wholeVectors<avx2::masksOf>(text, at, size);
     case StopForm::Sse2:
-        return wholeVectors<sse2::roughMasksOf>(text, at, size);
+        return wholeVectors<sse2::masksOf>(text, at, size);
 #endif
     default:
         return stopMasksAtScalar(text, at, size);
@@ -321,7 +304,7 @@ StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size)
 {
 #if QUORVEL_STOP_SSE2
     if (kWidest == StopForm::Avx512) // the widest form without the choice's second call
-        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at,
+        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
                                reinterpret_cast<const unsigned char *>(text) + size);
 #endif
     return stopMasksIn(kWidest, text, at, size);

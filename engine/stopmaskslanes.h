@@ -1,29 +1,50 @@
-// The bytes a window of stop masks is made from, in vector instructions of one width. Included
-// once for each width, by stopbytes.cpp alone, inside a namespace that defines:
+// The masks of the bytes that tell a window's stop classes (ByteMasks), in vector instructions
+// of one width. Included once for each width, by stopbytes.cpp alone, inside a namespace that
+// defines:
 //   kLanes            the bytes of one vector;
 //   Vector, Mask      a vector of bytes and the mask of a comparison;
 //   load(p, end)      the kLanes bytes from p, those from `end` on read as zeros where the form
 //                     can leave them unread (else the caller pads the text);
+//   folded(v)         v with bit 5 set in every byte (capitals of letters become small);
 //   is(v, c)          the lanes of v that hold c;
-//   both(a, b), either(a, b)
+//   either(a, b)
 //   bits(m)           the mask as one bit a lane, lane 0 lowest.
 // No include guard: each inclusion compiles the same steps for another width.
 
-// The bytes that the classes of a window start from, kRoughLanes of them from p, without what
-// tells them apart: the comparisons of every class would cost more than telling the few '<' and
-// '=' of a window apart one by one (refined()).
-inline RoughMasks roughMasksOf(const unsigned char *p, const unsigned char *end)
+// The masks of the kByteMaskLanes bytes from `from`, those from `end` on as zeros.
+inline ByteMasks byteMasksOf(const unsigned char *from, const unsigned char *end)
 {
-    RoughMasks masks;
-    for (std::size_t part = 0; part < kRoughLanes; part += kLanes) {
-        const unsigned char *at = p + part;
-        const Vector v = load(at, end);
-        const Vector before = load(at - 1, end);
-        masks.opening |= bits(is(v, '<')) << part;
-        masks.equals |= bits(is(v, '=')) << part;
-        masks.closing |= bits(is(v, '>')) << part;
-        masks.doubled |= bits(both(is(v, ' '), is(before, ' '))) << part;
-        masks.ya |= bits(is(v, static_cast<char>(0xFF))) << part;
+    ByteMasks m;
+    for (std::size_t part = 0; part < kByteMaskLanes; part += kLanes) {
+        const Vector v = load(from + part, end);
+        const Vector f = folded(v);
+        m.opening |= bits(is(v, '<')) << part;
+        m.closing |= bits(is(v, '>')) << part;
+        m.equals |= bits(is(v, '=')) << part;
+        m.blank |= bits(is(v, ' ')) << part;
+        m.ya |= bits(is(v, static_cast<char>(0xFF))) << part;
+        m.quote |= bits(is(v, '"')) << part;
+        m.bang |= bits(is(v, '!')) << part;
+        m.slash |= bits(is(v, '/')) << part;
+        m.s |= bits(is(f, 's')) << part;
+        m.t |= bits(is(f, 't')) << part;
+        m.p |= bits(is(f, 'p')) << part;
+        m.e |= bits(is(f, 'e')) << part;
+        m.c |= bits(is(f, 'c')) << part;
+        m.r |= bits(is(f, 'r')) << part;
+        m.f |= bits(is(f, 'f')) << part;
+        Mask nameEnd = is(f, kLayoutNameEnds.letters[0]);
+#pragma GCC unroll 16
+        for (std::size_t i = 1; i < kLayoutNameEnds.count; ++i)
+            nameEnd = either(nameEnd, is(f, kLayoutNameEnds.letters[i]));
+        m.nameEnd |= bits(nameEnd) << part;
     }
-    return masks;
+    return m;
+}
+
+// The window's stop masks from the bytes at `from` (the one before the window) on, in one
+// function, so that the masks of its bytes stay in registers.
+inline StopMasks masksOf(const unsigned char *from, const unsigned char *end)
+{
+    return classesOf(byteMasksOf(from, end));
 }
