@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -51,6 +52,30 @@ TEST(TemporaryFiles, anInterruptDeletesEveryRegisteredFileOfALargeBatchAndKeepsT
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(leavesOnlyTheForgotten(folder.path(), count) ? 0 : 1),
                 testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TemporaryFiles, anUnnamedFileIsLinkedUnderAFreeNameAndNeverOverAnother)
+{
+    testsupport::ScratchFolder dir;
+    const std::string prefix = dir.path().string() + "/";
+    const int fd = files::createUnnamedFile(prefix);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "ours", 4), 4);
+    testsupport::putFile(dir.file("taken.htm"), "theirs");
+
+    EXPECT_EQ(files::linkUnnamedFile(fd, dir.file("taken.htm")), EEXIST);
+    EXPECT_EQ(files::linkUnnamedFile(fd, dir.file("missing/page.htm")), ENOENT);
+    // Neither failure changes how the next link is made.
+    EXPECT_EQ(files::linkUnnamedFile(fd, dir.file("page.htm")), 0);
+    ::close(fd);
+    EXPECT_EQ(testsupport::fileBytes(dir.file("taken.htm")), "theirs");
+    EXPECT_EQ(testsupport::fileBytes(dir.file("page.htm")), "ours");
+    EXPECT_EQ(testsupport::folderListing(dir.path()),
+              (std::set<std::string>{"page.htm", "taken.htm"}));
 }
 
 } // namespace
