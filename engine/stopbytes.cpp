@@ -17,9 +17,6 @@ namespace engine {
 
 namespace {
 
-// A byte mask's bytes: one 64-byte vector, or several narrower ones.
-constexpr std::size_t kByteMaskLanes = 64;
-
 // The letters that end the layout attributes' names, each once.
 struct Letters
 {
@@ -50,6 +47,11 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
     }
     return table;
 }();
+
+#if QUORVEL_STOP_SSE2
+
+// A byte mask's bytes: one 64-byte vector, or several narrower ones.
+constexpr std::size_t kByteMaskLanes = 64;
 
 // The bytes that tell a window's classes, each a mask of the sixty-four bytes from the one before
 // the window: bit j stands for p[j - 1].
@@ -87,8 +89,6 @@ StopMasks classesOf(const ByteMasks &m)
     masks.faceValue = equals & m.e;
     return masks;
 }
-
-#if QUORVEL_STOP_SSE2
 
 namespace sse2 {
 constexpr std::size_t kLanes = 16;
