@@ -66,7 +66,7 @@ struct ByteMasks
 // A window's classes put together from the masks of its bytes, shifted: bit i of a class stands
 // for p[i], its byte being bit i + 1 of a byte mask, the one before it bit i and those after it
 // bits i + 2 to i + 4.
-StopMasks classesOf(const ByteMasks &m)
+[[gnu::always_inline]] inline StopMasks classesOf(const ByteMasks &m)
 {
     // A block's name by its first two letters, "sc", "st", "te" or "pr", the first at bit i + k.
     const auto blockName = [&m](unsigned k) {
