@@ -209,7 +209,7 @@ StopMasks wholeVectors(const char *text, std::size_t at, std::size_t size)
         return masksOf(from, from + kByteMaskLanes);
     unsigned char padded[kByteMaskLanes] = {};
     std::memcpy(padded, from, size - at + 1);
-    return masksOf(padded, padded + kByteMaskLanes);
+    return masksOf(padded, padded + (size - at + 1));
 }
 
 #endif

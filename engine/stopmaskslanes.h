@@ -4,18 +4,19 @@
 //   kLanes            the bytes of one vector;
 //   Vector, Mask      a vector of bytes and the mask of a comparison;
 //   load(p, end)      the kLanes bytes from p, those from `end` on read as zeros where the form
-//                     can leave them unread (else the caller pads the text);
+//                     can leave them unread (else the caller pads the text to whole vectors);
 //   folded(v)         v with bit 5 set in every byte (capitals of letters become small);
 //   is(v, c)          the lanes of v that hold c;
 //   either(a, b)
 //   bits(m)           the mask as one bit a lane, lane 0 lowest.
 // No include guard: each inclusion compiles the same steps for another width.
 
-// The masks of the kByteMaskLanes bytes from `from`, those from `end` on as zeros.
+// The masks of the kByteMaskLanes bytes from `from`, those from `end` on as zeros. A vector that
+// would hold only such bytes is not compared.
 inline ByteMasks byteMasksOf(const unsigned char *from, const unsigned char *end)
 {
     ByteMasks m;
-    for (std::size_t part = 0; part < kByteMaskLanes; part += kLanes) {
+    for (std::size_t part = 0; part < kByteMaskLanes && from + part < end; part += kLanes) {
         const Vector v = load(from + part, end);
         const Vector f = folded(v);
         m.opening |= bits(is(v, '<')) << part;
