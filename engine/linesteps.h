@@ -90,7 +90,10 @@ public:
         ++m_lines;
         // A blank line is kept as it is, or removed; a text may hold millions of them, most
         // often empty.
-        if (!source.empty() && !isBlank(source)) {
+        // A line that ends in a byte above a blank is no blank line: most lines are told so
+        // without counting their blanks.
+        if (!source.empty() &&
+            (static_cast<unsigned char>(source.back()) > ' ' || !isBlank(source))) {
             workOut(store, source, tail, ahead, marks);
         } else if (m_removeBlank && !(m_rules.protect && (m_state.inPre || m_state.inTextarea))) {
             // Under protections a blank line inside a preformatted block is part of its text.

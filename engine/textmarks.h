@@ -41,9 +41,12 @@ public:
     {
         const std::size_t end = nextBreak(start);
         std::size_t next = end;
-        if (end != m_text.size())
-            next +=
-                m_text[end] == '\r' && end + 1 != m_text.size() && m_text[end + 1] == '\n' ? 2 : 1;
+        if (end != m_text.size()) {
+            // CR LF, CR and LF mix in many texts: the break's length is worked out without a
+            // branch on its bytes.
+            const char after = end + 1 != m_text.size() ? m_text[end + 1] : '\0';
+            next += 1 + static_cast<std::size_t>((m_text[end] == '\r') & (after == '\n'));
+        }
         return {m_text.substr(start, end - start), next};
     }
 
