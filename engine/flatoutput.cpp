@@ -12,16 +12,6 @@ FlatOutput::FlatOutput(OutputSink &sink, std::size_t pieceBytes, bool mayHandOve
       m_aheadBytes(aheadBytes)
 {}
 
-void FlatOutput::keep(std::string_view line)
-{
-    m_starts.push_back(m_text.size());
-    m_text += line;
-    m_text.push_back('\r');
-    m_text.push_back('\n');
-    ++m_lineCount;
-    handOverPiece();
-}
-
 void FlatOutput::keepAll(std::string_view text, const std::size_t *firstStart,
                          const std::size_t *lastStart, std::size_t offset)
 {
@@ -33,12 +23,8 @@ void FlatOutput::keepAll(std::string_view text, const std::size_t *firstStart,
     handOverPiece();
 }
 
-void FlatOutput::keepTaking(std::string &line)
+void FlatOutput::keepTakingLong(std::string &line)
 {
-    if (!m_mayHandOver || line.size() < m_pieceBytes) {
-        keep(line);
-        return;
-    }
     handOverAll();
     m_text.swap(line);
     m_text += "\r\n";
@@ -81,16 +67,12 @@ void FlatOutput::finish(bool lastBreak)
     handOverAll();
 }
 
-// Everything but the last line goes to the sink once it fills a piece.
-void FlatOutput::handOverPiece()
+void FlatOutput::handOverBefore(std::size_t handed)
 {
-    if (m_mayHandOver && m_starts.size() >= 2 && m_starts.back() >= m_pieceBytes) {
-        const std::size_t handed = m_starts.back();
-        m_sink.write(std::string_view(m_text).substr(0, handed));
-        m_handedOver += handed;
-        m_text.erase(0, handed);
-        m_starts.assign(1, 0);
-    }
+    m_sink.write(std::string_view(m_text).substr(0, handed));
+    m_handedOver += handed;
+    m_text.erase(0, handed);
+    m_starts.assign(1, 0);
 }
 
 // Every kept line goes to the sink.

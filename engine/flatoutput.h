@@ -53,16 +53,38 @@ public:
     void finish(bool lastBreak);
 
     void keepAsRead(std::string_view line) { keep(line); }
-    void keep(std::string_view line);
+    // Kept lines by the million: the common case stays in the caller, with no call.
+    void keep(std::string_view line)
+    {
+        m_starts.push_back(m_text.size());
+        m_text += line;
+        m_text.push_back('\r');
+        m_text.push_back('\n');
+        ++m_lineCount;
+        handOverPiece();
+    }
     /// Takes the bytes of a long `line` instead of copying them: what was kept before goes to
     /// the sink.
-    void keepTaking(std::string &line);
+    void keepTaking(std::string &line)
+    {
+        if (!m_mayHandOver || line.size() < m_pieceBytes)
+            keep(line);
+        else
+            keepTakingLong(line);
+    }
     void drop() {}
     bool takeLast(std::string &line);
     std::uint64_t bytesAround() const { return bytes() - 2 * m_lineCount + m_aheadBytes; }
 
 private:
-    void handOverPiece();
+    // Everything but the last line goes to the sink once it fills a piece.
+    void handOverPiece()
+    {
+        if (m_mayHandOver && m_starts.size() >= 2 && m_starts.back() >= m_pieceBytes)
+            handOverBefore(m_starts.back());
+    }
+    void handOverBefore(std::size_t handed);
+    void keepTakingLong(std::string &line);
     void handOverAll();
 
     OutputSink &m_sink;
