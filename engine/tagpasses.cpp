@@ -224,11 +224,49 @@ private:
     std::uint64_t m_bits = 0;
 };
 
+std::uint64_t wordAt(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Two words of a line as one number, so that they are compared at once.
+__extension__ typedef unsigned __int128 TwoWords;
+
+// Bit 7 of each byte of `words` that is `c`, and no other bit: a byte that is not reaches bit
+// 7 once its low seven bits get 127 added, or has it already, with no carry into the next.
+TwoWords bytesEqual(TwoWords words, char c)
+{
+    constexpr std::uint64_t kLow7Word = 0x7F7F7F7F7F7F7F7F;
+    constexpr TwoWords kLow7 = TwoWords{kLow7Word} << 64 | kLow7Word;
+    constexpr TwoWords kOnes = kLow7 / 0x7F;
+    const TwoWords x = words ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
 // True when a '<' or '&' stands within the few bytes before `at` with no '>' or ';' after it:
 // text that could begin a pass's text, which a deletion at `at` would join to what follows.
 bool openBefore(std::string_view line, std::size_t at)
 {
     constexpr std::size_t kLongestOpening = 12; // "</blockquote" less one byte
+    if constexpr (std::endian::native == std::endian::little) {
+        // Most deletions follow text: the sixteen bytes before `at` are looked at as two
+        // words, without a branch for each byte. Of two disjoint sets of bits, the one that
+        // holds the highest is the larger: the nearest of the four bytes decides by one
+        // comparison.
+        if (at >= 2 * sizeof(std::uint64_t)) {
+            const char *const before = line.data() + at - 2 * sizeof(std::uint64_t);
+            // Of the farther word, the bytes within reach.
+            constexpr std::uint64_t kInReach = ~std::uint64_t{0}
+                                               << 8 * (2 * sizeof(std::uint64_t) - kLongestOpening);
+            // The nearer word in the upper half.
+            const TwoWords both = TwoWords{wordAt(before + sizeof(std::uint64_t))} << 64 |
+                                  (wordAt(before) & kInReach);
+            return (bytesEqual(both, '<') | bytesEqual(both, '&')) >
+                   (bytesEqual(both, '>') | bytesEqual(both, ';'));
+        }
+    }
     const std::size_t from = at > kLongestOpening ? at - kLongestOpening : 0;
     for (std::size_t i = at; i > from; --i) {
         const char c = line[i - 1];
