@@ -117,8 +117,9 @@ constexpr std::array<PassText, kTagPasses.size()> kPassTexts = [] {
     return texts;
 }();
 
-// Each built-in pass's replacement in a block of eight bytes, its bytes first: appended as a
-// block and cut back to its length, it costs the same copy whatever its length.
+// Each built-in pass's replacement in a block of eight bytes, its bytes first: written as a
+// block, with what follows written from its length on, it costs the same copy whatever its
+// length.
 constexpr std::size_t kReplacementBlock = 8;
 constexpr std::array<std::array<char, kReplacementBlock>, kTagPasses.size()> kReplacementBlocks =
     [] {
@@ -328,7 +329,10 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
 {
     const char *const bytes = source.data();
     GroupCounts acted;
-    bool any = false;
+    // Once a text is found, the line is written through a pointer: no replacement is longer
+    // than its text, so the source's size and one block more hold it.
+    char *out = nullptr;
+    std::size_t written = 0;
     std::size_t copied = 0; // the source's bytes before this are in `line`
     for (std::size_t window = 0; window < source.size(); window += kPassStartWindow) {
         for (std::uint64_t bits = starts.window(window); bits != 0; bits &= bits - 1) {
@@ -343,25 +347,25 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             const std::size_t size = kReplacementSizes[index];
             if (size == 0 && openBefore(source, at))
                 return false;
-            if (!any) {
+            if (out == nullptr) {
                 line.clear();
-                // No replacement is longer than its text; the last block may stand out.
-                line.reserve(source.size() + kReplacementBlock);
-                any = true;
+                line.resize(source.size() + kReplacementBlock);
+                out = line.data();
             }
-            line.append(bytes + copied, at - copied);
-            line.append(kReplacementBlocks[index].data(), kReplacementBlock);
-            line.resize(line.size() - (kReplacementBlock - size));
+            std::memcpy(out + written, bytes + copied, at - copied);
+            written += at - copied;
+            std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
+            written += size;
             acted.add(index);
             copied = at + kTagPasses[index].find.size();
         }
     }
-    if (!any) {
-        line.clear();
-        line.append(source);
+    if (out == nullptr) {
+        line.assign(source);
         return true;
     }
-    line.append(bytes + copied, source.size() - copied);
+    std::memcpy(out + written, bytes + copied, source.size() - copied);
+    line.resize(written + source.size() - copied);
     acted.noteInto(tally);
     return true;
 }
