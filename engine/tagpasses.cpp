@@ -49,6 +49,14 @@ struct PassKeys
 
 constexpr PassKeys kPassKeys;
 
+// The `Word` that the bytes from `at` on make, in the machine's order.
+template <typename Word> std::uint64_t loadWord(const char *at)
+{
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 // A pass's text (four to sixteen bytes, in search form), compared with the bytes of a line
 // as two words that together cover it, overlapping when it is shorter than two: a byte of the
 // line with bit 5 set is a small letter only when it was a letter, so letters match either
@@ -80,10 +88,10 @@ public:
             return matchesFoldedAt(line, at, m_text);
         const char *const text = line.data() + at;
         if (m_word == 8)
-            return (load<std::uint64_t>(text) | m_fold[0]) == m_bytes[0] &&
-                   (load<std::uint64_t>(text + m_last) | m_fold[1]) == m_bytes[1];
-        return (load<std::uint32_t>(text) | m_fold[0]) == m_bytes[0] &&
-               (load<std::uint32_t>(text + m_last) | m_fold[1]) == m_bytes[1];
+            return (loadWord<std::uint64_t>(text) | m_fold[0]) == m_bytes[0] &&
+                   (loadWord<std::uint64_t>(text + m_last) | m_fold[1]) == m_bytes[1];
+        return (loadWord<std::uint32_t>(text) | m_fold[0]) == m_bytes[0] &&
+               (loadWord<std::uint32_t>(text + m_last) | m_fold[1]) == m_bytes[1];
     }
 
 private:
@@ -95,12 +103,6 @@ private:
         bytes |= std::uint64_t{byte} << (8 * i);
         if (byte >= 'a' && byte <= 'z')
             fold |= std::uint64_t{0x20} << (8 * i);
-    }
-    template <typename Word> static std::uint64_t load(const char *at)
-    {
-        Word word;
-        std::memcpy(&word, at, sizeof word);
-        return word;
     }
 
     std::string_view m_text;
@@ -225,26 +227,25 @@ private:
     std::uint64_t m_bits = 0;
 };
 
-std::uint64_t wordAt(const char *at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// Two words of a line as one number, so that they are compared at once.
-__extension__ typedef unsigned __int128 TwoWords;
-
-// Bit 7 of each byte of `words` that is `c`, and no other bit: a byte that is not reaches bit
+// Bit 7 of each byte of `word` that is `c`, and no other bit: a byte that is not reaches bit
 // 7 once its low seven bits get 127 added, or has it already, with no carry into the next.
-TwoWords bytesEqual(TwoWords words, char c)
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c)
 {
-    constexpr std::uint64_t kLow7Word = 0x7F7F7F7F7F7F7F7F;
-    constexpr TwoWords kLow7 = TwoWords{kLow7Word} << 64 | kLow7Word;
-    constexpr TwoWords kOnes = kLow7 / 0x7F;
-    const TwoWords x = words ^ (kOnes * static_cast<unsigned char>(c));
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t x = word ^ (0x0101010101010101 * static_cast<unsigned char>(c));
     return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
 }
+
+// Bit 7 of each byte of `word` that is '<' or '&', and of each that is '>' or ';'.
+struct OpenAndClose
+{
+    constexpr explicit OpenAndClose(std::uint64_t word)
+        : open(bytesEqual(word, '<') | bytesEqual(word, '&')),
+          close(bytesEqual(word, '>') | bytesEqual(word, ';'))
+    {}
+    std::uint64_t open;
+    std::uint64_t close;
+};
 
 // True when a '<' or '&' stands within the few bytes before `at` with no '>' or ';' after it:
 // text that could begin a pass's text, which a deletion at `at` would join to what follows.
@@ -255,17 +256,16 @@ bool openBefore(std::string_view line, std::size_t at)
         // Most deletions follow text: the sixteen bytes before `at` are looked at as two
         // words, without a branch for each byte. Of two disjoint sets of bits, the one that
         // holds the highest is the larger: the nearest of the four bytes decides by one
-        // comparison.
+        // comparison of the two words' bits together, the nearer word's above.
         if (at >= 2 * sizeof(std::uint64_t)) {
             const char *const before = line.data() + at - 2 * sizeof(std::uint64_t);
             // Of the farther word, the bytes within reach.
             constexpr std::uint64_t kInReach = ~std::uint64_t{0}
                                                << 8 * (2 * sizeof(std::uint64_t) - kLongestOpening);
-            // The nearer word in the upper half.
-            const TwoWords both = TwoWords{wordAt(before + sizeof(std::uint64_t))} << 64 |
-                                  (wordAt(before) & kInReach);
-            return (bytesEqual(both, '<') | bytesEqual(both, '&')) >
-                   (bytesEqual(both, '>') | bytesEqual(both, ';'));
+            const OpenAndClose near(loadWord<std::uint64_t>(before + sizeof(std::uint64_t)));
+            const OpenAndClose far(loadWord<std::uint64_t>(before) & kInReach);
+            __extension__ typedef unsigned __int128 Both;
+            return (Both{near.open} << 64 | far.open) > (Both{near.close} << 64 | far.close);
         }
     }
     const std::size_t from = at > kLongestOpening ? at - kLongestOpening : 0;
