@@ -182,13 +182,18 @@ private:
     template <LineStore Store>
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
                                             std::string *taking, bool tail, std::int64_t textLine);
-    // The line whose text the current one is kept with.
-    void noteKept(std::int64_t line, std::int64_t count = 1)
+    // The line whose text the current one is kept with. Most often it follows the last run,
+    // with no call.
+    [[gnu::always_inline]] void noteKept(std::int64_t line, std::int64_t count = 1)
     {
-        if (!m_kept.empty() && m_kept.back().first + m_kept.back().count == line)
+        if (!m_kept.empty() && m_kept.back().first + m_kept.back().count == line) [[likely]]
             m_kept.back().count += count;
         else
-            m_kept.push_back({line, count});
+            startKeptRun(line, count);
+    }
+    [[gnu::noinline]] void startKeptRun(std::int64_t line, std::int64_t count)
+    {
+        m_kept.push_back({line, count});
     }
     // The last kept line was taken back to be worked on again: the line its text stands on.
     // Until the line is kept again, the one kept before it is the last.
@@ -310,7 +315,8 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     m_changed = m_changed || work != source;
     if (m_lineMap) [[unlikely]]
         m_lineChanged = m_lineChanged || work != source;
-    recordHazards(textLine);
+    if (!m_lineHazards.empty()) [[unlikely]]
+        recordHazards(textLine);
     keep(store, work, &work, tail, textLine);
 }
 
