@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -70,6 +72,52 @@ bool syncFileSystemOf(const std::string &folder)
     return synced;
 }
 
+// Whole file system flushes shared by the waves that want one at the same time. A flush
+// covers only what was written before it began, so a wave counts the first one to begin
+// after it asks, or a later one: it starts that flush itself when none is running, and
+// otherwise waits for the running one and shares the next with every wave that asked
+// meanwhile.
+class SharedFlushes
+{
+public:
+    bool flush(dev_t device, const std::string &folder)
+    {
+        std::unique_lock lock(m_mutex);
+        Flushes &flushes = m_devices[device];
+        const std::uint64_t wanted = flushes.started + 1;
+        while (flushes.finished < wanted) {
+            if (flushes.running) {
+                m_ended.wait(lock);
+                continue;
+            }
+            flushes.running = true;
+            const std::uint64_t mine = ++flushes.started;
+            lock.unlock();
+            const bool synced = syncFileSystemOf(folder);
+            lock.lock();
+            flushes.running = false;
+            flushes.finished = mine;
+            flushes.lastSynced = synced;
+            m_ended.notify_all();
+        }
+        return flushes.lastSynced;
+    }
+
+private:
+    struct Flushes
+    {
+        std::uint64_t started = 0;
+        std::uint64_t finished = 0;
+        bool running = false;
+        bool lastSynced = false;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::map<dev_t, Flushes> m_devices;
+};
+
+SharedFlushes g_sharedFlushes;
+
 // Makes the saves' data durable. Many saves on one file system are flushed with it (syncfs),
 // then each is asked for its own writeback's fault, which syncfs cannot tell apart; few saves,
 // or those on a file system whose flush failed, are flushed one by one, in parallel.
@@ -101,7 +149,8 @@ void syncAllData(std::vector<GroupedSave> &saves, unsigned threads)
         someFolderOf.try_emplace(*known->second, folder);
     }
     for (auto &[device, group] : byFileSystem) {
-        if (group.size() < kWholeFileSystemFrom || !syncFileSystemOf(someFolderOf[device])) {
+        if (group.size() < kWholeFileSystemFrom ||
+            !g_sharedFlushes.flush(device, someFolderOf[device])) {
             oneByOne.insert(oneByOne.end(), group.begin(), group.end());
             continue;
         }

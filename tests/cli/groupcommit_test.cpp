@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +90,47 @@ TEST(CommitTogether, aFolderThatCannotBeFlushedFailsItsFiles)
     saves[0].newEntriesIn = {folder.file("page.htm") + "/missing/"};
     cli::commitTogether(saves, 1);
     EXPECT_EQ(saves[0].fault, ENOTDIR);
+}
+
+TEST(CommitTogether, wavesCommittedAtOnceOnOneFileSystemEachPutTheirOwnFilesInPlace)
+{
+    // Enough saves a wave for the whole file system to be flushed, from several threads at
+    // once, each wave with a file whose rename fails.
+    constexpr int kWaves = 6;
+    constexpr int kFilesEach = 40;
+    testsupport::ScratchFolder folder;
+    std::vector<std::vector<files::PendingSave>> pending(kWaves);
+    for (int wave = 0; wave < kWaves; ++wave) {
+        for (int i = 0; i < kFilesEach; ++i) {
+            const std::string name = folder.file(std::to_string(wave) + "-" + std::to_string(i));
+            putFile(name, "old");
+            pending[wave].push_back(files::prepareSave(name, "new " + std::to_string(wave)));
+        }
+        const std::string gone = folder.file(std::to_string(wave) + "-0");
+        std::filesystem::remove(gone);
+        std::filesystem::create_directories(gone + "/inside");
+    }
+    std::vector<std::vector<cli::GroupedSave>> saves(kWaves);
+    {
+        std::vector<std::jthread> committing;
+        for (int wave = 0; wave < kWaves; ++wave) {
+            for (files::PendingSave &save : pending[wave])
+                saves[wave].emplace_back().save = &save;
+            committing.emplace_back([&saves, wave] { cli::commitTogether(saves[wave], 2); });
+        }
+    }
+    for (int wave = 0; wave < kWaves; ++wave) {
+        SCOPED_TRACE(wave);
+        EXPECT_NE(saves[wave][0].fault, 0);
+        for (int i = 1; i < kFilesEach; ++i) {
+            EXPECT_EQ(saves[wave][i].fault, 0);
+            EXPECT_EQ(fileBytes(folder.file(std::to_string(wave) + "-" + std::to_string(i))),
+                      "new " + std::to_string(wave));
+        }
+    }
+    // Nothing but the files and the folders in the failed ones' places.
+    EXPECT_EQ(testsupport::folderListing(folder.path()).size(),
+              static_cast<std::size_t>(kWaves * (kFilesEach + 1)));
 }
 
 // For a child process: the budget once the hard descriptor limit is `count`.
