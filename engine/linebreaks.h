@@ -58,6 +58,16 @@ struct LineSpan
     std::size_t next = 0;
 };
 
+/// Where the line after the break at text[at] (a CR or an LF) begins: past a CR LF, or past
+/// the lone CR or LF.
+inline std::size_t pastBreak(std::string_view text, std::size_t at)
+{
+    // CR LF, CR and LF mix in many texts: the break's length is worked out without a branch on
+    // its bytes.
+    const char after = at + 1 != text.size() ? text[at + 1] : '\0';
+    return at + 1 + static_cast<std::size_t>((text[at] == '\r') & (after == '\n'));
+}
+
 /// The line that begins at `start` (< text.size()).
 inline LineSpan lineAt(std::string_view text, std::size_t start)
 {
@@ -66,7 +76,7 @@ inline LineSpan lineAt(std::string_view text, std::size_t start)
     const char *const lineBreak = findLineBreak(begin + start, end, begin);
     std::size_t next = static_cast<std::size_t>(lineBreak - begin);
     if (lineBreak != end)
-        next += lineBreak[0] == '\r' && lineBreak + 1 != end && lineBreak[1] == '\n' ? 2 : 1;
+        next = pastBreak(text, next);
     return {std::string_view(begin + start, static_cast<std::size_t>(lineBreak - (begin + start))),
             next};
 }

@@ -40,13 +40,7 @@ public:
     LineSpan lineAt(std::size_t start)
     {
         const std::size_t end = nextBreak(start);
-        std::size_t next = end;
-        if (end != m_text.size()) {
-            // CR LF, CR and LF mix in many texts: the break's length is worked out without a
-            // branch on its bytes.
-            const char after = end + 1 != m_text.size() ? m_text[end + 1] : '\0';
-            next += 1 + static_cast<std::size_t>((m_text[end] == '\r') & (after == '\n'));
-        }
+        const std::size_t next = end != m_text.size() ? pastBreak(m_text, end) : end;
         return {m_text.substr(start, end - start), next};
     }
 
