@@ -60,7 +60,9 @@ template <typename Word> std::uint64_t loadWord(const char *at)
 // A pass's text (four to sixteen bytes, in search form), compared with the bytes of a line
 // as two words that together cover it, overlapping when it is shorter than two: a byte of the
 // line with bit 5 set is a small letter only when it was a letter, so letters match either
-// case and every other byte only itself. No byte past the text's length is read.
+// case and every other byte only itself. No byte past the text's length is read: pass texts
+// often end a line, where FoldedLiteral, which reads sixteen bytes, compares a byte at a time
+// (one comparer of this form for both measured 7% more instructions over a page).
 class PassText
 {
 public:
