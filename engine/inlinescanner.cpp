@@ -669,12 +669,12 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
     return line.size() + 1 - start;
 }
 
-void scanLine(std::string &line, ScanState &state, const RunRules &rules, LineHazards *hazards,
-              bool lineStart, LineTally *tally)
+void scanLine(std::string &text, std::size_t start, ScanState &state, const RunRules &rules,
+              LineHazards *hazards, bool lineStart, LineTally *tally)
 {
     const ScanSwitches on(rules);
     VisitLog log(hazards, state, tally);
-    LineCursor cursor(line);
+    LineCursor cursor(text, start);
     StopWindow window(on);
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();

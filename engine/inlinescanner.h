@@ -20,9 +20,18 @@ struct ScanState;
 /// is never the position of a visit. Tracks <pre> and <textarea> blocks too; the hazards of the
 /// rules that act go to `hazards` when given. With protections on, the rules leave what a
 /// hazard names as it is. A piece of a line that does not begin it (`lineStart` false) has no
-/// leading spaces to pass over.
-void scanLine(std::string &line, ScanState &state, const RunRules &rules,
+/// leading spaces to pass over. The line is the bytes of `text` from `start` on: a line worked
+/// out at the end of a buffer that holds the lines before it, which stay as they are.
+void scanLine(std::string &text, std::size_t start, ScanState &state, const RunRules &rules,
               LineHazards *hazards = nullptr, bool lineStart = true, LineTally *tally = nullptr);
+
+/// scanLine() of the whole of `line`.
+inline void scanLine(std::string &line, ScanState &state, const RunRules &rules,
+                     LineHazards *hazards = nullptr, bool lineStart = true,
+                     LineTally *tally = nullptr)
+{
+    scanLine(line, 0, state, rules, hazards, lineStart, tally);
+}
 
 /// Characters to delete from the 1-based position `start` to end a tag there: through the
 /// first '>' after `start` (the character at `start` is not examined), or through the line's

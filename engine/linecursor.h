@@ -11,15 +11,17 @@
 namespace engine {
 
 /// A line being rewritten at a walking position p, as a gap buffer inside the line itself:
-/// the characters before p are line[0, m_leftEnd), those from p on are line[m_read, end).
+/// the characters before p are line[0, m_leftEnd), those from p on are line[m_read, end). The
+/// line may be the end of a larger buffer, which holds other text before it.
 /// Deleting at p, inserting before p and stepping p cost constant time (amortized), so one
 /// walk over a line is linear in its length; while nothing has been deleted, stepping copies
 /// nothing. Positions are 1-based as in the scanner's rules; offsets are relative to p.
 class LineCursor
 {
 public:
-    /// Works on `line` in place; finish() closes the gap.
-    explicit LineCursor(std::string &line) : m_line(line), m_data(line.data()), m_size(line.size())
+    /// Works in place on the line that is `text` from `start` on; finish() closes the gap.
+    explicit LineCursor(std::string &text, std::size_t start = 0)
+        : m_line(text), m_start(start), m_data(text.data() + start), m_size(text.size() - start)
     {}
 
     std::size_t position() const { return m_leftEnd + 1; }
@@ -121,7 +123,7 @@ public:
         if (m_leftEnd == m_read)
             return;
         moveLeft(m_data + m_leftEnd, m_data + m_read, remaining());
-        m_line.resize(length());
+        m_line.resize(m_start + length());
     }
 
 private:
@@ -158,15 +160,16 @@ private:
     void widenGap()
     {
         const std::size_t room = std::max<std::size_t>(16, m_inserted);
-        m_line.insert(m_read, room, '\0');
-        m_data = m_line.data();
-        m_size = m_line.size();
+        m_line.insert(m_start + m_read, room, '\0');
+        m_data = m_line.data() + m_start;
+        m_size = m_line.size() - m_start;
         m_rewrittenTo = static_cast<std::size_t>(-1);
         m_read += room;
         m_inserted += room;
     }
 
     std::string &m_line;
+    const std::size_t m_start; // of the line in m_line
     char *m_data; // m_line's bytes, held apart so that a store to them does not make it read again
     std::size_t m_size;
     std::size_t m_leftEnd = 0;

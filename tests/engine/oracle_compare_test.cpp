@@ -309,11 +309,21 @@ TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
         ScanState fastState = generate.state();
         ScanState literalState = fastState;
         std::string fast = input, literal = input;
+        ScanState atEndState = fastState;
         testsupport::scanLine(fast, fastState, options);
         oracle::scanLine(literal, literalState, options);
         ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
         ASSERT_TRUE(sameState(fastState, literalState))
             << "round " << round << " [" << input << "]";
+        // The same line worked out at the end of a buffer that holds other lines before it,
+        // the last of them ending in bytes the walk would stop at: they stay as they are.
+        const std::string before = generate.line() + "\r\n" + generate.line() + " <";
+        std::string buffer = before + input;
+        engine::scanLine(buffer, before.size(), atEndState, engine::RunRules(options));
+        ASSERT_EQ(buffer, before + literal)
+            << "at the end, round " << round << " [" << input << "]";
+        ASSERT_TRUE(sameState(atEndState, literalState))
+            << "at the end, round " << round << " [" << input << "]";
     }
 }
 
