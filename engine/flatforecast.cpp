@@ -12,17 +12,6 @@
 
 namespace engine {
 
-namespace {
-
-// A thread's work buffer does not keep the memory of a long line once it is done.
-void releaseIfLong(std::string &work, std::size_t chunkBytes)
-{
-    if (work.capacity() > 4 * chunkBytes)
-        std::string().swap(work);
-}
-
-} // namespace
-
 FlatForecast::FlatForecast(std::string_view text, const RunRules &rules, WorkPool &pool,
                            std::size_t chunkBytes, bool wholeChunks, std::size_t syncSpacing)
     : m_text(text), m_rules(rules), m_pool(pool),
@@ -97,7 +86,6 @@ void FlatForecast::workOut(std::size_t index)
 
 void FlatForecast::workOutLines(Chunk &chunk) const
 {
-    thread_local std::string work;
     thread_local std::vector<std::size_t> starts; // of the results in the chunk's text
     starts.clear();
     thread_local std::vector<std::size_t> eventEnds; // of the results' rule events
@@ -119,10 +107,13 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         room.maxSize = std::min(m_chunkResultLimit, roomAhead(line.text.size()));
         hazards.clear();
         lineRecord.clearFigures();
-        if (chunk.text.size() > m_chunkResultLimit ||
-            !optimizeLine(line.text, work, entry.endState, m_rules, room, &hazards, &lineTally,
-                          &marks) ||
+        // The line is worked out at the end of the chunk's text.
+        const std::size_t start = chunk.text.size();
+        if (start > m_chunkResultLimit ||
+            !optimizeLine(line.text, chunk.text, entry.endState, m_rules, room, &hazards,
+                          &lineTally, &marks) ||
             LineSteps::needsSteps(hazards)) {
+            chunk.text.resize(start);
             entry.ready = false;
             chunk.entries.push_back(entry);
             continue;
@@ -130,13 +121,11 @@ void FlatForecast::workOutLines(Chunk &chunk) const
         moveIntoEvents(lineRecord, chunk.events);
         entry.peakSize = room.peak;
         // For now the result's length, and where it begins in the chunk's text.
-        entry.result = std::string_view(nullptr, work.size());
-        starts.push_back(chunk.text.size());
+        entry.result = std::string_view(nullptr, chunk.text.size() - start);
+        starts.push_back(start);
         eventEnds.push_back(chunk.events.size());
-        chunk.text += work;
         chunk.entries.push_back(entry);
     }
-    releaseIfLong(work, m_chunkBytes);
     // The text has stopped growing: point the results into it.
     const std::size_t *start = starts.data();
     const std::size_t *eventEnd = eventEnds.data();
@@ -182,6 +171,18 @@ public:
         m_chunk.whole.starts.push_back(0);
         m_chunk.text.swap(line);
         m_chunk.text += "\r\n";
+    }
+
+    // A long line is worked out apart, for its bytes to be taken.
+    std::string *lineBuffer(std::size_t size)
+    {
+        return m_chunk.text.empty() && size > m_chunkBytes ? nullptr : &m_chunk.text;
+    }
+
+    void keepWorked(std::size_t start)
+    {
+        m_chunk.whole.starts.push_back(start);
+        m_chunk.text.append("\r\n", 2);
     }
 
     void drop() {}

@@ -72,6 +72,19 @@ public:
         else
             keepTakingLong(line);
     }
+    /// The text a line of `size` bytes is worked out at the end of, or null for a long one, whose
+    /// bytes keepTaking() takes.
+    std::string *lineBuffer(std::size_t size)
+    {
+        return m_mayHandOver && size >= m_pieceBytes ? nullptr : &m_text;
+    }
+    void keepWorked(std::size_t start)
+    {
+        m_starts.push_back(start);
+        m_text.append("\r\n", 2);
+        ++m_lineCount;
+        handOverPiece();
+    }
     void drop() {}
     bool takeLast(std::string &line);
     std::uint64_t bytesAround() const { return bytes() - 2 * m_lineCount + m_aheadBytes; }

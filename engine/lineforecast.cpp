@@ -82,6 +82,7 @@ bool LineForecast::workOutNextChunk()
             room.maxSize = std::min(m_lineLimit, roomAhead(lines[i].size()));
             hazards.clear();
             lineRecord.clearFigures();
+            work.clear();
             if (!optimizeLine(lines[i], work, entry.endState, *m_rules, room, &hazards,
                               &lineTally) ||
                 LineSteps::needsSteps(hazards)) {

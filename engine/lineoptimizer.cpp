@@ -26,7 +26,7 @@ std::size_t trailingBlanksStart(std::string_view line)
 
 // The right trim of a line whose end lies inside a preformatted block changes what it shows;
 // it is noted where the trailing blanks began in the line as it came, `source`.
-void noteTrimInBlock(const std::string &line, std::string_view source, const ScanState &state,
+void noteTrimInBlock(std::string_view line, std::string_view source, const ScanState &state,
                      LineHazards *hazards)
 {
     if (hazards != nullptr && inBlock(state) && trailingBlanksStart(line) < line.size())
@@ -53,20 +53,20 @@ std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
 // With protections on: the pieces of the line outside <pre> and <textarea> blocks are worked
 // out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
 // byte. The right trim acts only on a line that ends outside a block.
-// The right trim, noted.
-void trimRightNoted(std::string &line, LineTally *tally)
+// The right trim of the line that is `line` from `start` on, noted.
+void trimRightNoted(std::string &line, std::size_t start, LineTally *tally)
 {
-    const std::size_t before = line.size();
-    trimRight(line);
-    if (tally && line.size() != before)
-        tally->note(Rule::RightTrim, static_cast<std::int64_t>(before - line.size()));
+    const std::size_t trimmed = trailingBlanks(std::string_view(line).substr(start));
+    line.resize(line.size() - trimmed);
+    if (tally && trimmed != 0)
+        tally->note(Rule::RightTrim, static_cast<std::int64_t>(trimmed));
 }
 
 bool optimizeAroundBlocks(std::string_view source, std::string &line, ScanState &state,
                           const RunRules &rules, LineRoom &room, LineHazards *hazards,
                           LineTally *tally)
 {
-    line.clear();
+    const std::size_t start = line.size();
     std::string piece;
     LineHazards pieceHazards;
     bool endsOutside = true;
@@ -92,6 +92,7 @@ bool optimizeAroundBlocks(std::string_view source, std::string &line, ScanState 
         LineRoom pieceRoom;
         const std::size_t others = source.size() - pieceSource.size();
         pieceRoom.maxSize = room.maxSize > others ? room.maxSize - others : 0;
+        piece.clear();
         if (!applyTagPasses(pieceSource, piece, rules, pieceRoom, at == 0, tally)) {
             room.stoppedRow = pieceRoom.stoppedRow;
             room.outOfWork = pieceRoom.outOfWork;
@@ -112,7 +113,7 @@ bool optimizeAroundBlocks(std::string_view source, std::string &line, ScanState 
         at = open;
     }
     if (endsOutside)
-        trimRightNoted(line, tally);
+        trimRightNoted(line, start, tally);
     return true;
 }
 
@@ -124,11 +125,12 @@ bool optimizeLine(std::string_view source, std::string &line, ScanState &state,
 {
     if (rules.protect)
         return optimizeAroundBlocks(source, line, state, rules, room, hazards, tally);
+    const std::size_t start = line.size();
     if (!applyTagPasses(source, line, rules, room, true, tally, marks))
         return false;
-    scanLine(line, state, rules, hazards, true, tally);
-    noteTrimInBlock(line, source, state, hazards);
-    trimRightNoted(line, tally);
+    scanLine(line, start, state, rules, hazards, true, tally);
+    noteTrimInBlock(std::string_view(line).substr(start), source, state, hazards);
+    trimRightNoted(line, start, tally);
     return true;
 }
 

@@ -182,6 +182,10 @@ private:
     template <LineStore Store>
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
                                             std::string *taking, bool tail, std::int64_t textLine);
+    template <InPlaceStore Store>
+    [[gnu::always_inline]] inline void keepWorked(Store &store, std::string &text,
+                                                  std::size_t start, bool tail,
+                                                  std::int64_t textLine);
     // The line whose text the current one is kept with. Most often it follows the last run,
     // with no call.
     [[gnu::always_inline]] void noteKept(std::int64_t line, std::int64_t count = 1)
@@ -305,19 +309,53 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     m_lineHazards.clear();
     if (joinHazard)
         m_lineHazards.push_back(*joinHazard);
-    if (!optimizeLine(input, work, m_state, m_rules, room, &m_lineHazards, &m_tally, marks))
+    // The line is worked out at the end of the store's text where it can be, else apart.
+    std::string *out = nullptr;
+    if constexpr (InPlaceStore<Store>)
+        out = store.lineBuffer(input.size());
+    if (out == nullptr) {
+        work.clear();
+        out = &work;
+    }
+    const std::size_t start = out->size();
+    if (!optimizeLine(input, *out, m_state, m_rules, room, &m_lineHazards, &m_tally, marks)) {
+        out->resize(start);
         stopAt(room);
+    }
+    const std::string_view result = std::string_view(*out).substr(start);
     // In the part of a joined line that was worked out before, what is found again was noted
     // then.
     if (joinedAt > 0)
         std::erase_if(m_lineHazards,
                       [joinedAt](const LineHazard &h) { return h.column <= joinedAt; });
-    m_changed = m_changed || work != source;
+    m_changed = m_changed || result != source;
     if (m_lineMap) [[unlikely]]
-        m_lineChanged = m_lineChanged || work != source;
+        m_lineChanged = m_lineChanged || result != source;
     if (!m_lineHazards.empty()) [[unlikely]]
         recordHazards(textLine);
+    if constexpr (InPlaceStore<Store>) {
+        if (out != &work) {
+            keepWorked(store, *out, start, tail, textLine);
+            return;
+        }
+    }
     keep(store, work, &work, tail, textLine);
+}
+
+// keep() of the line worked out at the end of the store's text, `text`, from `start` on.
+template <InPlaceStore Store>
+void LineSteps::keepWorked(Store &store, std::string &text, std::size_t start, bool tail,
+                           std::int64_t textLine)
+{
+    if (text.size() == start && m_removeBlank) {
+        m_tally.note(Rule::BlankLines, 2); // the passes took the line's bytes, this its break
+        store.drop();
+        return;
+    }
+    mapLine(textLine);
+    m_lastKept = {tail, tail && text.size() == start, textLine};
+    noteKept(textLine);
+    store.keepWorked(start);
 }
 
 // A line that the passes emptied is removed under chkES; any other is kept, the bytes of

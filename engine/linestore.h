@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,24 @@ concept LineStore = requires(Store store, const Store &held, std::string_view te
     {
         held.bytesAround()
         } -> std::convertible_to<std::uint64_t>;
+};
+
+/// A store that lets the steps work the current line out in place, at the end of the text that
+/// holds its kept lines, so that the line's bytes are copied once:
+///
+/// - `lineBuffer(size)`: that text, whose bytes from its current size on the steps make the
+///   current line (a source of `size` bytes); null when the line is better worked out apart
+///   and kept with keepTaking(), as a long one.
+/// - `keepWorked(start)`: the current line is kept with the text's bytes from `start` on.
+///
+/// To drop the line, the steps cut the text back to `start` and call drop().
+template <typename Store>
+concept InPlaceStore = LineStore<Store> && requires(Store store, std::size_t size)
+{
+    {
+        store.lineBuffer(size)
+        } -> std::same_as<std::string *>;
+    store.keepWorked(size);
 };
 
 } // namespace engine

@@ -319,17 +319,18 @@ struct GroupCounts
     }
 };
 
-// Runs the `passes` of one group, in their order, on `source`, the result in `line`, copying
-// each byte once: the texts are replaced in one walk over the places where they may begin,
-// each compared as it is met. That gives what running them one after another gives as long as
-// no change forms a pass's text with the text around it: no replacement can (each is a blank
-// or begins with '<' and is no beginning of a pass's text), no two texts overlap, and a
-// deletion can only where text that could begin a pass's text stands right before it; for
-// such a line false comes back, `line` holding any contents.
+// Runs the `passes` of one group, in their order, on `source`, the result appended to `line`,
+// copying each byte once: the texts are replaced in one walk over the places where they may
+// begin, each compared as it is met. That gives what running them one after another gives as
+// long as no change forms a pass's text with the text around it: no replacement can (each is
+// a blank or begins with '<' and is no beginning of a pass's text), no two texts overlap, and
+// a deletion can only where text that could begin a pass's text stands right before it; for
+// such a line false comes back, `line` as it was or with any bytes appended.
 bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
                             PassStartWalk &starts, LineTally *tally)
 {
     const char *const bytes = source.data();
+    const std::size_t base = line.size();
     GroupCounts acted;
     // Once a text is found, the line is written through a pointer: no replacement is longer
     // than its text, so the source's size and one block more hold it.
@@ -350,9 +351,8 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             if (size == 0 && openBefore(source, at))
                 return false;
             if (out == nullptr) {
-                line.clear();
-                line.resize(source.size() + kReplacementBlock);
-                out = line.data();
+                line.resize(base + source.size() + kReplacementBlock);
+                out = line.data() + base;
             }
             std::memcpy(out + written, bytes + copied, at - copied);
             written += at - copied;
@@ -363,11 +363,11 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
         }
     }
     if (out == nullptr) {
-        line.assign(source);
+        line.append(source);
         return true;
     }
     std::memcpy(out + written, bytes + copied, source.size() - copied);
-    line.resize(written + source.size() - copied);
+    line.resize(base + written + source.size() - copied);
     acted.noteInto(tally);
     return true;
 }
@@ -441,20 +441,25 @@ void replacePassByPass(std::string &line, PassMask passes, LineTally *tally)
     }
 }
 
-// Runs the built-in passes [from, to) that are `enabled` on `source`, the result in `line`.
+// Runs the built-in passes [from, to) that are `enabled` on `source`, the result appended to
+// `line`.
 void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::string &line,
                               std::size_t from, std::size_t to, PassMask enabled, LineTally *tally)
 {
     const PassMask passes = passRange(from, to) & enabled;
     if (passes == 0) {
-        line.assign(source);
+        line.append(source);
         return;
     }
+    const std::size_t base = line.size();
     PassStartWalk starts(source, marks);
     if (copyReplacingInOneWalk(source, line, passes, starts, tally))
         return;
-    line.assign(source);
-    replacePassByPass(line, passes, tally);
+    // Rare: the passes one after another, on the line alone.
+    std::string alone(source);
+    replacePassByPass(alone, passes, tally);
+    line.resize(base);
+    line += alone;
 }
 
 // The same on `line` itself.
@@ -509,6 +514,13 @@ bool applyTagPasses(std::string_view source, std::string &line, const RunRules &
                     LineRoom &room, bool lineStart, LineTally *tally, TextMarks *marks)
 {
     const PassMask enabled = rules.passMask;
+    if (!rules.rows.empty() && !line.empty()) {
+        // The table's rows work on a line of its own.
+        std::string alone;
+        const bool done = applyTagPasses(source, alone, rules, room, lineStart, tally, marks);
+        line += alone;
+        return done;
+    }
     if (rules.rows.empty()) {
         // Without a table the passes after it can go in the same walk as those before: the
         // left trim touches no pass's text, and the replacements before the table form none
@@ -534,6 +546,7 @@ bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bo
                     LineTally *tally)
 {
     const std::string source = std::move(line);
+    line.clear();
     return applyTagPasses(source, line, rules, room, lineStart, tally);
 }
 

@@ -36,9 +36,9 @@ struct LineRoom
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart = true,
                     LineTally *tally = nullptr);
 
-/// The same of `source`, the result in `line`, which must not hold `source`'s bytes: each
-/// byte of a line that the passes leave whole is copied once. When `source` lies in the text of
-/// `marks`, the passes' texts are looked for where those say they may begin.
+/// The same of `source`, the result appended to `line`, which must not hold `source`'s bytes:
+/// each byte of a line that the passes leave whole is copied once. When `source` lies in the
+/// text of `marks`, the passes' texts are looked for where those say they may begin.
 bool applyTagPasses(std::string_view source, std::string &line, const RunRules &rules,
                     LineRoom &room, bool lineStart = true, LineTally *tally = nullptr,
                     TextMarks *marks = nullptr);
