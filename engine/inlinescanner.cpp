@@ -63,11 +63,19 @@ constexpr std::array<std::string_view, kFaceName + 1> kAttributeNames = [] {
     return names;
 }();
 
-// Those names by their last letter.
+// How many bytes before an '=' hold the names that end there.
+constexpr std::size_t kEndingBytes = 16;
+
+// Those names by their last letter, the longest first: of the names that end at one '=', the
+// longest starts first.
 constexpr std::array<NameList, 256> kNamesByLastLetter = [] {
     std::array<NameList, 256> table{};
-    for (std::size_t i = 0; i < kAttributeNames.size(); ++i)
-        table[static_cast<unsigned char>(kAttributeNames[i].back())].add(i);
+    for (std::size_t length = kEndingBytes; length > 0; --length) {
+        for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
+            if (kAttributeNames[i].size() == length)
+                table[static_cast<unsigned char>(kAttributeNames[i].back())].add(i);
+        }
+    }
     return table;
 }();
 
@@ -100,8 +108,6 @@ struct NameEnding
     std::uint64_t letters[2] = {};
     std::uint64_t mask[2] = {};
 };
-
-constexpr std::size_t kEndingBytes = 16;
 
 constexpr std::array<NameEnding, kAttributeNames.size()> kNameEndings = [] {
     std::array<NameEnding, kAttributeNames.size()> endings{};
@@ -161,21 +167,29 @@ std::size_t attributeStartBefore(std::string_view tail, std::size_t before, std:
     const NameList &candidates =
         kNamesByLastLetter[static_cast<unsigned char>(searchFold(tail[equals - 1]))];
     const bool quoted = on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"';
-    std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i < candidates.count; ++i) {
         const std::size_t name = candidates.names[i];
         if ((name == kFaceName ? on.face : quoted) && nameEndsAt(tail, before, equals, name))
-            start = std::min(start, equals - kAttributeNames[name].size());
+            return equals - kAttributeNames[name].size();
     }
-    return start;
+    return std::string_view::npos;
 }
 
-// The stop masks of the window of the line's buffer that the walk is in, kept while the walk
-// stays in it and the cursor rewrites nothing ahead of it.
+// All bits when `on`, else none.
+constexpr std::uint64_t allIf(bool on)
+{
+    return std::uint64_t{0} - std::uint64_t{on};
+}
+
+// The stops of the window of the line's buffer that the walk is in, kept while the walk stays
+// in it and the cursor rewrites nothing ahead of it.
 class StopWindow
 {
 public:
-    explicit StopWindow(const ScanSwitches &on) : m_on(on) {}
+    explicit StopWindow(const ScanSwitches &on)
+        : m_choice{allIf(on.p), allIf(on.font), allIf(on.comment), allIf(on.quot), allIf(on.face)},
+          m_ya(allIf(on.ja))
+    {}
 
     /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
     /// the window's end (bit i: the window's start + i); the window moves to `from` when it
@@ -186,41 +200,23 @@ public:
         if (from < m_start || from - m_start >= kStopWindow || rewritten > from) {
             const char *buffer = cursor.tail().data() - cursor.bufferBefore();
             m_start = from;
-            m_masks = stopMasksAt(buffer, from, cursor.bufferBefore() + cursor.remaining());
-            select();
+            m_stops =
+                windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), m_choice);
             cursor.forgetRewrites();
         } else if (rewritten == from) {
             reread(cursor, from);
         }
-        std::uint64_t stops = m_selected;
-        if (state.inScript)
-            stops |= m_masks.closing;
-        if (m_on.ja && state.inScriptBody)
-            stops |= m_masks.ya;
+        // '>' ends a script tag inside a script only; ya is escaped in a script body only.
+        const std::uint64_t stops = m_stops.chosen | (m_stops.closing & allIf(state.inScript)) |
+                                    (m_stops.ya & m_ya & allIf(state.inScriptBody));
         return stops & (~std::uint64_t{0} << (from - m_start));
     }
 
     std::size_t start() const { return m_start; }
 
 private:
-    // The classes that matter whatever the state, under the line's switches.
-    void select()
-    {
-        m_selected = m_masks.blockTag | m_masks.doubled;
-        if (m_on.p)
-            m_selected |= m_masks.pTag;
-        if (m_on.font)
-            m_selected |= m_masks.fontTag;
-        if (m_on.comment)
-            m_selected |= m_masks.markup;
-        if (m_on.quot)
-            m_selected |= m_masks.quotedValue;
-        if (m_on.face)
-            m_selected |= m_masks.faceValue;
-    }
-
     // Only the byte before `from` changed: the classes that read it, of a blank and of '=', are
-    // read again.
+    // read again. Neither byte is '>' or ya.
     void reread(LineCursor &cursor, std::size_t from)
     {
         const std::string_view tail = cursor.tail();
@@ -229,18 +225,15 @@ private:
             const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
             const StopMasks one =
                 stopClassesOf(buffer, from, cursor.bufferBefore() + cursor.remaining());
-            m_masks.doubled = (m_masks.doubled & ~bit) | (one.doubled ? bit : 0);
-            m_masks.quotedValue = (m_masks.quotedValue & ~bit) | (one.quotedValue ? bit : 0);
-            m_masks.faceValue = (m_masks.faceValue & ~bit) | (one.faceValue ? bit : 0);
-            select();
+            m_stops.chosen = (m_stops.chosen & ~bit) | (choose(one, m_choice).chosen ? bit : 0);
         }
         cursor.forgetRewrites();
     }
 
-    const ScanSwitches &m_on;
+    const StopChoice m_choice;
+    const std::uint64_t m_ya;
     std::size_t m_start = static_cast<std::size_t>(-1);
-    StopMasks m_masks;
-    std::uint64_t m_selected = 0;
+    WindowStops m_stops;
 };
 
 // The offset in the cursor's tail of the first character at which a visit can change anything:
@@ -594,35 +587,53 @@ void collapseSpaces(LineCursor &cursor, const ScanState &state, const ScanSwitch
     log.count(Rule::SpaceCollapse, static_cast<std::int64_t>(before - cursor.length()));
 }
 
+// The checks of a visit, in their order, each run only where the byte at p can begin what it
+// looks for; a check that rewrites at p leaves a new byte there for the checks after it.
 void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLog &log)
 {
-    trackBlocks(cursor, state, log);
+    int c = cursor.at(0);
+    if (c == '<' || c == '>')
+        trackBlocks(cursor, state, log);
 
-    if (on.ja && cursor.at(0) == kLetterYa && state.inScriptBody && cursor.at(-1) != '\\')
-        log.measure(Rule::YaEscape, cursor, [&] { cursor.insertBefore('\\'); });
+    if (c == kLetterYa) {
+        // An escape goes before p, which keeps its ya: no later check starts at a ya.
+        if (on.ja && state.inScriptBody && cursor.at(-1) != '\\')
+            log.measure(Rule::YaEscape, cursor, [&] { cursor.insertBefore('\\'); });
+        return;
+    }
 
-    collapseSpaces(cursor, state, on, log);
+    if (c == ' ') {
+        collapseSpaces(cursor, state, on, log);
+        c = cursor.at(0);
+    }
 
-    if (on.p && cursor.matches(kPOpening)) {
+    if (c == '<' && on.p && cursor.matches(kPOpening)) {
         const bool isP = nameEndsAfter(cursor, 2);
         if (!isP)
             log.note(HazardKind::TagNotP, cursor);
-        if (isP || !on.protect)
+        if (isP || !on.protect) {
             log.measure(Rule::PTag, cursor, [&] { deleteTag(cursor, state); });
+            c = cursor.at(0);
+        }
     }
     bool fontDeleted = false;
-    if (on.font && cursor.matches(kFontOpening)) {
+    if (c == '<' && on.font && cursor.matches(kFontOpening)) {
         log.measure(Rule::FontTag, cursor, [&] { deleteTag(cursor, state); });
         fontDeleted = true;
+        c = cursor.at(0);
     }
-    if (!fontDeleted && on.face && cursor.matches(kFaceAttribute) && cursor.position() > 1) {
+    if (!fontDeleted && (c | 0x20) == 'f' && on.face && cursor.matches(kFaceAttribute) &&
+        cursor.position() > 1) {
         const bool isAttribute = faceIsAttribute(cursor);
         if (!isAttribute)
             log.note(HazardKind::FaceOutsideTag, cursor);
-        if (isAttribute || !on.protect)
+        if (isAttribute || !on.protect) {
             log.measure(Rule::FaceAttribute, cursor, [&] { deleteFaceAttribute(cursor); });
+            c = cursor.at(0);
+        }
     }
-    if (on.comment && !state.inScript && !state.inStyle && cursor.matches(kMarkupOpening)) {
+    if (c == '<' && on.comment && !state.inScript && !state.inStyle &&
+        cursor.matches(kMarkupOpening)) {
         const std::optional<HazardKind> hazard = commentHazard(cursor);
         if (hazard)
             log.note(*hazard, cursor);
@@ -633,9 +644,10 @@ void visit(LineCursor &cursor, ScanState &state, const ScanSwitches &on, VisitLo
             // Whether the deletion that goes on at the next line leaves comment text is seen
             // there.
             state.pendingComment = comment && state.pendingTag;
+            c = cursor.at(0);
         }
     }
-    if (on.quot)
+    if (on.quot && c >= 0 && kPrefixesByFirstLetter[kSearchFold[c]].count != 0)
         log.measure(Rule::Unquote, cursor, [&] { unquoteLayoutAttribute(cursor, on, log); });
 }
 

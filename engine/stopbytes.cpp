@@ -200,16 +200,16 @@ inline std::uint64_t bits(Mask m)
 
 // The window in a form that reads whole vectors: from the text itself where the sixty-four bytes
 // from the one before the window are in it, else from a copy padded with zeros, which stop
-// nothing.
-template <StopMasks (*masksOf)(const unsigned char *, const unsigned char *)>
-StopMasks wholeVectors(const char *text, std::size_t at, std::size_t size)
+// nothing. `form` takes the bytes from the one before the window and where they end.
+template <typename Form>
+auto wholeVectors(const char *text, std::size_t at, std::size_t size, Form form)
 {
     const auto *from = reinterpret_cast<const unsigned char *>(text) + at - 1;
     if (size - at + 1 >= kByteMaskLanes)
-        return masksOf(from, from + kByteMaskLanes);
+        return form(from, from + kByteMaskLanes);
     unsigned char padded[kByteMaskLanes] = {};
     std::memcpy(padded, from, size - at + 1);
-    return masksOf(padded, padded + (size - at + 1));
+    return form(padded, padded + (size - at + 1));
 }
 
 #endif
@@ -291,13 +291,48 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
         return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
                                reinterpret_cast<const unsigned char *>(text) + size);
     case StopForm::Avx2:
-        return wholeVectors<avx2::masksOf>(text, at, size);
+        return wholeVectors(text, at, size, avx2::masksOf);
     case StopForm::Sse2:
-        return wholeVectors<sse2::masksOf>(text, at, size);
+        return wholeVectors(text, at, size, sse2::masksOf);
 #endif
     default:
         return stopMasksAtScalar(text, at, size);
     }
+}
+
+WindowStops windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
+                          const StopChoice &choice)
+{
+    switch (form) {
+#if QUORVEL_STOP_SSE2
+    case StopForm::Avx512:
+        return avx512::stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
+                               reinterpret_cast<const unsigned char *>(text) + size, choice);
+    case StopForm::Avx2:
+        return wholeVectors(text, at, size,
+                            [&](const unsigned char *from, const unsigned char *end) {
+                                return avx2::stopsOf(from, end, choice);
+                            });
+    case StopForm::Sse2:
+        return wholeVectors(text, at, size,
+                            [&](const unsigned char *from, const unsigned char *end) {
+                                return sse2::stopsOf(from, end, choice);
+                            });
+#endif
+    default:
+        return choose(stopMasksAtScalar(text, at, size), choice);
+    }
+}
+
+WindowStops windowStopsAt(const char *text, std::size_t at, std::size_t size,
+                          const StopChoice &choice)
+{
+#if QUORVEL_STOP_SSE2
+    if (kWidest == StopForm::Avx512) // the widest form without the choice's second call
+        return avx512::stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
+                               reinterpret_cast<const unsigned char *>(text) + size, choice);
+#endif
+    return windowStopsIn(kWidest, text, at, size, choice);
 }
 
 StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size)

@@ -67,6 +67,36 @@ StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size);
 /// The same, a byte at a time: the form that the vector one must agree with.
 StopMasks stopMasksAtScalar(const char *text, std::size_t at, std::size_t size);
 
+/// The classes of StopMasks that a walk stops at in every state, each as a mask of all bits or
+/// none: blockTag and doubled are always among them, these under their switches.
+struct StopChoice
+{
+    std::uint64_t pTag = 0, fontTag = 0, markup = 0, quotedValue = 0, faceValue = 0;
+};
+
+/// A window's stops as a walk takes them: the chosen classes in one mask, and '>' and ya, which
+/// matter in some states only, apart.
+struct WindowStops
+{
+    std::uint64_t chosen = 0;
+    std::uint64_t closing = 0;
+    std::uint64_t ya = 0;
+
+    bool operator==(const WindowStops &) const = default;
+};
+
+inline WindowStops choose(const StopMasks &m, const StopChoice &choice)
+{
+    return {m.blockTag | m.doubled | (m.pTag & choice.pTag) | (m.fontTag & choice.fontTag) |
+                (m.markup & choice.markup) | (m.quotedValue & choice.quotedValue) |
+                (m.faceValue & choice.faceValue),
+            m.closing, m.ya};
+}
+
+/// choose(stopMasksAt(text, at, size), choice), with the classes left out never gathered apart.
+WindowStops windowStopsAt(const char *text, std::size_t at, std::size_t size,
+                          const StopChoice &choice);
+
 /// The ways stopMasksAt() can work: it takes the widest one that the build and the processor
 /// have.
 enum class StopForm { Scalar, Sse2, Avx2, Avx512 };
@@ -76,6 +106,10 @@ bool stopFormRuns(StopForm form);
 
 /// stopMasksAt() in the given form, which must run here.
 StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size_t size);
+
+/// windowStopsAt() in the given form, which must run here.
+WindowStops windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
+                          const StopChoice &choice);
 
 /// True when this build finds stop bytes with vector instructions; false in a build made with
 /// QUORVEL_VECTOR_SCAN off, which takes the byte-at-a-time form everywhere.

@@ -13,7 +13,8 @@
 
 // The masks of the kByteMaskLanes bytes from `from`, those from `end` on as zeros. A vector that
 // would hold only such bytes is not compared.
-inline ByteMasks byteMasksOf(const unsigned char *from, const unsigned char *end)
+[[gnu::always_inline]] inline ByteMasks byteMasksOf(const unsigned char *from,
+                                                    const unsigned char *end)
 {
     ByteMasks m;
     for (std::size_t part = 0; part < kByteMaskLanes && from + part < end; part += kLanes) {
@@ -48,4 +49,12 @@ inline ByteMasks byteMasksOf(const unsigned char *from, const unsigned char *end
 inline StopMasks masksOf(const unsigned char *from, const unsigned char *end)
 {
     return classesOf(byteMasksOf(from, end));
+}
+
+// The same under a choice of classes, in one function, so that the classes left out are never
+// stored.
+inline WindowStops stopsOf(const unsigned char *from, const unsigned char *end,
+                           const StopChoice &choice)
+{
+    return choose(classesOf(byteMasksOf(from, end)), choice);
 }
