@@ -182,13 +182,13 @@ constexpr std::uint64_t allIf(bool on)
 }
 
 // The stops of the window of the line's buffer that the walk is in, kept while the walk stays
-// in it and the cursor rewrites nothing ahead of it.
+// in it, the cursor rewrites nothing ahead of it and the state takes the same classes.
 class StopWindow
 {
 public:
     explicit StopWindow(const ScanSwitches &on)
         : m_choice{allIf(on.p), allIf(on.font), allIf(on.comment), allIf(on.quot), allIf(on.face)},
-          m_ya(allIf(on.ja))
+          m_ja(on.ja)
     {}
 
     /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
@@ -196,27 +196,30 @@ public:
     /// does not hold it or was rewritten there.
     std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state)
     {
+        // '>' ends a script tag inside a script only; ya is escaped in a script body only.
+        const std::uint64_t closing = allIf(state.inScript);
+        const std::uint64_t ya = allIf(m_ja && state.inScriptBody);
         const std::size_t rewritten = cursor.rewrittenTo();
-        if (from < m_start || from - m_start >= kStopWindow || rewritten > from) {
+        if (from < m_start || from - m_start >= kStopWindow || rewritten > from ||
+            closing != m_choice.closing || ya != m_choice.ya) {
             const char *buffer = cursor.tail().data() - cursor.bufferBefore();
             m_start = from;
+            m_choice.closing = closing;
+            m_choice.ya = ya;
             m_stops =
                 windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), m_choice);
             cursor.forgetRewrites();
         } else if (rewritten == from) {
             reread(cursor, from);
         }
-        // '>' ends a script tag inside a script only; ya is escaped in a script body only.
-        const std::uint64_t stops = m_stops.chosen | (m_stops.closing & allIf(state.inScript)) |
-                                    (m_stops.ya & m_ya & allIf(state.inScriptBody));
-        return stops & (~std::uint64_t{0} << (from - m_start));
+        return m_stops & (~std::uint64_t{0} << (from - m_start));
     }
 
     std::size_t start() const { return m_start; }
 
 private:
     // Only the byte before `from` changed: the classes that read it, of a blank and of '=', are
-    // read again. Neither byte is '>' or ya.
+    // read again.
     void reread(LineCursor &cursor, std::size_t from)
     {
         const std::string_view tail = cursor.tail();
@@ -225,15 +228,15 @@ private:
             const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
             const StopMasks one =
                 stopClassesOf(buffer, from, cursor.bufferBefore() + cursor.remaining());
-            m_stops.chosen = (m_stops.chosen & ~bit) | (choose(one, m_choice).chosen ? bit : 0);
+            m_stops = (m_stops & ~bit) | (choose(one, m_choice) ? bit : 0);
         }
         cursor.forgetRewrites();
     }
 
-    const StopChoice m_choice;
-    const std::uint64_t m_ya;
+    StopChoice m_choice;
+    const bool m_ja;
     std::size_t m_start = static_cast<std::size_t>(-1);
-    WindowStops m_stops;
+    std::uint64_t m_stops = 0;
 };
 
 // The offset in the cursor's tail of the first character at which a visit can change anything:

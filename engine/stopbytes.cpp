@@ -300,8 +300,8 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
     }
 }
 
-WindowStops windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
-                          const StopChoice &choice)
+std::uint64_t windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
+                            const StopChoice &choice)
 {
     switch (form) {
 #if QUORVEL_STOP_SSE2
@@ -324,8 +324,8 @@ WindowStops windowStopsIn(StopForm form, const char *text, std::size_t at, std::
     }
 }
 
-WindowStops windowStopsAt(const char *text, std::size_t at, std::size_t size,
-                          const StopChoice &choice)
+std::uint64_t windowStopsAt(const char *text, std::size_t at, std::size_t size,
+                            const StopChoice &choice)
 {
 #if QUORVEL_STOP_SSE2
     if (kWidest == StopForm::Avx512) // the widest form without the choice's second call

@@ -67,35 +67,27 @@ StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size);
 /// The same, a byte at a time: the form that the vector one must agree with.
 StopMasks stopMasksAtScalar(const char *text, std::size_t at, std::size_t size);
 
-/// The classes of StopMasks that a walk stops at in every state, each as a mask of all bits or
-/// none: blockTag and doubled are always among them, these under their switches.
+/// The classes of StopMasks that a walk stops at, each as a mask of all bits or none: blockTag
+/// and doubled are always among them, these under the switches and the walk's state.
 struct StopChoice
 {
-    std::uint64_t pTag = 0, fontTag = 0, markup = 0, quotedValue = 0, faceValue = 0;
+    std::uint64_t pTag = 0, fontTag = 0, markup = 0, quotedValue = 0, faceValue = 0, closing = 0,
+                  ya = 0;
+
+    bool operator==(const StopChoice &) const = default;
 };
 
-/// A window's stops as a walk takes them: the chosen classes in one mask, and '>' and ya, which
-/// matter in some states only, apart.
-struct WindowStops
+/// The bits of the chosen classes, in one mask.
+inline std::uint64_t choose(const StopMasks &m, const StopChoice &choice)
 {
-    std::uint64_t chosen = 0;
-    std::uint64_t closing = 0;
-    std::uint64_t ya = 0;
-
-    bool operator==(const WindowStops &) const = default;
-};
-
-inline WindowStops choose(const StopMasks &m, const StopChoice &choice)
-{
-    return {m.blockTag | m.doubled | (m.pTag & choice.pTag) | (m.fontTag & choice.fontTag) |
-                (m.markup & choice.markup) | (m.quotedValue & choice.quotedValue) |
-                (m.faceValue & choice.faceValue),
-            m.closing, m.ya};
+    return m.blockTag | m.doubled | (m.pTag & choice.pTag) | (m.fontTag & choice.fontTag) |
+           (m.markup & choice.markup) | (m.quotedValue & choice.quotedValue) |
+           (m.faceValue & choice.faceValue) | (m.closing & choice.closing) | (m.ya & choice.ya);
 }
 
-/// choose(stopMasksAt(text, at, size), choice), with the classes left out never gathered apart.
-WindowStops windowStopsAt(const char *text, std::size_t at, std::size_t size,
-                          const StopChoice &choice);
+/// choose(stopMasksAt(text, at, size), choice), with the classes never gathered apart.
+std::uint64_t windowStopsAt(const char *text, std::size_t at, std::size_t size,
+                            const StopChoice &choice);
 
 /// The ways stopMasksAt() can work: it takes the widest one that the build and the processor
 /// have.
@@ -108,8 +100,8 @@ bool stopFormRuns(StopForm form);
 StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size_t size);
 
 /// windowStopsAt() in the given form, which must run here.
-WindowStops windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
-                          const StopChoice &choice);
+std::uint64_t windowStopsIn(StopForm form, const char *text, std::size_t at, std::size_t size,
+                            const StopChoice &choice);
 
 /// True when this build finds stop bytes with vector instructions; false in a build made with
 /// QUORVEL_VECTOR_SCAN off, which takes the byte-at-a-time form everywhere.

@@ -53,8 +53,8 @@ inline StopMasks masksOf(const unsigned char *from, const unsigned char *end)
 
 // The same under a choice of classes, in one function, so that the classes left out are never
 // stored.
-inline WindowStops stopsOf(const unsigned char *from, const unsigned char *end,
-                           const StopChoice &choice)
+inline std::uint64_t stopsOf(const unsigned char *from, const unsigned char *end,
+                             const StopChoice &choice)
 {
     return choose(classesOf(byteMasksOf(from, end)), choice);
 }

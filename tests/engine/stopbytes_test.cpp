@@ -98,14 +98,28 @@ TEST(StopMasks, EveryFormAgreesWithTheDefinitionFromEveryPosition)
         for (char &c : text)
             c = static_cast<char>(random() % density == 0 ? random() % 256
                                                           : marks[random() % marks.size()]);
+        // The classes a walk stops at, some of them chosen.
+        const auto all = [&] { return random() % 2 == 0 ? ~std::uint64_t{0} : 0; };
+        const StopChoice choice{all(), all(), all(), all(), all(), all(), all()};
         for (std::size_t at = 1; at < text.size(); ++at) {
             const StopMasks expected = masksByDefinition(text, at);
             ASSERT_TRUE(same(stopMasksAt(text.data(), at, text.size()), expected))
+                << "round " << round << " at " << at << " of " << text.size();
+            std::uint64_t chosen = expected.blockTag | expected.doubled;
+            chosen |= (expected.pTag & choice.pTag) | (expected.fontTag & choice.fontTag);
+            chosen |= (expected.markup & choice.markup) | (expected.faceValue & choice.faceValue);
+            chosen |= (expected.quotedValue & choice.quotedValue) |
+                      (expected.closing & choice.closing) | (expected.ya & choice.ya);
+            const std::uint64_t stops = chosen;
+            ASSERT_EQ(windowStopsAt(text.data(), at, text.size(), choice), stops)
                 << "round " << round << " at " << at << " of " << text.size();
             for (const StopForm form : kForms) {
                 if (!stopFormRuns(form))
                     continue;
                 ASSERT_TRUE(same(stopMasksIn(form, text.data(), at, text.size()), expected))
+                    << "form " << static_cast<int>(form) << " round " << round << " at " << at
+                    << " of " << text.size();
+                ASSERT_EQ(windowStopsIn(form, text.data(), at, text.size(), choice), stops)
                     << "form " << static_cast<int>(form) << " round " << round << " at " << at
                     << " of " << text.size();
             }
