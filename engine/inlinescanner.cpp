@@ -125,10 +125,9 @@ constexpr std::array<NameEnding, kAttributeNames.size()> kNameEndings = [] {
     return endings;
 }();
 
-// True when the name `index` ends right before tail[equals], its capitals folded. `before`
-// bytes of the same buffer, readable, precede tail[0]. The names are letters only, and a byte
-// with bit 5 set is a small letter only when it was a letter: sixteen bytes are compared in two
-// words.
+// True when the name `index` ends right before tail[equals], its capitals folded, and fewer than
+// sixteen bytes of the same buffer lie before the '=' (`before` of them before tail[0]). The names
+// are letters only, and a byte with bit 5 set is a small letter only when it was a letter.
 bool nameEndsAt(std::string_view tail, std::size_t before, std::size_t equals, std::size_t index)
 {
     const std::string_view name = kAttributeNames[index];
@@ -136,13 +135,8 @@ bool nameEndsAt(std::string_view tail, std::size_t before, std::size_t equals, s
         return false;
     constexpr std::uint64_t kFold = 0x2020202020202020u;
     const NameEnding &ending = kNameEndings[index];
-    if (std::endian::native == std::endian::little && before + equals >= kEndingBytes) {
-        std::uint64_t words[2];
-        std::memcpy(words, tail.data() + equals - kEndingBytes, kEndingBytes);
-        return ((words[0] | kFold) & ending.mask[0]) == ending.letters[0] &&
-               ((words[1] | kFold) & ending.mask[1]) == ending.letters[1];
-    }
-    // Near the buffer's start: a name of up to eight letters in one word.
+    // Near the buffer's start (attributeEndingAt() compares two words further on): a name of up
+    // to eight letters in one word.
     if (std::endian::native == std::endian::little && before + equals >= kEndingBytes / 2 &&
         name.size() <= kEndingBytes / 2) {
         std::uint64_t word;
@@ -157,20 +151,38 @@ bool nameEndsAt(std::string_view tail, std::size_t before, std::size_t equals, s
     return true;
 }
 
-// The first letter of a face attribute or quoted layout attribute whose '=' is tail[equals],
-// or npos. Names are letters only, so the one starting first is the one a walk meets first.
-std::size_t attributeStartBefore(std::string_view tail, std::size_t before, std::size_t equals,
-                                 const ScanSwitches &on)
+// The name (an index into kAttributeNames) of the face attribute or quoted layout attribute
+// whose '=' is tail[equals], or npos. Names are letters only, so the one starting first is the
+// one a walk meets first.
+std::size_t attributeEndingAt(std::string_view tail, std::size_t before, std::size_t equals,
+                              const ScanSwitches &on)
 {
     if (equals == 0)
         return std::string_view::npos;
     const NameList &candidates =
         kNamesByLastLetter[static_cast<unsigned char>(searchFold(tail[equals - 1]))];
     const bool quoted = on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"';
+    if (std::endian::native == std::endian::little && before + equals >= kEndingBytes) {
+        // The sixteen bytes before the '=' read once for all the names.
+        constexpr std::uint64_t kFold = 0x2020202020202020u;
+        std::uint64_t words[2];
+        std::memcpy(words, tail.data() + equals - kEndingBytes, kEndingBytes);
+        words[0] |= kFold;
+        words[1] |= kFold;
+        for (std::size_t i = 0; i < candidates.count; ++i) {
+            const std::size_t name = candidates.names[i];
+            const NameEnding &ending = kNameEndings[name];
+            if ((name == kFaceName ? on.face : quoted) && kAttributeNames[name].size() <= equals &&
+                (words[0] & ending.mask[0]) == ending.letters[0] &&
+                (words[1] & ending.mask[1]) == ending.letters[1])
+                return name;
+        }
+        return std::string_view::npos;
+    }
     for (std::size_t i = 0; i < candidates.count; ++i) {
         const std::size_t name = candidates.names[i];
         if ((name == kFaceName ? on.face : quoted) && nameEndsAt(tail, before, equals, name))
-            return equals - kAttributeNames[name].size();
+            return name;
     }
     return std::string_view::npos;
 }
@@ -239,13 +251,20 @@ private:
     std::uint64_t m_stops = 0;
 };
 
-// The offset in the cursor's tail of the first character at which a visit can change anything:
-// '<' that may begin a tag that a check looks at, '>' inside a script, a blank after a blank, ya
-// in a script body, or the first letter of an attribute that a check deletes or unquotes (found
-// from its '='). The offset of the last character when there is none, as that one is never
+// Where the walk stops next: the offset in the cursor's tail of the first character at which a
+// visit can change anything, and the attribute that begins there when it was found from its '='.
+struct NextStop
+{
+    std::size_t offset;
+    std::size_t attribute = std::string_view::npos; ///< an index into kAttributeNames
+};
+
+// The next stop: '<' that may begin a tag that a check looks at, '>' inside a script, a blank
+// after a blank, ya in a script body, or the first letter of an attribute that a check deletes
+// or unquotes (found from its '='). The last character when there is none, as that one is never
 // visited.
-std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
-                         const ScanSwitches &on)
+NextStop quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
+                      const ScanSwitches &on)
 {
     const std::string_view tail = cursor.tail();
     const std::size_t last = tail.size() - 1;
@@ -260,10 +279,10 @@ std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState
         const OpeningClasses classes = openingClassesOf(byteAt(1), byteAt(2), byteAt(3));
         if (classes.blockTag || (on.p && classes.pTag) || (on.font && classes.fontTag) ||
             (on.comment && classes.markup))
-            return 0;
+            return {0};
     } else if ((first == '>' && state.inScript) || (first == ' ' && cursor.at(-1) == ' ') ||
                (first == kLetterYa && on.ja && state.inScriptBody)) {
-        return 0;
+        return {0};
     }
     for (std::size_t from = base + 1; from < size;) {
         const std::uint64_t stops = window.stopsFrom(cursor, from, state);
@@ -274,13 +293,13 @@ std::size_t quietStretch(LineCursor &cursor, StopWindow &window, const ScanState
         const std::size_t at =
             window.start() + static_cast<std::size_t>(std::countr_zero(stops)) - base;
         if (tail[at] != '=')
-            return std::min(at, last);
-        const std::size_t start = attributeStartBefore(tail, base, at, on);
-        if (start != std::string_view::npos)
-            return start;
+            return {std::min(at, last)};
+        const std::size_t attribute = attributeEndingAt(tail, base, at, on);
+        if (attribute != std::string_view::npos)
+            return {at - kAttributeNames[attribute].size(), attribute};
         from = base + at + 1;
     }
-    return last;
+    return {last};
 }
 
 // Where a visit notes the hazards of the rules that act, and whether a quoted string of a
@@ -451,11 +470,41 @@ struct QuotedValue
     bool needsQuotes;
 };
 
-QuotedValue readQuotedValue(const LineCursor &cursor, std::size_t prefixLength)
+// Bit 7 of each byte of `word` that a value without quotes cannot hold.
+constexpr std::uint64_t breaksUnquotedValue(std::uint64_t word)
+{
+    // '\t' to '\r' by their low seven bits: at least 9 and below 14, with bit 7 clear.
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t low = word & kLow7;
+    const std::uint64_t controls =
+        (low + 0x7777777777777777) & ~(low + 0x7272727272727272) & ~word & ~kLow7;
+    return controls | bytesEqual(word, ' ') | bytesEqual(word, '>') | bytesEqual(word, '\'') |
+           bytesEqual(word, '=') | bytesEqual(word, '`');
+}
+
+[[gnu::always_inline]] inline QuotedValue readQuotedValue(const LineCursor &cursor,
+                                                          std::size_t prefixLength)
 {
     const std::string_view value = cursor.tail().substr(prefixLength);
     bool breaks = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    std::size_t i = 0;
+    if (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, without a branch on each.
+        for (; value.size() - i >= 8; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, value.data() + i, 8);
+            const std::uint64_t quotes = bytesEqual(word, '"');
+            const std::uint64_t breaking = breaksUnquotedValue(word);
+            if (quotes != 0) {
+                const std::uint64_t before = (quotes & (~quotes + 1)) - 1;
+                const std::size_t closing =
+                    i + static_cast<std::size_t>(std::countr_zero(quotes)) / 8;
+                return {closing, closing == 0 || breaks || (breaking & before) != 0};
+            }
+            breaks = breaks || breaking != 0;
+        }
+    }
+    for (; i < value.size(); ++i) {
         if (value[i] == '"')
             return {i, i == 0 || breaks};
         breaks = breaks || kBreaksUnquotedValue[static_cast<unsigned char>(value[i])];
@@ -485,7 +534,8 @@ void deleteFaceAttribute(LineCursor &cursor)
 
 // Unquoting: the prefix's quote goes; the closing quote goes too before a space or '>', and
 // otherwise becomes a space. The walk resumes at the value's last character.
-void unquoteValue(LineCursor &cursor, std::size_t prefixLength, std::size_t closing)
+[[gnu::always_inline]] inline void unquoteValue(LineCursor &cursor, std::size_t prefixLength,
+                                                std::size_t closing)
 {
     cursor.advanceBy(prefixLength - 1);
     cursor.erase(1);
@@ -542,7 +592,25 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
     }
 }
 
-void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog &log)
+// The value of the layout attribute `prefix` (an index into kQuotedAttributePrefixes), which
+// stands at p, loses its quotes, unless it needs them and protections hold it.
+[[gnu::always_inline]] inline void unquoteLayoutValue(LineCursor &cursor, std::size_t prefix,
+                                                      const ScanSwitches &on, VisitLog &log)
+{
+    const std::size_t prefixLength = kQuotedAttributePrefixes[prefix].size();
+    const QuotedValue value = readQuotedValue(cursor, prefixLength);
+    if (value.needsQuotes) {
+        log.note(HazardKind::ValueNeedsQuotes, cursor);
+        if (on.protect)
+            return;
+    }
+    unquoteValue(cursor, prefixLength, value.closing);
+}
+
+// The same for the layout attribute that stands at p, if one does: the walk comes here only when
+// a visit at an attribute's first letter follows another check.
+[[gnu::noinline]] void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on,
+                                              VisitLog &log)
 {
     const int first = cursor.at(0);
     if (first < 0)
@@ -550,16 +618,8 @@ void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on, VisitLog
     const NameList &candidates =
         kPrefixesByFirstLetter[static_cast<unsigned char>(searchFold(static_cast<char>(first)))];
     for (std::size_t i = 0; i < candidates.count; ++i) {
-        const FoldedLiteral &literal = kQuotedAttributeLiterals[candidates.names[i]];
-        const std::string_view prefix = literal.text();
-        if (cursor.matches(literal)) {
-            const QuotedValue value = readQuotedValue(cursor, prefix.size());
-            if (value.needsQuotes) {
-                log.note(HazardKind::ValueNeedsQuotes, cursor);
-                if (on.protect)
-                    return;
-            }
-            unquoteValue(cursor, prefix.size(), value.closing);
+        if (cursor.matches(kQuotedAttributeLiterals[candidates.names[i]])) {
+            unquoteLayoutValue(cursor, candidates.names[i], on, log);
             return;
         }
     }
@@ -697,13 +757,20 @@ void scanLine(std::string &text, std::size_t start, ScanState &state, const RunR
         // A visit at a byte that no rule can start with changes nothing: such runs are passed
         // in one step, and the byte that ends one is visited at once (the last character is
         // never visited).
-        const std::size_t quiet = quietStretch(cursor, window, state, on);
-        if (quiet > 0) {
-            cursor.advanceBy(quiet);
+        const NextStop stop = quietStretch(cursor, window, state, on);
+        if (stop.offset > 0) {
+            cursor.advanceBy(stop.offset);
             if (cursor.remaining() <= 1)
                 break;
         }
-        visit(cursor, state, on, log);
+        if (stop.attribute < kFaceName) {
+            // A layout attribute, its name, '=' and '"' read from the '=': at its first letter
+            // only the unquoting can act.
+            log.measure(Rule::Unquote, cursor,
+                        [&] { unquoteLayoutValue(cursor, stop.attribute, on, log); });
+        } else {
+            visit(cursor, state, on, log);
+        }
         if (cursor.remaining() == 0)
             break;
         cursor.advance();
