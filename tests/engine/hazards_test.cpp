@@ -184,6 +184,37 @@ TEST(Hazards, EachKindIsFoundWhereItsRuleActsAndProtectionsKeepWhatItNames)
     }
 }
 
+TEST(Hazards, AValueNeedsItsQuotesForEachByteThatWouldEndItOrMeanSomethingElse)
+{
+    // Every byte at every place of a value of up to twenty, so that it falls in each lane of
+    // a word read at once and past it; the bytes a value without quotes cannot hold are spelt
+    // out here.
+    const std::string_view breaking(" \t\r\n\f\v>'=`");
+    Options options = optionsWith({Switch::Quot});
+    options.protect = true;
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                const char c = static_cast<char>(b);
+                if (c == '"')
+                    continue;
+                std::string value(length, 'v');
+                value[at] = c;
+                const std::string input = "<td width=\"" + value + "\">x";
+                std::string line = input;
+                ScanState state;
+                LineHazards hazards;
+                scanLine(line, state, RunRules(options), &hazards);
+                const bool needs = breaking.find(c) != std::string_view::npos;
+                ASSERT_EQ(line, needs ? input : "<td width=" + value + ">x")
+                    << "byte " << b << " at " << at << " of " << length;
+                ASSERT_EQ(hazards.size(), needs ? 1u : 0u)
+                    << "byte " << b << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Hazards, PreformattedBlocksAreTrackedByTheirWholeTagName)
 {
     struct BlockCase

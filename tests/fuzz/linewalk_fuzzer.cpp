@@ -35,8 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     engine::ScanState literalState = fastState;
     const std::string_view text = input.rest(64 * 1024);
 
+    // The classes a walk stops at, some of them chosen by the switches' bits.
+    const auto all = [&](unsigned bit) { return (bits >> bit) & 1 ? ~std::uint64_t{0} : 0; };
+    const engine::StopChoice choice{all(0), all(3), all(6), all(9), all(12), all(1), all(4)};
     for (std::size_t from = 1; from < text.size(); from += 1 + from / 8) {
         const engine::StopMasks scalar = engine::stopMasksAtScalar(text.data(), from, text.size());
+        const std::uint64_t chosen = engine::choose(scalar, choice);
+        fuzz::check(engine::windowStopsAt(text.data(), from, text.size(), choice) == chosen,
+                    "windowStopsAt");
         for (const engine::StopForm form :
              {engine::StopForm::Sse2, engine::StopForm::Avx2, engine::StopForm::Avx512}) {
             if (!engine::stopFormRuns(form))
@@ -44,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const engine::StopMasks vector =
                 engine::stopMasksIn(form, text.data(), from, text.size());
             fuzz::check(vector == scalar, "stopMasksIn");
+            fuzz::check(engine::windowStopsIn(form, text.data(), from, text.size(), choice) ==
+                            chosen,
+                        "windowStopsIn");
         }
     }
     for (std::size_t from = 0; from < text.size(); from += 1 + from / 8) {
