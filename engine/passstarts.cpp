@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "cpufeatures.h"
 #include "rules.h"
+#include "stopbytes.h"
 
 #include <array>
 #include <bit>
@@ -58,6 +59,64 @@ constexpr bool everyPassSpelledOut()
 
 static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the search knows");
 
+// The beginnings of the passes' texts as byte classes told by a byte's two halves, for a lookup
+// of sixteen entries each: bit k of first[b], second[b] and third[b] set for every byte b that
+// may stand first, second and third in beginning k, which a byte is of when the table of its low
+// half and that of its high half both have the bit. A beginning holds one first and one second
+// byte and third bytes that share their high half, a capital and its small letter alike, so each
+// of its classes is told by its two halves apart.
+struct Halves
+{
+    std::array<unsigned char, 16> low{};
+    std::array<unsigned char, 16> high{};
+
+    // `c` (in search form) in the class `bit`, and its capital when it is a small letter.
+    constexpr void add(unsigned char bit, char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        low[byte & 15] |= bit;
+        high[byte >> 4] |= bit;
+        if (byte >= 'a' && byte <= 'z')
+            high[(byte - 0x20) >> 4] |= bit;
+    }
+};
+
+struct StartHalves
+{
+    Halves first, second, third;
+};
+
+constexpr StartHalves kStartHalves = [] {
+    StartHalves halves;
+    struct Beginning
+    {
+        char first, second;
+        unsigned thirdHigh;
+    };
+    std::array<Beginning, 8> beginnings{};
+    std::size_t count = 0;
+    for (const TagPass &pass : kTagPasses) {
+        const Beginning beginning{
+            pass.find[0], pass.find[1],
+            static_cast<unsigned>(static_cast<unsigned char>(pass.find[2]) >> 4)};
+        std::size_t k = 0;
+        while (k < count && (beginnings[k].first != beginning.first ||
+                             beginnings[k].second != beginning.second ||
+                             beginnings[k].thirdHigh != beginning.thirdHigh))
+            ++k;
+        if (k == count) {
+            if (count == beginnings.size())
+                throw "more beginnings of pass texts than a byte has bits";
+            beginnings[count++] = beginning;
+        }
+        const auto bit = static_cast<unsigned char>(1u << k);
+        halves.first.add(bit, beginning.first);
+        halves.second.add(bit, beginning.second);
+        halves.third.add(bit, pass.find[2]);
+    }
+    return halves;
+}();
+
 // Sixteen positions at a time: the byte there, and the next two with bit 5 set, which folds a
 // capital onto its small letter and no other byte onto a letter. '/' is compared as it is.
 [[gnu::always_inline]] inline unsigned passStartsAt(const unsigned char *at)
@@ -84,40 +143,61 @@ static_assert(everyPassSpelledOut(), "a built-in pass begins otherwise than the 
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tags, entities)));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i is(__m256i v, char c)
+// The tables of one byte of the beginnings, in both halves of a vector.
+struct HalvesAvx2
 {
-    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+    __m256i low, high;
+};
+
+__attribute__((target("avx2"), always_inline)) inline HalvesAvx2 loadHalves(const Halves &halves)
+{
+    return {_mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(halves.low.data()))),
+            _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(halves.high.data())))};
 }
 
-// The same thirty-two positions at a time, on processors that have AVX2.
-__attribute__((target("avx2"), always_inline)) inline unsigned
-passStartsAtAvx2(const unsigned char *at)
+struct StartsAvx2
 {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    const __m256i secondRaw = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 1));
-    const __m256i lower = _mm256_set1_epi8(0x20);
-    const __m256i second = _mm256_or_si256(secondRaw, lower);
-    const __m256i third =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 2)), lower);
-    const __m256i openings =
-        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(is(second, 's'), is(third, 't')),
-                                        _mm256_and_si256(is(second, 'e'), is(third, 'm'))),
-                        _mm256_and_si256(is(second, 'b'), is(third, 'l')));
-    const __m256i closingName =
-        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(is(third, 's'), is(third, 'e')),
-                                        _mm256_or_si256(is(third, 'b'), is(third, 'p'))),
-                        _mm256_or_si256(is(third, 'l'), is(third, 'f')));
-    const __m256i closings = _mm256_and_si256(is(secondRaw, '/'), closingName);
-    const __m256i tags = _mm256_and_si256(is(first, '<'), _mm256_or_si256(openings, closings));
-    const __m256i entities =
-        _mm256_and_si256(is(first, '&'), _mm256_and_si256(is(second, 'n'), is(third, 'b')));
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(tags, entities)));
+    HalvesAvx2 first, second, third;
+};
+
+__attribute__((target("avx2"), always_inline)) inline StartsAvx2 loadStarts()
+{
+    return {loadHalves(kStartHalves.first), loadHalves(kStartHalves.second),
+            loadHalves(kStartHalves.third)};
+}
+
+// The classes of the thirty-two bytes from `at`: the lookups of their low and high halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i classesAvx2(const unsigned char *at,
+                                                                          const HalvesAvx2 &halves)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(halves.low, _mm256_and_si256(bytes, nibble));
+    const __m256i high =
+        _mm256_shuffle_epi8(halves.high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    return _mm256_and_si256(low, high);
+}
+
+// The same thirty-two positions at a time, on processors that have AVX2: a beginning stands
+// where the classes of the three bytes share a bit.
+__attribute__((target("avx2"), always_inline)) inline unsigned
+passStartsAtAvx2(const unsigned char *at, const StartsAvx2 &starts)
+{
+    const __m256i shared = _mm256_and_si256(
+        _mm256_and_si256(classesAvx2(at, starts.first), classesAvx2(at + 1, starts.second)),
+        classesAvx2(at + 2, starts.third));
+    return ~static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
 }
 
 // A window's sixty-four positions in two steps of thirty-two.
 __attribute__((target("avx2"))) std::uint64_t windowStartsAvx2(const unsigned char *at)
 {
-    return std::uint64_t{passStartsAtAvx2(at)} | std::uint64_t{passStartsAtAvx2(at + 32)} << 32;
+    const StartsAvx2 starts = loadStarts();
+    return std::uint64_t{passStartsAtAvx2(at, starts)} |
+           std::uint64_t{passStartsAtAvx2(at + 32, starts)} << 32;
 }
 
 // The line breaks among sixteen positions.
@@ -132,7 +212,8 @@ __attribute__((target("avx2"), always_inline)) inline unsigned breaksAtAvx2(cons
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
     return static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_or_si256(is(bytes, '\r'), is(bytes, '\n'))));
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))));
 }
 
 // Whole windows, each with the two bytes after it in the text: the loops hold their constants
@@ -141,10 +222,11 @@ template <bool kStarts>
 __attribute__((target("avx2"))) void wholeWindowsAvx2(const unsigned char *at, std::size_t words,
                                                       std::uint64_t *starts, std::uint64_t *breaks)
 {
+    const StartsAvx2 tables = loadStarts();
     for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
         if constexpr (kStarts)
-            starts[k] = std::uint64_t{passStartsAtAvx2(at)} |
-                        std::uint64_t{passStartsAtAvx2(at + 32)} << 32;
+            starts[k] = std::uint64_t{passStartsAtAvx2(at, tables)} |
+                        std::uint64_t{passStartsAtAvx2(at + 32, tables)} << 32;
         breaks[k] = std::uint64_t{breaksAtAvx2(at)} | std::uint64_t{breaksAtAvx2(at + 32)} << 32;
     }
 }
@@ -167,7 +249,100 @@ void wholeWindowsSse2(const unsigned char *at, std::size_t words, std::uint64_t 
     }
 }
 
+// The same sixty-four positions at once, on processors that have AVX-512 with its byte
+// instructions: the three lookups meet in one logic instruction, and the masks come whole.
+struct HalvesAvx512
+{
+    __m512i low, high;
+};
+
+// A table of sixteen bytes in each of a vector's four lanes, as the lookup reads it.
+constexpr std::array<unsigned char, 64> inEveryLane(const std::array<unsigned char, 16> &table)
+{
+    std::array<unsigned char, 64> lanes{};
+    for (std::size_t i = 0; i < lanes.size(); ++i)
+        lanes[i] = table[i % table.size()];
+    return lanes;
+}
+
+struct LanesOfHalves
+{
+    std::array<unsigned char, 64> low, high;
+};
+
+constexpr std::array<LanesOfHalves, 3> kStartLanes = {{
+    {inEveryLane(kStartHalves.first.low), inEveryLane(kStartHalves.first.high)},
+    {inEveryLane(kStartHalves.second.low), inEveryLane(kStartHalves.second.high)},
+    {inEveryLane(kStartHalves.third.low), inEveryLane(kStartHalves.third.high)},
+}};
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline HalvesAvx512
+loadHalvesAvx512(const LanesOfHalves &lanes)
+{
+    return {_mm512_loadu_si512(lanes.low.data()), _mm512_loadu_si512(lanes.high.data())};
+}
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i
+classesAvx512(const unsigned char *at, const HalvesAvx512 &halves)
+{
+    const __m512i bytes = _mm512_loadu_si512(at);
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i low = _mm512_shuffle_epi8(halves.low, _mm512_and_si512(bytes, nibble));
+    const __m512i high =
+        _mm512_shuffle_epi8(halves.high, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble));
+    return _mm512_and_si512(low, high);
+}
+
+template <bool kStarts>
+__attribute__((target("avx512f,avx512bw"))) void
+wholeWindowsAvx512(const unsigned char *at, std::size_t words, std::uint64_t *starts,
+                   std::uint64_t *breaks)
+{
+    const HalvesAvx512 first = loadHalvesAvx512(kStartLanes[0]);
+    const HalvesAvx512 second = loadHalvesAvx512(kStartLanes[1]);
+    const HalvesAvx512 third = loadHalvesAvx512(kStartLanes[2]);
+    for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
+        if constexpr (kStarts) {
+            constexpr int kAllThree = 0x80; // a & b & c
+            const __m512i shared =
+                _mm512_ternarylogic_epi64(classesAvx512(at, first), classesAvx512(at + 1, second),
+                                          classesAvx512(at + 2, third), kAllThree);
+            starts[k] = _mm512_test_epi8_mask(shared, shared);
+        }
+        const __m512i bytes = _mm512_loadu_si512(at);
+        breaks[k] = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
+                    _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    }
+}
+
 const bool kHasAvx2 = processorHasAvx2();
+
+// The widest form of the marks' walk that runs here.
+const StopForm kWidestMarks = processorHasAvx512() ? StopForm::Avx512
+                              : kHasAvx2           ? StopForm::Avx2
+                                                   : StopForm::Sse2;
+
+// The whole windows from `at` in the given form, which is a vector one.
+void wholeWindows(StopForm form, const unsigned char *at, std::size_t words, std::uint64_t *starts,
+                  std::uint64_t *breaks)
+{
+    switch (form) {
+    case StopForm::Avx512:
+        if (starts)
+            return wholeWindowsAvx512<true>(at, words, starts, breaks);
+        return wholeWindowsAvx512<false>(at, words, starts, breaks);
+    case StopForm::Avx2:
+        if (starts)
+            return wholeWindowsAvx2<true>(at, words, starts, breaks);
+        return wholeWindowsAvx2<false>(at, words, starts, breaks);
+    case StopForm::Sse2:
+    case StopForm::Scalar:
+        break;
+    }
+    if (starts)
+        return wholeWindowsSse2<true>(at, words, starts, breaks);
+    return wholeWindowsSse2<false>(at, words, starts, breaks);
+}
 
 #endif
 
@@ -273,20 +448,24 @@ void textMarksIn(const char *text, std::size_t size, std::size_t at, std::size_t
                  std::uint64_t *starts, std::uint64_t *breaks)
 {
 #if QUORVEL_PASS_STARTS_SSE2
+    textMarksInForm(kWidestMarks, text, size, at, words, starts, breaks);
+#else
+    textMarksInScalar(text, size, at, words, starts, breaks);
+#endif
+}
+
+void textMarksInForm(StopForm form, const char *text, std::size_t size, std::size_t at,
+                     std::size_t words, std::uint64_t *starts, std::uint64_t *breaks)
+{
+#if QUORVEL_PASS_STARTS_SSE2
+    if (form == StopForm::Scalar)
+        return textMarksInScalar(text, size, at, words, starts, breaks);
     // The windows whose positions and the two bytes after them lie in the text.
     constexpr std::size_t kRead = kPassStartWindow + kStartBytes - 1;
     const std::size_t whole = size >= kRead && at <= size - kRead
                                   ? std::min(words, (size - kRead - at) / kPassStartWindow + 1)
                                   : 0;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text) + at;
-    if (kHasAvx2 && starts)
-        wholeWindowsAvx2<true>(bytes, whole, starts, breaks);
-    else if (kHasAvx2)
-        wholeWindowsAvx2<false>(bytes, whole, starts, breaks);
-    else if (starts)
-        wholeWindowsSse2<true>(bytes, whole, starts, breaks);
-    else
-        wholeWindowsSse2<false>(bytes, whole, starts, breaks);
+    wholeWindows(form, reinterpret_cast<const unsigned char *>(text) + at, whole, starts, breaks);
     at += whole * kPassStartWindow;
     for (std::size_t k = whole; k < words; ++k, at += kPassStartWindow) {
         if (starts)
@@ -294,6 +473,7 @@ void textMarksIn(const char *text, std::size_t size, std::size_t at, std::size_t
         breaks[k] = breaksInScalar(text, at, size);
     }
 #else
+    (void)form;
     textMarksInScalar(text, size, at, words, starts, breaks);
 #endif
 }

@@ -31,6 +31,13 @@ std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t s
 void textMarksIn(const char *text, std::size_t size, std::size_t at, std::size_t words,
                  std::uint64_t *starts, std::uint64_t *breaks);
 
+enum class StopForm;
+
+/// textMarksIn() in the given form of the stop search (StopForm), which must run here
+/// (stopFormRuns()): the forms are tested against each other on one processor.
+void textMarksInForm(StopForm form, const char *text, std::size_t size, std::size_t at,
+                     std::size_t words, std::uint64_t *starts, std::uint64_t *breaks);
+
 /// The same, a byte at a time.
 void textMarksInScalar(const char *text, std::size_t size, std::size_t at, std::size_t words,
                        std::uint64_t *starts, std::uint64_t *breaks);

@@ -3,6 +3,7 @@
 #include "engine/bytetext.h"
 #include "engine/linebreaks.h"
 #include "engine/rules.h"
+#include "engine/stopbytes.h"
 #include "engine/textmarks.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace engine;
 
@@ -111,6 +113,67 @@ TEST(PassStarts, TheTextsMarksAgreeWithTheSearchesOfEachLine)
         for (int k = 0; k < 8; ++k) {
             ASSERT_EQ(starts[k], scalarStarts[k]) << "round " << round << " word " << k;
             ASSERT_EQ(breaks[k], scalarBreaks[k]) << "round " << round << " word " << k;
+        }
+    }
+}
+
+TEST(PassStarts, EveryFormOfTheMarksAgreesWithTheScalarForm)
+{
+    // Every pair of bytes after '<' and after '&', then texts dense in the bytes that begin the
+    // passes' texts and break lines, read from several places.
+    std::vector<std::string> texts(1);
+    for (const char first : {'<', '&'}) {
+        for (int second = 0; second < 256; ++second) {
+            for (int third = 0; third < 256; ++third) {
+                texts[0] += first;
+                texts[0] += static_cast<char>(second);
+                texts[0] += static_cast<char>(third);
+            }
+        }
+    }
+    static constexpr std::string_view kBytes = "<<&/sStTeEmMbBlLpPfFnN>;\r\n\x0F\x13\x0E\x02x\xD3 ";
+    std::mt19937 random(33);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(random() % 700, 'q');
+        const unsigned density = 1 + random() % 6;
+        for (char &c : text) {
+            if (random() % density == 0)
+                c = kBytes[random() % kBytes.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const StopForm form :
+         {StopForm::Scalar, StopForm::Sse2, StopForm::Avx2, StopForm::Avx512}) {
+        if (!stopFormRuns(form))
+            continue;
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            const std::string &text = texts[t];
+            for (const std::size_t from :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{2}, text.size() / 3,
+                  text.size() > 70 ? text.size() - 70 : 0}) {
+                if (from > text.size())
+                    continue;
+                const std::size_t words = (text.size() - from) / kPassStartWindow + 2;
+                std::vector<std::uint64_t> starts(words), breaks(words), scalarStarts(words),
+                    scalarBreaks(words);
+                textMarksInForm(form, text.data(), text.size(), from, words, starts.data(),
+                                breaks.data());
+                textMarksInScalar(text.data(), text.size(), from, words, scalarStarts.data(),
+                                  scalarBreaks.data());
+                for (std::size_t k = 0; k < words; ++k) {
+                    ASSERT_EQ(starts[k], scalarStarts[k])
+                        << "form " << static_cast<int>(form) << " text " << t << " from " << from
+                        << " word " << k;
+                    ASSERT_EQ(breaks[k], scalarBreaks[k])
+                        << "form " << static_cast<int>(form) << " text " << t << " from " << from
+                        << " word " << k;
+                }
+                // The breaks alone.
+                textMarksInForm(form, text.data(), text.size(), from, words, nullptr,
+                                breaks.data());
+                ASSERT_EQ(breaks, scalarBreaks)
+                    << "form " << static_cast<int>(form) << " text " << t << " from " << from;
+            }
         }
     }
 }
