@@ -7,6 +7,12 @@
 #include "rules.h"
 #include "runrules.h"
 #include "textmarks.h"
+
+#if QUORVEL_VECTOR_SCAN && defined(__SSE2__)
+#define QUORVEL_OPEN_BEFORE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -254,6 +260,20 @@ struct OpenAndClose
 bool openBefore(std::string_view line, std::size_t at)
 {
     constexpr std::size_t kLongestOpening = 12; // "</blockquote" less one byte
+#if QUORVEL_OPEN_BEFORE_SSE2
+    // The sixteen bytes before `at` in one vector, a bit for each in two masks: of two disjoint
+    // sets of bits, the one that holds the highest is the larger, so the nearest of the four
+    // bytes decides by one comparison.
+    if (at >= 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(line.data() + at - 16));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        constexpr unsigned kInReach = 0xFFFFu << (16 - kLongestOpening) & 0xFFFFu;
+        const auto open = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is('<'), is('&'))));
+        const auto close = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is('>'), is(';'))));
+        return (open & kInReach) > (close & kInReach);
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Most deletions follow text: the sixteen bytes before `at` are looked at as two
         // words, without a branch for each byte. Of two disjoint sets of bits, the one that
@@ -319,6 +339,30 @@ struct GroupCounts
     }
 };
 
+// Copies `count` bytes to a place apart from them. Most copies between a line's pass texts are
+// short: they are done here, in two moves of a fixed size that may overlap, without a call.
+[[gnu::always_inline]] inline void copyBetweenTexts(char *to, const char *from, std::size_t count)
+{
+    const auto both = [&]<std::size_t kSize>() {
+        char first[kSize], last[kSize];
+        std::memcpy(first, from, kSize);
+        std::memcpy(last, from + count - kSize, kSize);
+        std::memcpy(to, first, kSize);
+        std::memcpy(to + count - kSize, last, kSize);
+    };
+    if (count > 32)
+        std::memcpy(to, from, count);
+    else if (count >= 16)
+        both.template operator()<16>();
+    else if (count >= 8)
+        both.template operator()<8>();
+    else if (count >= 4)
+        both.template operator()<4>();
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = from[i];
+}
+
 // Runs the `passes` of one group, in their order, on `source`, the result appended to `line`,
 // copying each byte once: the texts are replaced in one walk over the places where they may
 // begin, each compared as it is met. That gives what running them one after another gives as
@@ -354,7 +398,7 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                 line.resize(base + source.size() + kReplacementBlock);
                 out = line.data() + base;
             }
-            std::memcpy(out + written, bytes + copied, at - copied);
+            copyBetweenTexts(out + written, bytes + copied, at - copied);
             written += at - copied;
             std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
             written += size;
@@ -366,7 +410,7 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
         line.append(source);
         return true;
     }
-    std::memcpy(out + written, bytes + copied, source.size() - copied);
+    copyBetweenTexts(out + written, bytes + copied, source.size() - copied);
     line.resize(base + written + source.size() - copied);
     acted.noteInto(tally);
     return true;
