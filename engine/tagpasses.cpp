@@ -29,23 +29,23 @@ namespace {
 
 using PassMask = unsigned;
 
-// The built-in passes by the characters that tell them apart: the one after '<' for opening
-// tags, the one after "</" for closing tags, and '&' alone.
+// The built-in passes by the characters that tell them apart, as one key: the one after '<'
+// for opening tags, 256 and the one after "</" for closing tags, and kEntityKey for '&' alone.
 struct PassKeys
 {
-    std::array<signed char, 256> opening{};
-    std::array<signed char, 256> closing{};
-    signed char entity = -1;
+    static constexpr std::size_t kClosingKeys = 256;
+    static constexpr std::size_t kEntityKey = 512;
+    std::array<signed char, kEntityKey + 1> passes{};
 
     constexpr PassKeys()
     {
-        opening.fill(-1);
-        closing.fill(-1);
+        passes.fill(-1);
         for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
             const std::string_view find = kTagPasses[i].find;
-            signed char *slot = find[0] == '&'   ? &entity
-                                : find[1] == '/' ? &closing[static_cast<unsigned char>(find[2])]
-                                                 : &opening[static_cast<unsigned char>(find[1])];
+            signed char *slot = find[0] == '&' ? &passes[kEntityKey]
+                                : find[1] == '/'
+                                    ? &passes[kClosingKeys + static_cast<unsigned char>(find[2])]
+                                    : &passes[static_cast<unsigned char>(find[1])];
             if (*slot != -1)
                 throw "two built-in passes share their distinguishing characters";
             *slot = static_cast<signed char>(i);
@@ -154,17 +154,17 @@ constexpr std::array<std::size_t, kTagPasses.size()> kReplacementSizes = [] {
     return sizes;
 }();
 
-// The built-in pass whose text could begin at line[at] ('<' or '&'), or -1.
+// The built-in pass whose text could begin at line[at] ('<' or '&', where a pass's text may
+// begin: two more bytes of the line follow), or -1. The passes' texts mix on a line, so the key
+// is put together without a branch on its bytes.
 int candidatePass(std::string_view line, std::size_t at)
 {
-    if (line[at] == '&')
-        return kPassKeys.entity;
-    if (at + 2 >= line.size())
-        return -1;
-    const char second = searchFold(line[at + 1]);
-    if (second != '/')
-        return kPassKeys.opening[static_cast<unsigned char>(second)];
-    return kPassKeys.closing[static_cast<unsigned char>(searchFold(line[at + 2]))];
+    const char *const text = line.data() + at;
+    const auto second = static_cast<unsigned char>(searchFold(text[1]));
+    const auto third = static_cast<unsigned char>(searchFold(text[2]));
+    const std::size_t closing = second == '/';
+    const std::size_t tag = (closing * PassKeys::kClosingKeys) | (closing ? third : second);
+    return kPassKeys.passes[text[0] == '&' ? PassKeys::kEntityKey : tag];
 }
 
 // The built-in passes [from, to).
