@@ -46,12 +46,15 @@ class RenameSave : public PendingSave::Strategy
 {
 public:
     /// `temporary` is empty for a file without a name.
+    /// `madeWithMode`: the file was created with `mode` asked for, which it then has unless the
+    /// folder's default ACL made it other.
     RenameSave(const SaveTarget &target, int fd, std::string temporary, int registration,
-               mode_t mode, ExtendedAttributes keptAfterWrite)
+               mode_t mode, bool madeWithMode, ExtendedAttributes keptAfterWrite)
         : Strategy(target.folder), m_target(target.path), m_name(target.name),
           m_temporary(std::move(temporary)), m_fd(fd), m_registration(registration), m_mode(mode),
-          m_keptAfterWrite(std::move(keptAfterWrite)), m_replaces(target.exists),
-          m_replacedInode(target.status.st_ino), m_replaced(target.status)
+          m_madeWithMode(madeWithMode), m_keptAfterWrite(std::move(keptAfterWrite)),
+          m_replaces(target.exists), m_replacedInode(target.status.st_ino),
+          m_replaced(target.status)
     {}
 
     // Every few megabytes the data written so far is handed to the disk, which writes it
@@ -96,8 +99,8 @@ public:
         m_handing.reset();
         if (m_reserved > m_written && ftruncate(m_fd, m_written) != 0)
             return errno;
-        if (fchmod(m_fd, m_mode) != 0)
-            return errno;
+        if (const int fault = giveMode())
+            return fault;
         if (const int fault = giveBackAfterWrite(m_fd, m_keptAfterWrite))
             return fault;
         return applyKeptStatus(m_fd);
@@ -146,6 +149,18 @@ public:
     const struct stat *replacedFile() const override { return m_replaces ? &m_replaced : nullptr; }
 
 private:
+    // A file made with its mode is looked at rather than changed, which costs less: only a
+    // folder's default ACL, which sets the mode in place of the umask, leaves it to be set.
+    int giveMode() const
+    {
+        struct stat made
+        {
+        };
+        if (m_madeWithMode && fstat(m_fd, &made) == 0 && (made.st_mode & 07777) == m_mode)
+            return 0;
+        return fchmod(m_fd, m_mode) == 0 ? 0 : errno;
+    }
+
     // Gives the file without a name the target's name when there was no file, or else a
     // temporary name that the rename then puts over the old file.
     int linkUnnamed()
@@ -193,6 +208,7 @@ private:
     int m_fd;
     int m_registration;
     mode_t m_mode;
+    bool m_madeWithMode;
     ExtendedAttributes m_keptAfterWrite;
     off_t m_written = 0;
     off_t m_handedToDisk = 0;
@@ -214,8 +230,12 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     std::string temporary;
     int registration = -1;
     // Nothing to delete after an interrupt: a file without a name goes with the program.
-    // File systems without O_TMPFILE get a named temporary file.
-    int fd = createUnnamedFile(target.folder);
+    // File systems without O_TMPFILE get a named temporary file. A new file without a name is
+    // made with the mode it is to have, as no other user can open it before it is linked; a
+    // named one, and one that replaces a file, get theirs once written.
+    const mode_t newFileMode = 0666 & ~kUmaskAtStart;
+    int fd = createUnnamedFile(target.folder, target.exists ? 0600 : newFileMode);
+    const bool madeWithMode = fd >= 0 && !target.exists;
     if (fd < 0 && !target.looked) {
         fault = 0;
         return nullptr;
@@ -226,7 +246,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
         fault = errno;
         return nullptr;
     }
-    mode_t mode = 0666 & ~kUmaskAtStart;
+    mode_t mode = newFileMode;
     ExtendedAttributes keptAfterWrite;
     struct stat created
     {
@@ -253,7 +273,7 @@ std::unique_ptr<PendingSave::Strategy> startRename(const SaveTarget &target, int
     }
     fault = 0;
     return std::make_unique<RenameSave>(target, fd, std::move(temporary), registration, mode,
-                                        std::move(keptAfterWrite));
+                                        madeWithMode, std::move(keptAfterWrite));
 }
 
 } // namespace files

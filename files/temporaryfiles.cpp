@@ -141,7 +141,7 @@ public:
 
 } // namespace
 
-int createUnnamedFile(const std::string &folder)
+int createUnnamedFile(const std::string &folder, mode_t mode)
 {
     // Linked through /proc: without it the file could not be given a name.
     static const bool canLink = access("/proc/self/fd", X_OK) == 0;
@@ -151,7 +151,7 @@ int createUnnamedFile(const std::string &folder)
     }
     const CreatingTurn turn;
     return openPlace(folder.empty() ? std::string(".") : folder, O_TMPFILE | O_RDWR | O_CLOEXEC,
-                     0600);
+                     mode);
 }
 
 int linkUnnamedFile(int fd, const std::string &path)

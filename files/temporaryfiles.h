@@ -16,10 +16,11 @@ namespace files {
 int createTemporaryFile(const std::string &folder, std::string_view name, std::string_view suffix,
                         std::string &path, int &registration);
 
-/// A new file without a name in `folder` (O_TMPFILE), open for reading and writing with mode
-/// 0600: nothing is left when the program is killed before it is linked. -1 with errno set
-/// where the file system or the system cannot make one; a named file is made instead.
-int createUnnamedFile(const std::string &folder);
+/// A new file without a name in `folder` (O_TMPFILE), open for reading and writing with `mode`
+/// (the umask, or the folder's default ACL, applied to it): nothing is left when the program is
+/// killed before it is linked, and no other user can open it meanwhile. -1 with errno set where
+/// the file system or the system cannot make one; a named file is made instead.
+int createUnnamedFile(const std::string &folder, mode_t mode = 0600);
 
 /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
 /// Returns 0 or the fault.

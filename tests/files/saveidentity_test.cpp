@@ -395,3 +395,46 @@ TEST(SaveIdentity, anAclAndUserAttributesGoWithTheNewFileAndTheGroupGetsNoMoreRi
     EXPECT_FALSE(attributeOf(plain, "system.posix_acl_access"));
     EXPECT_EQ(statusOf(plain).st_mode & 07777, 0640u);
 }
+
+namespace {
+
+// A default ACL "user::rw-, user:ID:rw-, group::r--, mask::rw-, other::---": a file made below
+// it gets no rights for others, whatever mode it is made with.
+std::string defaultAclClosedToOthers(uint32_t id)
+{
+    std::string acl = aclGrantingWriteTo(id);
+    acl[acl.size() - 6] = 0; // other::---, the last entry's permissions
+    return acl;
+}
+
+} // namespace
+
+TEST(SaveIdentity, aNewFileInAFolderWithADefaultAclGetsANewFilesModeAndTheAclsNamedUser)
+{
+    ScratchFolder dir;
+    const mode_t mask = umask(022);
+    umask(mask);
+    const mode_t newFileMode = 0666 & ~mask;
+    if ((newFileMode & 07) == 0)
+        GTEST_SKIP() << "with this umask a new file's mode gives others nothing either";
+    const std::string acl = defaultAclClosedToOthers(kOtherUser);
+    if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << strerror(errno);
+    // Any other new file there gets the mode the ACL gives.
+    putFile(dir.file("theirs.html"), "x");
+    ASSERT_EQ(statusOf(dir.file("theirs.html")).st_mode & 07, 0u);
+
+    const std::string looked = dir.file("looked.html");
+    ASSERT_TRUE(writeFileAtomically(looked, "new"));
+    PendingSave expected(dir.file("expected.html"), ReadOnlyFolder::RewriteInPlace,
+                         LinkAtEnd::Follow, nullptr, ExistingFile::NoneExpected);
+    ASSERT_TRUE(expected.write("new") && expected.finish() && expected.commit());
+    for (const std::string &page : {looked, dir.file("expected.html")}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(fileBytes(page), "new");
+        EXPECT_EQ(statusOf(page).st_mode & 07777, newFileMode) << "a new file's mode, as ever";
+        const std::optional<std::string> access = attributeOf(page, "system.posix_acl_access");
+        ASSERT_TRUE(access) << "the named user's entry comes from the folder";
+        EXPECT_NE(access->find(std::string("\x02\x00\x06\x00", 4)), std::string::npos);
+    }
+}
