@@ -68,7 +68,8 @@ bool hasParentStep(const std::string &path)
 // for a file that is not there yet, the physical path it would have.
 using FileIdentity = std::pair<Identity, std::string>;
 
-// Identities of many files, the physical path of each missing file's folder worked out once.
+// Identities of many files, whether each file's folder is there and the physical path of each
+// missing file's folder worked out once.
 class FileIdentities
 {
 public:
@@ -80,15 +81,22 @@ public:
         };
         if (known != nullptr)
             return {{known->st_dev, known->st_ino}, {}};
-        if (stat(path.c_str(), &info) == 0)
-            return {{info.st_dev, info.st_ino}, {}};
-        const auto [folder, added] = m_physicalFolders.try_emplace(lexicalParent(path));
+        // No file is in a folder that is not there: the outputs of a batch into a new folder
+        // are not looked for one by one.
+        const auto [entry, added] = m_folders.try_emplace(lexicalParent(path));
+        Folder &folder = entry->second;
         if (added)
-            folder->second = physicalPath(folder->first);
-        if (folder->second.empty())
+            folder.there = stat(entry->first.c_str(), &info) == 0;
+        if (folder.there && stat(path.c_str(), &info) == 0)
+            return {{info.st_dev, info.st_ino}, {}};
+        if (!folder.physicalKnown) {
+            folder.physical = physicalPath(entry->first);
+            folder.physicalKnown = true;
+        }
+        if (folder.physical.empty())
             return {{0, 0}, fs::path(path).lexically_normal().string()};
         const std::string physical =
-            (fs::path(folder->second) / fs::path(path).filename()).lexically_normal().string();
+            (fs::path(folder.physical) / fs::path(path).filename()).lexically_normal().string();
         // Without a ".." the physical path leads where the path itself did: to nothing.
         if (hasParentStep(path) && stat(physical.c_str(), &info) == 0)
             return {{info.st_dev, info.st_ino}, {}};
@@ -96,7 +104,13 @@ public:
     }
 
 private:
-    std::map<std::string, std::string> m_physicalFolders;
+    struct Folder
+    {
+        bool there = false;
+        bool physicalKnown = false;
+        std::string physical;
+    };
+    std::map<std::string, Folder> m_folders;
 };
 
 // The walked folder that the output folder `output` would lie in, compared by device and

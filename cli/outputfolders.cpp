@@ -47,10 +47,19 @@ FoldersAbove makeFoldersAbove(const std::string &path)
         if (!folder.has_relative_path())
             break;
     }
+    // A file's own folder that this run made is there, as is every folder above it: a batch
+    // writes many files into each folder it makes, and none of them looks again. (Were it
+    // removed meanwhile, the file's save fails for want of it.)
+    bool ownMadeHere = false;
+    {
+        const std::lock_guard lock(g_madeMutex);
+        ownMadeHere = g_madeHere.contains(asFolderName(chain.front()));
+    }
     // The missing ones, from the topmost down. Each is noted before it is made, so that a task
     // that finds it made already also finds the note.
     std::size_t missing = 0;
-    while (missing < chain.size() && chain[missing].has_relative_path() && !isThere(chain[missing]))
+    while (!ownMadeHere && missing < chain.size() && chain[missing].has_relative_path() &&
+           !isThere(chain[missing]))
         ++missing;
     for (std::size_t i = missing; i-- > 0;) {
         {
