@@ -14,26 +14,32 @@
 
 namespace cli {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string folderOfInput(const std::string &input)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(input, error);
-    if (error)
-        return {};
-    return absolute.lexically_normal().parent_path().string();
-}
-
-} // namespace
 
 SiteSettings::SiteSettings(std::shared_ptr<const engine::Options> fallback,
                            std::vector<SwitchOverride> overrides)
     : m_overrides(std::move(overrides))
 {
     m_fallback.options = std::move(fallback);
+}
+
+std::string SiteSettings::folderOfInput(const std::string &input)
+{
+    fs::path path(input);
+    if (path.empty())
+        return {};
+    if (path.is_relative()) {
+        if (!m_currentFolder) {
+            std::error_code error;
+            m_currentFolder = fs::current_path(error);
+            if (error)
+                m_currentFolder->clear();
+        }
+        if (m_currentFolder->empty())
+            return {};
+        path = *m_currentFolder / path;
+    }
+    return path.lexically_normal().parent_path().string();
 }
 
 const SiteSettings::Choice &SiteSettings::forInput(const std::string &input)

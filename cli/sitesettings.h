@@ -3,8 +3,10 @@
 #include "commandline.h"
 #include "engine/options.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,12 @@ private:
     // `folder` is absolute and lexically normal.
     const Choice &forFolder(const std::string &folder);
     const Choice &load(const std::string &path, std::optional<std::string> content, int fault);
+    // The absolute folder of `input`; empty when the current folder cannot be had.
+    std::string folderOfInput(const std::string &input);
 
     std::vector<SwitchOverride> m_overrides;
+    // The current folder, asked once for all the relative inputs; empty when it cannot be had.
+    std::optional<std::filesystem::path> m_currentFolder;
     Choice m_fallback;
     std::map<std::string, Choice> m_files;
     std::map<std::string, const Choice *> m_folders;
