@@ -1,9 +1,10 @@
 // Two choices of the durable save measured on this machine's disk, to choose by measurement:
 //  1. how a file is created: a named temporary file renamed over the target, or an unnamed
 //     O_TMPFILE file linked in with linkat, with 1 to all processors creating at once, and the
-//     latter with no more than four of them in the steps that create or link a file;
-//  2. how a wave of saves is made durable: one syncfs for the wave, or fdatasync of each file
-//     on 16 threads, each while another process keeps writing to the same disk;
+//     latter with no more than four of them creating a file and one linking, as the program;
+//  2. how a wave of saves is made durable: one syncfs for the wave and a look at each file's
+//     writeback, or fdatasync of each file on 16 threads, then the folder's fsync, each without
+//     and while another process keeps writing to the same disk;
 //  3. what a large file's durable save costs beside dd conv=fdatasync, which truncates the old
 //     file and writes it in place (a crash part way loses both): the save's way and its
 //     variants, each replacing the same file, round after round.
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -74,39 +76,43 @@ void saveNamed(const fs::path &folder, std::size_t index, const std::string &byt
     check(::rename(temporary.c_str(), target.c_str()) == 0, "rename");
 }
 
-// An unnamed file in the folder, written and linked under the target's name.
-void saveUnnamed(const fs::path &folder, std::size_t index, const std::string &bytes)
+// An unnamed file in the folder, made with its mode, written, looked at and linked under the
+// target's name through its descriptor, as the program does.
+void linkUnder(int fd, const std::string &target)
 {
-    const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    check(fd >= 0, "open O_TMPFILE");
-    writeAll(fd, bytes);
-    check(fchmod(fd, 0644) == 0, "fchmod");
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    check(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0,
-          "linkat");
+    struct stat made
+    {
+    };
+    check(fstat(fd, &made) == 0, "fstat");
+    check(linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0, "linkat");
     check(::close(fd) == 0, "close");
 }
 
-// The same with no more than four threads at once creating or linking a file, the steps that
-// take the file system's locks; the rest (the write) runs on every thread.
+void saveUnnamed(const fs::path &folder, std::size_t index, const std::string &bytes)
+{
+    const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    check(fd >= 0, "open O_TMPFILE");
+    writeAll(fd, bytes);
+    linkUnder(fd, target);
+}
+
+// The same with no more than four threads at once creating a file, the step that takes the
+// file system's locks on its inode tables; the rest runs on every thread, and the links one
+// thread at a time, as the program links a wave's files one group at a time.
 std::counting_semaphore<64> g_creators(4);
+std::mutex g_linking;
 
 void saveUnnamedCapped(const fs::path &folder, std::size_t index, const std::string &bytes)
 {
     const std::string target = (folder / ("page" + std::to_string(index) + ".htm")).string();
     g_creators.acquire();
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     g_creators.release();
     check(fd >= 0, "open O_TMPFILE");
     writeAll(fd, bytes);
-    check(fchmod(fd, 0644) == 0, "fchmod");
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    g_creators.acquire();
-    const int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
-    g_creators.release();
-    check(linked == 0, "linkat");
-    check(::close(fd) == 0, "close");
+    const std::lock_guard linking(g_linking);
+    linkUnder(fd, target);
 }
 
 struct Figures
@@ -168,7 +174,7 @@ pid_t startDiskWriter(const fs::path &folder)
 }
 
 // One wave of saves written, then made durable by `sync`; the time of the flush alone.
-double flushWave(const fs::path &root, const std::function<void(std::vector<int> &, int)> &sync)
+Figures flushWave(const fs::path &root, const std::function<void(std::vector<int> &, int)> &sync)
 {
     const fs::path folder = root / "wave";
     fs::remove_all(folder);
@@ -184,14 +190,16 @@ double flushWave(const fs::path &root, const std::function<void(std::vector<int>
     }
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     check(folderFd >= 0, "open folder");
+    const double systemBefore = systemSeconds();
     const auto start = Clock::now();
     sync(fds, folderFd);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Figures figures{std::chrono::duration<double>(Clock::now() - start).count(),
+                          systemSeconds() - systemBefore};
     for (const int fd : fds)
         ::close(fd);
     ::close(folderFd);
     fs::remove_all(folder);
-    return seconds;
+    return figures;
 }
 
 void syncEachOnThreads(std::vector<int> &fds, int folderFd)
@@ -209,9 +217,16 @@ void syncEachOnThreads(std::vector<int> &fds, int folderFd)
     check(fsync(folderFd) == 0, "fsync folder");
 }
 
-void syncFileSystem(std::vector<int> &, int folderFd)
+// As the program does: the whole file system flushed, then each file asked for its own
+// writeback's fault, then the folder flushed for the names.
+void syncFileSystem(std::vector<int> &fds, int folderFd)
 {
     check(syncfs(folderFd) == 0, "syncfs");
+    constexpr unsigned kWaitForAll =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    for (const int fd : fds)
+        check(sync_file_range(fd, 0, 0, kWaitForAll) == 0, "sync_file_range");
+    check(fsync(folderFd) == 0, "fsync folder");
 }
 
 double median(std::vector<double> values);
@@ -264,11 +279,8 @@ void replaceBySave(const fs::path &target, const std::string &bytes, const Large
     writeInPieces(fd, bytes, how.oneWrite ? bytes.size() : kWriteBytes);
     check(fchmod(fd, 0644) == 0, "fchmod");
     check((how.fullSync ? fsync(fd) : fdatasync(fd)) == 0, "flush");
-    if (how.unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        check(linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0,
-              "linkat");
-    }
+    if (how.unnamed)
+        check(linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0, "linkat");
     check(::close(fd) == 0, "close");
     check(::rename(temporary.c_str(), target.c_str()) == 0, "rename");
     syncFolderOf(target);
@@ -365,21 +377,31 @@ int main(int argc, char *argv[])
             }
         }
 
-        std::printf("\nA wave of %zu saves made durable while another process writes to the "
-                    "same disk, median of %d:\n",
-                    kWaveSize, rounds);
-        const pid_t writer = startDiskWriter(root);
-        std::vector<double> each, whole;
-        for (int round = 0; round < rounds; ++round) {
-            each.push_back(flushWave(root, syncEachOnThreads));
-            whole.push_back(flushWave(root, syncFileSystem));
+        for (const bool otherWriter : {false, true}) {
+            std::printf("\nA wave of %zu saves made durable%s, median of %d:\n", kWaveSize,
+                        otherWriter ? " while another process writes to the same disk" : "",
+                        rounds);
+            const pid_t writer = otherWriter ? startDiskWriter(root) : -1;
+            std::vector<double> each, eachSystem, whole, wholeSystem;
+            for (int round = 0; round < rounds; ++round) {
+                const Figures eachWave = flushWave(root, syncEachOnThreads);
+                const Figures wholeWave = flushWave(root, syncFileSystem);
+                each.push_back(eachWave.seconds);
+                eachSystem.push_back(eachWave.system);
+                whole.push_back(wholeWave.seconds);
+                wholeSystem.push_back(wholeWave.system);
+            }
+            if (writer > 0) {
+                kill(writer, SIGTERM);
+                waitpid(writer, nullptr, 0);
+            }
+            std::printf("  fdatasync of each on %u threads, fsync of the folder %8.1f ms wall "
+                        "%8.1f ms system\n",
+                        kSyncThreads, median(each) * 1e3, median(eachSystem) * 1e3);
+            std::printf("  syncfs, each file's writeback, fsync of the folder %8.1f ms wall "
+                        "%8.1f ms system\n",
+                        median(whole) * 1e3, median(wholeSystem) * 1e3);
         }
-        kill(writer, SIGTERM);
-        waitpid(writer, nullptr, 0);
-        std::printf("  fdatasync of each on %u threads, fsync of the folder %8.1f ms\n",
-                    kSyncThreads, median(each) * 1e3);
-        std::printf("  one syncfs                                         %8.1f ms\n",
-                    median(whole) * 1e3);
         largeFile(root, rounds);
         fs::remove_all(root);
     } catch (const std::exception &error) {
