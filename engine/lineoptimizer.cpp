@@ -54,17 +54,20 @@ std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
 // out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
 // byte. The right trim acts only on a line that ends outside a block.
 // The right trim of the line that is `line` from `start` on, noted.
-void trimRightNoted(std::string &line, std::size_t start, LineTally *tally)
+[[gnu::always_inline]] inline void trimRightNoted(std::string &line, std::size_t start,
+                                                  LineTally *tally)
 {
-    const std::size_t trimmed = trailingBlanks(std::string_view(line).substr(start));
+    const std::size_t trimmed =
+        trailingBlanks(std::string_view(line.data() + start, line.size() - start));
     line.resize(line.size() - trimmed);
     if (tally && trimmed != 0)
         tally->note(Rule::RightTrim, static_cast<std::int64_t>(trimmed));
 }
 
-bool optimizeAroundBlocks(std::string_view source, std::string &line, ScanState &state,
-                          const RunRules &rules, LineRoom &room, LineHazards *hazards,
-                          LineTally *tally)
+// Out of the way of the common walk, which it would give a larger frame.
+[[gnu::noinline]] bool optimizeAroundBlocks(std::string_view source, std::string &line,
+                                            ScanState &state, const RunRules &rules, LineRoom &room,
+                                            LineHazards *hazards, LineTally *tally)
 {
     const std::size_t start = line.size();
     std::string piece;
@@ -129,7 +132,8 @@ bool optimizeLine(std::string_view source, std::string &line, ScanState &state,
     if (!applyTagPasses(source, line, rules, room, true, tally, marks))
         return false;
     scanLine(line, start, state, rules, hazards, true, tally);
-    noteTrimInBlock(std::string_view(line).substr(start), source, state, hazards);
+    noteTrimInBlock(std::string_view(line.data() + start, line.size() - start), source, state,
+                    hazards);
     trimRightNoted(line, start, tally);
     return true;
 }

@@ -485,6 +485,17 @@ void replacePassByPass(std::string &line, PassMask passes, LineTally *tally)
     }
 }
 
+// The passes one after another on `source` alone, the result appended to the first `base`
+// bytes of `line`. Rare, and out of the way of the common walk.
+[[gnu::noinline]] void appendPassByPass(std::string_view source, std::string &line,
+                                        std::size_t base, PassMask passes, LineTally *tally)
+{
+    std::string alone(source);
+    replacePassByPass(alone, passes, tally);
+    line.resize(base);
+    line += alone;
+}
+
 // Runs the built-in passes [from, to) that are `enabled` on `source`, the result appended to
 // `line`.
 void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::string &line,
@@ -497,13 +508,8 @@ void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::st
     }
     const std::size_t base = line.size();
     PassStartWalk starts(source, marks);
-    if (copyReplacingInOneWalk(source, line, passes, starts, tally))
-        return;
-    // Rare: the passes one after another, on the line alone.
-    std::string alone(source);
-    replacePassByPass(alone, passes, tally);
-    line.resize(base);
-    line += alone;
+    if (!copyReplacingInOneWalk(source, line, passes, starts, tally)) [[unlikely]]
+        appendPassByPass(source, line, base, passes, tally);
 }
 
 // The same on `line` itself.
@@ -552,19 +558,43 @@ void noteLeftTrim(std::size_t bytes, LineTally *tally)
         tally->note(Rule::LeftTrim, static_cast<std::int64_t>(bytes));
 }
 
+// applyTagPasses() of a line that `line` holds nothing before, with a table; out of the way of
+// the common walk, which it would give a larger frame.
+[[gnu::noinline]] bool applyWithTable(std::string_view source, std::string &line,
+                                      const RunRules &rules, LineRoom &room, bool lineStart,
+                                      LineTally *tally, TextMarks *marks)
+{
+    const PassMask enabled = rules.passMask;
+    copyRunningBuiltInPasses(source, marks, line, 0, kTablePassIndex, enabled, tally);
+    if (!runReplacementTable(line, rules, room, tally))
+        return false;
+    const std::size_t trimmed = leftTrimmed(line, rules, lineStart);
+    noteLeftTrim(trimmed, tally);
+    line.erase(0, trimmed);
+    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
+    return true;
+}
+
+// applyTagPasses() of a line that follows other text in `line`, with a table: its rows work on
+// a line of its own.
+[[gnu::noinline]] bool applyTagPassesAfterText(std::string_view source, std::string &line,
+                                               const RunRules &rules, LineRoom &room,
+                                               bool lineStart, LineTally *tally, TextMarks *marks)
+{
+    std::string alone;
+    const bool done = applyTagPasses(source, alone, rules, room, lineStart, tally, marks);
+    line += alone;
+    return done;
+}
+
 } // namespace
 
 bool applyTagPasses(std::string_view source, std::string &line, const RunRules &rules,
                     LineRoom &room, bool lineStart, LineTally *tally, TextMarks *marks)
 {
     const PassMask enabled = rules.passMask;
-    if (!rules.rows.empty() && !line.empty()) {
-        // The table's rows work on a line of its own.
-        std::string alone;
-        const bool done = applyTagPasses(source, alone, rules, room, lineStart, tally, marks);
-        line += alone;
-        return done;
-    }
+    if (!rules.rows.empty() && !line.empty())
+        return applyTagPassesAfterText(source, line, rules, room, lineStart, tally, marks);
     if (rules.rows.empty()) {
         // Without a table the passes after it can go in the same walk as those before: the
         // left trim touches no pass's text, and the replacements before the table form none
@@ -576,14 +606,7 @@ bool applyTagPasses(std::string_view source, std::string &line, const RunRules &
                                  tally);
         return true;
     }
-    copyRunningBuiltInPasses(source, marks, line, 0, kTablePassIndex, enabled, tally);
-    if (!runReplacementTable(line, rules, room, tally))
-        return false;
-    const std::size_t trimmed = leftTrimmed(line, rules, lineStart);
-    noteLeftTrim(trimmed, tally);
-    line.erase(0, trimmed);
-    runBuiltInPasses(line, kTablePassIndex, kTagPasses.size(), enabled, tally);
-    return true;
+    return applyWithTable(source, line, rules, room, lineStart, tally, marks);
 }
 
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart,
