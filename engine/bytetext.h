@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -113,11 +114,78 @@ constexpr bool isTagNameByte(int c)
 /// True when every byte is at most 32 (the empty text included).
 bool isBlank(std::string_view text);
 
+namespace blankwords {
+
+// The blanks are looked for eight bytes at a time, which costs one branch for the few blanks
+// most lines begin or end with; a byte at a time where words are not little-endian. Every line
+// asks, so the search is inline.
+constexpr bool kWords = std::endian::native == std::endian::little;
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+inline std::uint64_t wordAt(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Bit 7 of each byte of `word` set where the byte is above 32: one below 128 reaches bit 7
+// once 95 is added to it, with no carry into the next byte.
+constexpr std::uint64_t aboveBlank(std::uint64_t word)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t kTo128 = 0x5F5F5F5F5F5F5F5F;
+    constexpr std::uint64_t kBit7 = 0x8080808080808080;
+    return (((word & kLow7) + kTo128) | word) & kBit7;
+}
+
+} // namespace blankwords
+
 /// How many bytes of 32 or less `text` begins with (its size when it is blank).
-std::size_t leadingBlanks(std::string_view text);
+inline std::size_t leadingBlanks(std::string_view text)
+{
+    using namespace blankwords;
+    const char *const bytes = text.data();
+    const std::size_t size = text.size();
+    if (!kWords || size < kWord) {
+        std::size_t at = 0;
+        while (at < size && static_cast<unsigned char>(bytes[at]) <= 32)
+            ++at;
+        return at;
+    }
+    for (std::size_t at = 0;; at += kWord) {
+        // The last word ends where the text does; the bytes it shares with the one before
+        // were found blank.
+        const std::size_t from = std::min(at, size - kWord);
+        if (const std::uint64_t above = aboveBlank(wordAt(bytes + from)))
+            return from + static_cast<std::size_t>(std::countr_zero(above)) / 8;
+        if (from == size - kWord)
+            return size;
+    }
+}
 
 /// How many bytes of 32 or less `text` ends with (its size when it is blank).
-std::size_t trailingBlanks(std::string_view text);
+inline std::size_t trailingBlanks(std::string_view text)
+{
+    using namespace blankwords;
+    const char *const bytes = text.data();
+    const std::size_t size = text.size();
+    if (!kWords || size < kWord) {
+        std::size_t end = size;
+        while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+            --end;
+        return size - end;
+    }
+    for (std::size_t end = size;; end -= kWord) {
+        // The first word begins where the text does; the bytes it shares with the one after
+        // were found blank.
+        const std::size_t from = end >= kWord ? end - kWord : 0;
+        if (const std::uint64_t above = aboveBlank(wordAt(bytes + from)))
+            return size - from - kWord + static_cast<std::size_t>(std::countl_zero(above)) / 8;
+        if (from == 0)
+            return size;
+    }
+}
 
 /// True when `a` and `b` are equal once ASCII capitals are taken as small letters; bytes from
 /// 128 up are compared as they are.
