@@ -3,7 +3,6 @@
 #include "bytetext.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,7 +55,7 @@ public:
 
     void advance() { m_data[m_leftEnd++] = m_data[m_read++]; }
 
-    [[gnu::always_inline]] void advanceBy(std::size_t count)
+    void advanceBy(std::size_t count)
     {
         if (m_leftEnd != m_read)
             moveLeft(m_data + m_leftEnd, m_data + m_read, count);
@@ -130,27 +129,7 @@ public:
 private:
     // Moves `count` bytes to a place before them. The short moves of a walk between its stops
     // are done here, with loads that all come before the stores, so that the two may overlap.
-    [[gnu::always_inline]] void moveLeft(char *to, const char *from, std::size_t count) const
-    {
-        if (std::endian::native == std::endian::little && count <= 16 &&
-            from + 16 <= m_data + m_size) {
-            // Sixteen bytes read and written back, the `count` first ones taken from `from`:
-            // no branch on the length.
-            std::uint64_t source[2], target[2];
-            std::memcpy(source, from, 16);
-            std::memcpy(target, to, 16);
-            const std::size_t first = std::min<std::size_t>(count, 8);
-            const std::uint64_t low = kLowBytes[first], high = kLowBytes[count - first];
-            target[0] = (target[0] & ~low) | (source[0] & low);
-            target[1] = (target[1] & ~high) | (source[1] & high);
-            std::memcpy(to, target, 16);
-            return;
-        }
-        moveLeftNearTheEnd(to, from, count);
-    }
-
-    // The same for a long move, or one that ends less than sixteen bytes before the line's end.
-    [[gnu::noinline]] static void moveLeftNearTheEnd(char *to, const char *from, std::size_t count)
+    static void moveLeft(char *to, const char *from, std::size_t count)
     {
         if (count > 16) {
             std::memmove(to, from, count);
@@ -173,17 +152,6 @@ private:
                 to[i] = from[i];
         }
     }
-
-    // The masks of a word's first 0 to 8 bytes.
-    static constexpr std::uint64_t kLowBytes[9] = {0,
-                                                   0xFF,
-                                                   0xFFFF,
-                                                   0xFF'FFFF,
-                                                   0xFFFF'FFFF,
-                                                   0xFF'FFFF'FFFF,
-                                                   0xFFFF'FFFF'FFFF,
-                                                   0xFF'FFFF'FFFF'FFFF,
-                                                   ~std::uint64_t{0}};
 
     void noteRewrite(std::size_t place) { m_rewrittenTo = std::max(m_rewrittenTo, place + 1); }
 
