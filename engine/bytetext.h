@@ -94,15 +94,6 @@ private:
     std::uint64_t m_fold[2] = {};
 };
 
-/// Bit 7 of each byte of `word` that is `c`, and no other bit: a byte that is not reaches bit 7
-/// once its low seven bits get 127 added, or has it already, with no carry into the next.
-constexpr std::uint64_t bytesEqual(std::uint64_t word, char c)
-{
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    const std::uint64_t x = word ^ (0x0101010101010101 * static_cast<unsigned char>(c));
-    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-}
-
 /// True for a byte that can go on a tag name: a letter, a digit, '-', '_', ':', '.' or any byte
 /// of 128 or more; false for -1 (no character).
 constexpr bool isTagNameByte(int c)

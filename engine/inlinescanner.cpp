@@ -470,41 +470,12 @@ struct QuotedValue
     bool needsQuotes;
 };
 
-// Bit 7 of each byte of `word` that a value without quotes cannot hold.
-constexpr std::uint64_t breaksUnquotedValue(std::uint64_t word)
-{
-    // '\t' to '\r' by their low seven bits: at least 9 and below 14, with bit 7 clear.
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    const std::uint64_t low = word & kLow7;
-    const std::uint64_t controls =
-        (low + 0x7777777777777777) & ~(low + 0x7272727272727272) & ~word & ~kLow7;
-    return controls | bytesEqual(word, ' ') | bytesEqual(word, '>') | bytesEqual(word, '\'') |
-           bytesEqual(word, '=') | bytesEqual(word, '`');
-}
-
 [[gnu::always_inline]] inline QuotedValue readQuotedValue(const LineCursor &cursor,
                                                           std::size_t prefixLength)
 {
     const std::string_view value = cursor.tail().substr(prefixLength);
     bool breaks = false;
-    std::size_t i = 0;
-    if (std::endian::native == std::endian::little) {
-        // Eight bytes at a time, without a branch on each.
-        for (; value.size() - i >= 8; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, value.data() + i, 8);
-            const std::uint64_t quotes = bytesEqual(word, '"');
-            const std::uint64_t breaking = breaksUnquotedValue(word);
-            if (quotes != 0) {
-                const std::uint64_t before = (quotes & (~quotes + 1)) - 1;
-                const std::size_t closing =
-                    i + static_cast<std::size_t>(std::countr_zero(quotes)) / 8;
-                return {closing, closing == 0 || breaks || (breaking & before) != 0};
-            }
-            breaks = breaks || breaking != 0;
-        }
-    }
-    for (; i < value.size(); ++i) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '"')
             return {i, i == 0 || breaks};
         breaks = breaks || kBreaksUnquotedValue[static_cast<unsigned char>(value[i])];
