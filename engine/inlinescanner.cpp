@@ -236,8 +236,11 @@ private:
     {
         const std::string_view tail = cursor.tail();
         const char *buffer = tail.data() - cursor.bufferBefore();
-        if (buffer[from] == ' ' || buffer[from] == '=') {
-            const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
+        const std::uint64_t bit = std::uint64_t{1} << (from - m_start);
+        if (buffer[from] == ' ') {
+            // A blank after an unquoted value, most often: doubled or not.
+            m_stops = (m_stops & ~bit) | (buffer[from - 1] == ' ' ? bit : 0);
+        } else if (buffer[from] == '=') {
             const StopMasks one =
                 stopClassesOf(buffer, from, cursor.bufferBefore() + cursor.remaining());
             m_stops = (m_stops & ~bit) | (choose(one, m_choice) ? bit : 0);
