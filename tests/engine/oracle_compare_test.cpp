@@ -380,6 +380,12 @@ TEST(OracleCompare, TagPassesAgreeOnGeneratedLines)
         testsupport::applyTagPasses(fast, options);
         oracle::applyTagPasses(literal, options);
         ASSERT_EQ(fast, literal) << "round " << round << " input [" << input << "]";
+        // The same appended to a buffer that holds other lines: they stay as they are.
+        const std::string before = generate.line() + "\r\n<";
+        std::string buffer = before;
+        engine::LineRoom room;
+        ASSERT_TRUE(engine::applyTagPasses(input, buffer, engine::RunRules(options), room));
+        ASSERT_EQ(buffer, before + literal) << "appended, round " << round << " [" << input << "]";
     }
 }
 
