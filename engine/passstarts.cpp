@@ -86,6 +86,8 @@ struct StartHalves
     Halves first, second, third;
 };
 
+constexpr unsigned char kBreakClass = 0x80;
+
 constexpr StartHalves kStartHalves = [] {
     StartHalves halves;
     struct Beginning
@@ -93,7 +95,8 @@ constexpr StartHalves kStartHalves = [] {
         char first, second;
         unsigned thirdHigh;
     };
-    std::array<Beginning, 8> beginnings{};
+    std::array<Beginning, 7> beginnings{}; // bit 7 is the breaks'
+
     std::size_t count = 0;
     for (const TagPass &pass : kTagPasses) {
         const Beginning beginning{
@@ -106,7 +109,7 @@ constexpr StartHalves kStartHalves = [] {
             ++k;
         if (k == count) {
             if (count == beginnings.size())
-                throw "more beginnings of pass texts than a byte has bits";
+                throw "more beginnings of pass texts than a byte has bits beside the breaks'";
             beginnings[count++] = beginning;
         }
         const auto bit = static_cast<unsigned char>(1u << k);
@@ -114,6 +117,10 @@ constexpr StartHalves kStartHalves = [] {
         halves.second.add(bit, beginning.second);
         halves.third.add(bit, pass.find[2]);
     }
+    // CR and LF share their high half and no other byte has both halves of theirs: the first
+    // byte's bit 7, which a vector's sign bits give at once.
+    halves.first.add(kBreakClass, '\r');
+    halves.first.add(kBreakClass, '\n');
     return halves;
 }();
 
@@ -192,6 +199,25 @@ passStartsAtAvx2(const unsigned char *at, const StartsAvx2 &starts)
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
 }
 
+// The beginnings among thirty-two positions, and the line breaks there: the first byte's
+// classes hold both.
+struct MarksAvx2
+{
+    unsigned starts, breaks;
+};
+
+__attribute__((target("avx2"), always_inline)) inline MarksAvx2
+marksAtAvx2(const unsigned char *at, const StartsAvx2 &tables)
+{
+    const __m256i first = classesAvx2(at, tables.first);
+    const __m256i shared =
+        _mm256_and_si256(_mm256_and_si256(first, classesAvx2(at + 1, tables.second)),
+                         classesAvx2(at + 2, tables.third));
+    return {~static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256()))),
+            static_cast<unsigned>(_mm256_movemask_epi8(first))};
+}
+
 // A window's sixty-four positions in two steps of thirty-two.
 __attribute__((target("avx2"))) std::uint64_t windowStartsAvx2(const unsigned char *at)
 {
@@ -224,10 +250,15 @@ __attribute__((target("avx2"))) void wholeWindowsAvx2(const unsigned char *at, s
 {
     const StartsAvx2 tables = loadStarts();
     for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
-        if constexpr (kStarts)
-            starts[k] = std::uint64_t{passStartsAtAvx2(at, tables)} |
-                        std::uint64_t{passStartsAtAvx2(at + 32, tables)} << 32;
-        breaks[k] = std::uint64_t{breaksAtAvx2(at)} | std::uint64_t{breaksAtAvx2(at + 32)} << 32;
+        if constexpr (kStarts) {
+            const MarksAvx2 low = marksAtAvx2(at, tables);
+            const MarksAvx2 high = marksAtAvx2(at + 32, tables);
+            starts[k] = std::uint64_t{low.starts} | std::uint64_t{high.starts} << 32;
+            breaks[k] = std::uint64_t{low.breaks} | std::uint64_t{high.breaks} << 32;
+        } else {
+            breaks[k] = std::uint64_t{breaksAtAvx2(at)} | std::uint64_t{breaksAtAvx2(at + 32)}
+                                                              << 32;
+        }
     }
 }
 
@@ -304,14 +335,17 @@ wholeWindowsAvx512(const unsigned char *at, std::size_t words, std::uint64_t *st
     for (std::size_t k = 0; k < words; ++k, at += kPassStartWindow) {
         if constexpr (kStarts) {
             constexpr int kAllThree = 0x80; // a & b & c
+            const __m512i firstClasses = classesAvx512(at, first);
             const __m512i shared =
-                _mm512_ternarylogic_epi64(classesAvx512(at, first), classesAvx512(at + 1, second),
+                _mm512_ternarylogic_epi64(firstClasses, classesAvx512(at + 1, second),
                                           classesAvx512(at + 2, third), kAllThree);
             starts[k] = _mm512_test_epi8_mask(shared, shared);
+            breaks[k] = _mm512_movepi8_mask(firstClasses);
+        } else {
+            const __m512i bytes = _mm512_loadu_si512(at);
+            breaks[k] = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
+                        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
         }
-        const __m512i bytes = _mm512_loadu_si512(at);
-        breaks[k] = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
-                    _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
     }
 }
 
