@@ -15,6 +15,23 @@
 
 using namespace engine;
 
+namespace {
+
+// Up to `most` bytes of 'q', about one in 1 to `densest` of them drawn from `bytes`.
+std::string denseText(std::mt19937 &random, std::string_view bytes, std::size_t most,
+                      unsigned densest)
+{
+    std::string text(random() % most, 'q');
+    const unsigned density = 1 + random() % densest;
+    for (char &c : text) {
+        if (random() % density == 0)
+            c = bytes[random() % bytes.size()];
+    }
+    return text;
+}
+
+} // namespace
+
 TEST(PassStarts, FindsTheBeginningsOfThePassesTextsInEitherCase)
 {
     struct Case
@@ -85,12 +102,7 @@ TEST(PassStarts, TheTextsMarksAgreeWithTheSearchesOfEachLine)
     static constexpr std::string_view kBytes = "<<&/sStTeEmMbBlLpPfFnN>;\r\n\r\n\x0F\x13x\xD3 ";
     std::mt19937 random(21);
     for (int round = 0; round < 300; ++round) {
-        std::string text(random() % 9000, 'q');
-        const unsigned density = 1 + random() % 8;
-        for (char &c : text) {
-            if (random() % density == 0)
-                c = kBytes[random() % kBytes.size()];
-        }
+        const std::string text = denseText(random, kBytes, 9000, 8);
         TextMarks marks(text);
         for (std::size_t at = 0; at < text.size(); ++at)
             ASSERT_EQ(marks.passStarts(at), passStartsInScalar(text.data(), at, text.size()))
@@ -133,15 +145,8 @@ TEST(PassStarts, EveryFormOfTheMarksAgreesWithTheScalarForm)
     }
     static constexpr std::string_view kBytes = "<<&/sStTeEmMbBlLpPfFnN>;\r\n\x0F\x13\x0E\x02x\xD3 ";
     std::mt19937 random(33);
-    for (int round = 0; round < 200; ++round) {
-        std::string text(random() % 700, 'q');
-        const unsigned density = 1 + random() % 6;
-        for (char &c : text) {
-            if (random() % density == 0)
-                c = kBytes[random() % kBytes.size()];
-        }
-        texts.push_back(text);
-    }
+    for (int round = 0; round < 200; ++round)
+        texts.push_back(denseText(random, kBytes, 700, 6));
     for (const StopForm form :
          {StopForm::Scalar, StopForm::Sse2, StopForm::Avx2, StopForm::Avx512}) {
         if (!stopFormRuns(form))
