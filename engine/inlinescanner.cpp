@@ -581,8 +581,8 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
     unquoteValue(cursor, prefixLength, value.closing);
 }
 
-// The same for the layout attribute that stands at p, if one does: the walk comes here only when
-// a visit at an attribute's first letter follows another check.
+// The same for the layout attribute that stands at p, if one does. A walk finds most of them from
+// their '=' and unquotes them at once; it comes here when a check before leaves p at one.
 [[gnu::noinline]] void unquoteLayoutAttribute(LineCursor &cursor, const ScanSwitches &on,
                                               VisitLog &log)
 {

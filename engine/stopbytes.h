@@ -73,8 +73,6 @@ struct StopChoice
 {
     std::uint64_t pTag = 0, fontTag = 0, markup = 0, quotedValue = 0, faceValue = 0, closing = 0,
                   ya = 0;
-
-    bool operator==(const StopChoice &) const = default;
 };
 
 /// The bits of the chosen classes, in one mask.
@@ -85,7 +83,8 @@ inline std::uint64_t choose(const StopMasks &m, const StopChoice &choice)
            (m.faceValue & choice.faceValue) | (m.closing & choice.closing) | (m.ya & choice.ya);
 }
 
-/// choose(stopMasksAt(text, at, size), choice), with the classes never gathered apart.
+/// choose(stopMasksAt(text, at, size), choice), in one step that never stores the classes one by
+/// one.
 std::uint64_t windowStopsAt(const char *text, std::size_t at, std::size_t size,
                             const StopChoice &choice);
 
