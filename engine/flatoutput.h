@@ -28,6 +28,9 @@ public:
     FlatOutput(OutputSink &sink, std::size_t pieceBytes, bool mayHandOver,
                std::uint64_t aheadBytes);
 
+    /// Room for `bytes` of kept lines, so that the text does not grow a step at a time.
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+
     std::uint64_t lineCount() const { return m_lineCount; }
     /// The lines kept that takeLast() can still give back; before them it throws HandedOver.
     std::uint64_t heldLines() const { return m_mayHandOver ? m_starts.size() : m_lineCount; }

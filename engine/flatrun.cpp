@@ -74,6 +74,10 @@ public:
                   m_record, tuning.lineMap ? &m_record.lineMap : nullptr),
           m_output(sink, tuning.pieceBytes, mayHandOver, m_lineBytes)
     {
+        // The output holds about the text's bytes, or while it hands them over a piece of them
+        // and a line: room made once rather than step by step.
+        const std::size_t expected = text.size() + text.size() / 8 + 64;
+        m_output.reserve(mayHandOver ? std::min(expected, 2 * tuning.pieceBytes) : expected);
         if (text.size() < tuning.parallelFromBytes)
             return;
         WorkPool &pool = tuning.pool ? *tuning.pool : WorkPool::shared();
