@@ -118,6 +118,7 @@ public:
         const OpenBudget budget =
             openBudget(kWaveSize * (wanted + 1), static_cast<unsigned>(wanted));
         wanted = std::min<std::size_t>(wanted, budget.jobs);
+        m_madeAhead = budget.madeAhead;
         const std::size_t waves = wanted + 1;
         // Within the temporary files an interrupt can clean up too, those of the files being
         // written by the workers included.
@@ -161,6 +162,8 @@ private:
 
     void work()
     {
+        // A worker makes the files of a folder several at a time.
+        const files::UnnamedFileStock stock(m_madeAhead);
         for (std::size_t group = m_nextGroup++; group < m_groups.size(); group = m_nextGroup++) {
             if (const std::size_t stopped = runGroup(group, 0); stopped < m_groups[group].size()) {
                 const std::lock_guard lock(m_mutex);
@@ -327,6 +330,7 @@ private:
     const std::vector<std::vector<std::size_t>> &m_groups;
     std::atomic<std::size_t> m_nextGroup{0};
     std::size_t m_waveSize = kWaveSize;
+    std::size_t m_madeAhead = 0;
     std::mutex m_mutex;
     std::condition_variable m_finished;
     std::vector<std::optional<FileOutcome>> m_outcomes;

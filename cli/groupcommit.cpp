@@ -3,6 +3,7 @@
 #include "files/atomicfile.h"
 #include "files/filelock.h"
 #include "files/placeat.h"
+#include "files/temporaryfiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -278,10 +279,13 @@ OpenBudget openBudget(std::size_t wanted, unsigned jobs)
     const rlim_t reserve = openDescriptors() + 8;
     // A worker holds an input being read and the files it looks at beside it; a save its lock,
     // its new file (or, in place, its file and its backup) and, while its wave commits, the
-    // file it replaces.
+    // file it replaces. Where room is left, a worker holds new files it made ahead too
+    // (files::UnnamedFileStock).
     constexpr rlim_t kPerJob = 3;
     constexpr rlim_t kPerSave = 3;
-    const rlim_t needed = reserve + kPerJob * jobs + kPerSave * static_cast<rlim_t>(wanted);
+    constexpr rlim_t kMostAhead = files::UnnamedFileStock::kMostKept;
+    const rlim_t needed =
+        reserve + (kPerJob + kMostAhead) * jobs + kPerSave * static_cast<rlim_t>(wanted);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return {1, 1};
@@ -302,8 +306,10 @@ OpenBudget openBudget(std::size_t wanted, unsigned jobs)
         std::clamp<rlim_t>(free / (kPerJob + 2 * kPerSave), 1, static_cast<rlim_t>(jobs)));
     const rlim_t forSaves = free > kPerJob * budget.jobs ? free - kPerJob * budget.jobs : 0;
     budget.saves = std::clamp<std::size_t>(forSaves / kPerSave, 1, wanted);
-    growDescriptorTable(
-        std::min<rlim_t>(available, reserve + kPerJob * budget.jobs + kPerSave * budget.saves));
+    const rlim_t left = forSaves > kPerSave * budget.saves ? forSaves - kPerSave * budget.saves : 0;
+    budget.madeAhead = std::min<rlim_t>(kMostAhead, left / budget.jobs);
+    growDescriptorTable(std::min<rlim_t>(
+        available, reserve + (kPerJob + budget.madeAhead) * budget.jobs + kPerSave * budget.saves));
     return budget;
 }
 

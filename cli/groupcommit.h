@@ -43,6 +43,8 @@ struct OpenBudget
 {
     std::size_t saves = 1;
     unsigned jobs = 1;
+    /// The new files each worker may make ahead (files::UnnamedFileStock), with room left.
+    std::size_t madeAhead = 0;
 };
 
 /// The budget for `wanted` saves and `jobs` workers. The process's descriptor limit is raised

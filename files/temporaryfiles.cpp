@@ -2,6 +2,7 @@
 
 #include "placeat.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <random>
 #include <semaphore>
 #include <unistd.h>
+#include <vector>
 
 namespace files {
 
@@ -126,8 +128,9 @@ namespace {
 // Creating files takes the file system's locks on its inode tables: beyond a few threads at
 // once they only wait on each other, each longer, and the batch spends more time in the kernel
 // for the same wall time (save_bench measures it). The write after it runs on every thread.
-// Linking needs no turn: a batch links its files one group at a time.
-constexpr std::ptrdiff_t kCreatingAtOnce = 4;
+// Linking needs no turn: a batch links its files one group at a time. A batch's workers make
+// their files several at a time (UnnamedFileStock), so that two turns keep them supplied.
+constexpr std::ptrdiff_t kCreatingAtOnce = 2;
 std::counting_semaphore<kCreatingAtOnce> g_creatingTurns(kCreatingAtOnce);
 
 class CreatingTurn
@@ -141,6 +144,88 @@ public:
 
 } // namespace
 
+namespace {
+
+int openUnnamed(const std::string &folder, mode_t mode)
+{
+    return openPlace(folder.empty() ? std::string(".") : folder, O_TMPFILE | O_RDWR | O_CLOEXEC,
+                     mode);
+}
+
+// The unnamed files made ahead for one folder and mode, and how many the thread has taken from
+// it since it was last for another folder.
+struct Stock
+{
+    std::string folder;
+    mode_t mode = 0;
+    std::size_t taken = 0;
+    std::size_t most = 0;
+    std::vector<int> files;
+
+    void empty() noexcept
+    {
+        for (const int fd : files)
+            ::close(fd);
+        files.clear();
+    }
+};
+
+thread_local Stock *t_stock = nullptr;
+
+// A file for `folder` with `mode` from the thread's stock, which is refilled when it runs out;
+// -1 with errno set when none can be made.
+int fromStock(Stock &stock, const std::string &folder, mode_t mode)
+{
+    if (stock.folder != folder) {
+        stock.empty();
+        stock.folder = folder;
+        stock.mode = mode;
+        stock.taken = 0;
+    }
+    // Another mode in the same folder: made on its own, the stock kept for the rest.
+    const bool stocked = stock.mode == mode;
+    if (stocked && !stock.files.empty()) {
+        const int fd = stock.files.back();
+        stock.files.pop_back();
+        ++stock.taken;
+        return fd;
+    }
+    const CreatingTurn turn;
+    const int fd = openUnnamed(folder, mode);
+    if (fd < 0 || !stocked)
+        return fd;
+    // A quarter of those taken so far are made ahead: at most a fifth of what a folder's run of
+    // files made is left unused at its end.
+    const std::size_t ahead = std::min(stock.taken / 4, stock.most);
+    ++stock.taken;
+    while (stock.files.size() < ahead) {
+        const int spare = openUnnamed(folder, mode);
+        if (spare < 0)
+            break; // the one asked for is made: the rest can wait for the next turn
+        stock.files.push_back(spare);
+    }
+    return fd;
+}
+
+} // namespace
+
+UnnamedFileStock::UnnamedFileStock(std::size_t most) : m_installed(t_stock == nullptr && most > 0)
+{
+    if (!m_installed)
+        return;
+    t_stock = new Stock;
+    t_stock->most = std::min(most, kMostKept);
+}
+
+UnnamedFileStock::~UnnamedFileStock()
+{
+    if (!m_installed)
+        return;
+    t_stock->empty();
+    delete t_stock;
+    t_stock = nullptr;
+}
+
 int createUnnamedFile(const std::string &folder, mode_t mode)
 {
     // Linked through /proc: without it the file could not be given a name.
@@ -149,9 +234,10 @@ int createUnnamedFile(const std::string &folder, mode_t mode)
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (t_stock != nullptr)
+        return fromStock(*t_stock, folder, mode);
     const CreatingTurn turn;
-    return openPlace(folder.empty() ? std::string(".") : folder, O_TMPFILE | O_RDWR | O_CLOEXEC,
-                     mode);
+    return openUnnamed(folder, mode);
 }
 
 int linkUnnamedFile(int fd, const std::string &path)

@@ -22,6 +22,28 @@ int createTemporaryFile(const std::string &folder, std::string_view name, std::s
 /// the file system or the system cannot make one; a named file is made instead.
 int createUnnamedFile(const std::string &folder, mode_t mode = 0600);
 
+/// While it lives, the unnamed files that its thread makes (createUnnamedFile) come from a stock:
+/// for a thread that makes many files in one folder, they are made several at a time, which
+/// costs the file system's inode tables fewer turns. The stock is of one folder and one mode at a
+/// time, and grows with the files the thread has taken from it in a row, so that a folder of a
+/// few files wastes few. The files left in it are closed, and so vanish, when it ends. For the
+/// workers of a batch.
+class UnnamedFileStock
+{
+public:
+    /// The most files a stock may hold besides the one asked for, each an open descriptor.
+    static constexpr std::size_t kMostKept = 15;
+
+    /// A stock of at most `most` files (kMostKept at most); none with 0.
+    explicit UnnamedFileStock(std::size_t most);
+    ~UnnamedFileStock();
+    UnnamedFileStock(const UnnamedFileStock &) = delete;
+    UnnamedFileStock &operator=(const UnnamedFileStock &) = delete;
+
+private:
+    bool m_installed; // false for one made while the thread held one already
+};
+
 /// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
 /// Returns 0 or the fault.
 int linkUnnamedFile(int fd, const std::string &path);

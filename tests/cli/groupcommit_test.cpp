@@ -1,6 +1,7 @@
 #include "cli/groupcommit.h"
 
 #include "files/atomicfile.h"
+#include "files/temporaryfiles.h"
 
 #include "tests/support/refusedwrites.h"
 #include "tests/support/scratchfolder.h"
@@ -155,6 +156,7 @@ TEST(OpenBudget, fitsTheDescriptorLimitAndRaisesItWhenItCan)
     const cli::OpenBudget budget = cli::openBudget(500, 4);
     EXPECT_EQ(budget.saves, 500u);
     EXPECT_EQ(budget.jobs, 4u);
+    EXPECT_EQ(budget.madeAhead, files::UnnamedFileStock::kMostKept);
     rlimit now{};
     getrlimit(RLIMIT_NOFILE, &now);
     EXPECT_GE(now.rlim_cur, 1500u);
@@ -167,7 +169,9 @@ TEST(OpenBudget, fitsTheDescriptorLimitAndRaisesItWhenItCan)
     EXPECT_EXIT(
         {
             const cli::OpenBudget low = budgetUnderHardLimit(100);
-            std::_Exit(low.saves <= 33 && low.saves > 1 && low.jobs == 4 ? 0 : 1);
+            // The saves first: no room is left for files made ahead.
+            std::_Exit(low.saves <= 33 && low.saves > 1 && low.jobs == 4 && low.madeAhead == 0 ? 0
+                                                                                               : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
