@@ -90,17 +90,6 @@ constexpr FoldedLiteral kFaceAttribute("face=");
 constexpr FoldedLiteral kMarkupOpening("<!");
 constexpr FoldedLiteral kCommentOpening("<!--");
 
-struct ScanSwitches
-{
-    bool p, font, face, comment, quot, ja, protect;
-
-    explicit ScanSwitches(const RunRules &rules)
-        : p(rules.isOn(Switch::P)), font(rules.isOn(Switch::FONT)), face(rules.isOn(Switch::FACE)),
-          comment(rules.isOn(Switch::Comment)), quot(rules.isOn(Switch::Quot)),
-          ja(rules.isOn(Switch::Ja)), protect(rules.protect)
-    {}
-};
-
 // Each of those names as it stands in the sixteen bytes before its '=', read as two
 // little-endian words, and the mask of its places there.
 struct NameEnding
@@ -198,10 +187,7 @@ constexpr std::uint64_t allIf(bool on)
 class StopWindow
 {
 public:
-    explicit StopWindow(const ScanSwitches &on)
-        : m_choice{allIf(on.p), allIf(on.font), allIf(on.comment), allIf(on.quot), allIf(on.face)},
-          m_ja(on.ja)
-    {}
+    explicit StopWindow(const RunRules &rules) : m_choice(rules.stops), m_ja(rules.scan.ja) {}
 
     /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
     /// the window's end (bit i: the window's start + i); the window moves to `from` when it
@@ -721,10 +707,10 @@ std::size_t findAttributeEnd(std::string_view line, std::size_t start)
 void scanLine(std::string &text, std::size_t start, ScanState &state, const RunRules &rules,
               LineHazards *hazards, bool lineStart, LineTally *tally)
 {
-    const ScanSwitches on(rules);
+    const ScanSwitches on = rules.scan;
     VisitLog log(hazards, state, tally);
     LineCursor cursor(text, start);
-    StopWindow window(on);
+    StopWindow window(rules);
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {

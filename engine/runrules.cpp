@@ -13,6 +13,19 @@ RunRules::RunRules(const Options &options)
         if (isOn(kTagPasses[i].flag))
             passMask |= 1u << i;
     }
+    scan = {isOn(Switch::P),
+            isOn(Switch::FONT),
+            isOn(Switch::FACE),
+            isOn(Switch::Comment),
+            isOn(Switch::Quot),
+            isOn(Switch::Ja),
+            protect};
+    const auto allIf = [](bool on) { return std::uint64_t{0} - std::uint64_t{on}; };
+    stops.pTag = allIf(scan.p);
+    stops.fontTag = allIf(scan.font);
+    stops.markup = allIf(scan.comment);
+    stops.quotedValue = allIf(scan.quot);
+    stops.faceValue = allIf(scan.face);
     // A row takes part when neither its mark nor its find text is blank; a blank replacement,
     // spaces only included, deletes.
     for (std::size_t i = 0; i < options.rows.size(); ++i) {

@@ -1,12 +1,20 @@
 #pragma once
 
 #include "options.h"
+#include "stopbytes.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+/// The inline scanner's switches, read once for a run's lines.
+struct ScanSwitches
+{
+    bool p = false, font = false, face = false, comment = false, quot = false, ja = false,
+         protect = false;
+};
 
 /// The options of one run worked out once, in the form the line rules use: which built-in
 /// passes are on, the table rows that take part with their find texts in search form, and the
@@ -28,6 +36,9 @@ struct RunRules
     unsigned passMask = 0; ///< bit i: kTagPasses[i] is on
     bool protect = false;  ///< Options::protect
     std::vector<Row> rows; ///< in table order
+    ScanSwitches scan;     ///< the inline scanner's switches
+    /// The classes at which the scanner's walk stops under those switches, outside scripts.
+    StopChoice stops;
 };
 
 } // namespace engine
