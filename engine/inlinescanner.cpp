@@ -283,7 +283,7 @@ NextStop quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &s
             window.start() + static_cast<std::size_t>(std::countr_zero(stops)) - base;
         if (tail[at] != '=')
             return {std::min(at, last)};
-        const std::size_t attribute = attributeEndingAt(tail, base, at, on);
+        const std::size_t attribute = attributeEndingAt(tail, cursor.textBefore(), at, on);
         if (attribute != std::string_view::npos)
             return {at - kAttributeNames[attribute].size(), attribute};
         from = base + at + 1;

@@ -34,6 +34,9 @@ public:
     /// How many bytes of the line's buffer lie before tail(): the head and the gap. A vector
     /// search may read them, to mask them off.
     std::size_t bufferBefore() const { return m_read; }
+    /// The same counted from the start of the whole text, the text before the line included:
+    /// bytes a reader may load and mask off.
+    std::size_t textBefore() const { return m_start + m_read; }
     /// Where the character at p stood in the line as the cursor received it (0-based); a
     /// character inserted before p counts where the character after it stood.
     std::size_t sourceOffset() const { return m_read - m_inserted; }
