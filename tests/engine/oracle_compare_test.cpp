@@ -324,6 +324,27 @@ TEST(OracleCompare, ScannerAgreesOnGeneratedLines)
             << "at the end, round " << round << " [" << input << "]";
         ASSERT_TRUE(sameState(atEndState, literalState))
             << "at the end, round " << round << " [" << input << "]";
+        // A line that begins with the last letters of a name, after a text that ends in its
+        // first ones: the name is not the line's.
+        static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kSplitNames =
+            {{{"cellspacin", "g=\""},
+              {"topmargi", "n=\""},
+              {"widt", "h=\"5"},
+              {"FAC", "E=x"},
+              {"vspac", "e=\"\" "},
+              {"heigh", "t=\"1\">"}}};
+        const auto &[first, rest] = kSplitNames[round % kSplitNames.size()];
+        const std::string letters = generate.line() + "\r\n" + std::string(first);
+        const std::string split = std::string(rest) + input;
+        ScanState splitState = generate.state();
+        ScanState splitLiteralState = splitState;
+        std::string afterLetters = letters + split, alone = split;
+        engine::scanLine(afterLetters, letters.size(), splitState, engine::RunRules(options));
+        oracle::scanLine(alone, splitLiteralState, options);
+        ASSERT_EQ(afterLetters, letters + alone)
+            << "after letters, round " << round << " [" << split << "]";
+        ASSERT_TRUE(sameState(splitState, splitLiteralState))
+            << "after letters, round " << round << " [" << split << "]";
     }
 }
 
