@@ -150,7 +150,8 @@ std::size_t attributeEndingAt(std::string_view tail, std::size_t before, std::si
         return std::string_view::npos;
     const NameList &candidates =
         kNamesByLastLetter[static_cast<unsigned char>(searchFold(tail[equals - 1]))];
-    const bool quoted = on.quot && equals + 1 < tail.size() && tail[equals + 1] == '"';
+    // The tail ends the text, whose terminating zero stands past its last byte.
+    const bool quoted = on.quot & (tail.data()[equals + 1] == '"');
     if (std::endian::native == std::endian::little && before + equals >= kEndingBytes) {
         // The sixteen bytes before the '=' read once for all the names.
         constexpr std::uint64_t kFold = 0x2020202020202020u;
