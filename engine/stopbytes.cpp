@@ -328,9 +328,15 @@ std::uint64_t windowStopsAt(const char *text, std::size_t at, std::size_t size,
                             const StopChoice &choice)
 {
 #if QUORVEL_STOP_SSE2
-    if (kWidest == StopForm::Avx512) // the widest form without the choice's second call
+    // The widest forms without the choice's second call.
+    if (kWidest == StopForm::Avx512)
         return avx512::stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
                                reinterpret_cast<const unsigned char *>(text) + size, choice);
+    if (kWidest == StopForm::Avx2)
+        return wholeVectors(text, at, size,
+                            [&](const unsigned char *from, const unsigned char *end) {
+                                return avx2::stopsOf(from, end, choice);
+                            });
 #endif
     return windowStopsIn(kWidest, text, at, size, choice);
 }
