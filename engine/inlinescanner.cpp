@@ -177,36 +177,28 @@ std::size_t attributeEndingAt(std::string_view tail, std::size_t before, std::si
     return std::string_view::npos;
 }
 
-// All bits when `on`, else none.
-constexpr std::uint64_t allIf(bool on)
-{
-    return std::uint64_t{0} - std::uint64_t{on};
-}
-
 // The stops of the window of the line's buffer that the walk is in, kept while the walk stays
 // in it, the cursor rewrites nothing ahead of it and the state takes the same classes.
 class StopWindow
 {
 public:
-    explicit StopWindow(const RunRules &rules) : m_choice(rules.stops), m_ja(rules.scan.ja) {}
+    explicit StopWindow(const RunRules &rules) : m_choices(rules.stops) {}
 
     /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
     /// the window's end (bit i: the window's start + i); the window moves to `from` when it
     /// does not hold it or was rewritten there.
     std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state)
     {
-        // '>' ends a script tag inside a script only; ya is escaped in a script body only.
-        const std::uint64_t closing = allIf(state.inScript);
-        const std::uint64_t ya = allIf(m_ja && state.inScriptBody);
+        const StopChoice *choice =
+            &m_choices[std::size_t{state.inScript} | std::size_t{state.inScriptBody} << 1];
         const std::size_t rewritten = cursor.rewrittenTo();
         if (from < m_start || from - m_start >= kStopWindow || rewritten > from ||
-            closing != m_choice.closing || ya != m_choice.ya) {
+            choice != m_choice) {
             const char *buffer = cursor.tail().data() - cursor.bufferBefore();
             m_start = from;
-            m_choice.closing = closing;
-            m_choice.ya = ya;
+            m_choice = choice;
             m_stops =
-                windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), m_choice);
+                windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), *m_choice);
             cursor.forgetRewrites();
         } else if (rewritten == from) {
             reread(cursor, from);
@@ -230,13 +222,13 @@ private:
         } else if (buffer[from] == '=') {
             const StopMasks one =
                 stopClassesOf(buffer, from, cursor.bufferBefore() + cursor.remaining());
-            m_stops = (m_stops & ~bit) | (choose(one, m_choice) ? bit : 0);
+            m_stops = (m_stops & ~bit) | (choose(one, *m_choice) ? bit : 0);
         }
         cursor.forgetRewrites();
     }
 
-    StopChoice m_choice;
-    const bool m_ja;
+    const std::array<StopChoice, 4> &m_choices;
+    const StopChoice *m_choice = nullptr;
     std::size_t m_start = static_cast<std::size_t>(-1);
     std::uint64_t m_stops = 0;
 };

@@ -21,11 +21,17 @@ RunRules::RunRules(const Options &options)
             isOn(Switch::Ja),
             protect};
     const auto allIf = [](bool on) { return std::uint64_t{0} - std::uint64_t{on}; };
-    stops.pTag = allIf(scan.p);
-    stops.fontTag = allIf(scan.font);
-    stops.markup = allIf(scan.comment);
-    stops.quotedValue = allIf(scan.quot);
-    stops.faceValue = allIf(scan.face);
+    for (std::size_t place = 0; place < stops.size(); ++place) {
+        StopChoice &choice = stops[place];
+        choice.pTag = allIf(scan.p);
+        choice.fontTag = allIf(scan.font);
+        choice.markup = allIf(scan.comment);
+        choice.quotedValue = allIf(scan.quot);
+        choice.faceValue = allIf(scan.face);
+        // '>' ends a script tag inside a script only; ya is escaped in a script body only.
+        choice.closing = allIf((place & 1) != 0);
+        choice.ya = allIf(scan.ja && (place & 2) != 0);
+    }
     // A row takes part when neither its mark nor its find text is blank; a blank replacement,
     // spaces only included, deletes.
     for (std::size_t i = 0; i < options.rows.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "options.h"
 #include "stopbytes.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ struct RunRules
     bool protect = false;  ///< Options::protect
     std::vector<Row> rows; ///< in table order
     ScanSwitches scan;     ///< the inline scanner's switches
-    /// The classes at which the scanner's walk stops under those switches, outside scripts.
-    StopChoice stops;
+    /// The classes at which the scanner's walk stops under those switches, by the walk's place:
+    /// bit 0 of the index inside a script, bit 1 inside a script's body.
+    std::array<StopChoice, 4> stops;
 };
 
 } // namespace engine
