@@ -363,22 +363,43 @@ struct GroupCounts
             to[i] = from[i];
 }
 
+// Lines of up to this many bytes are given the room for their result in one step; a longer
+// one is given it this many of its bytes ahead at a time, so that the pages of a fresh buffer
+// are touched only as the result reaches them, once.
+constexpr std::size_t kRoomStep = 64 * 1024;
+
+// Room in `line` from `base` on for the result of a long source of `sourceSize` bytes as far as
+// the returned place past `at`, where its first `copied` bytes made the first `written` of the
+// result. No replacement is longer than its text: the bytes left to that place and one block
+// hold it.
+[[gnu::noinline]] std::size_t makeRoomAhead(std::string &line, std::size_t base,
+                                            std::size_t sourceSize, std::size_t at,
+                                            std::size_t written, std::size_t copied)
+{
+    line.reserve(base + sourceSize + kReplacementBlock);
+    const std::size_t end = std::min(sourceSize, at + kRoomStep);
+    line.resize(base + written + (end - copied) + kReplacementBlock);
+    return end;
+}
+
 // Runs the `passes` of one group, in their order, on `source`, the result appended to `line`,
 // copying each byte once: the texts are replaced in one walk over the places where they may
 // begin, each compared as it is met. That gives what running them one after another gives as
 // long as no change forms a pass's text with the text around it: no replacement can (each is
 // a blank or begins with '<' and is no beginning of a pass's text), no two texts overlap, and
 // a deletion can only where text that could begin a pass's text stands right before it; for
-// such a line false comes back, `line` as it was or with any bytes appended.
+// such a line false comes back, `line` as it was or with any bytes appended. `kStepped` for a
+// source longer than kRoomStep.
+template <bool kStepped>
 bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
                             PassStartWalk &starts, LineTally *tally)
 {
     const char *const bytes = source.data();
     const std::size_t base = line.size();
     GroupCounts acted;
-    // Once a text is found, the line is written through a pointer: no replacement is longer
-    // than its text, so the source's size and one block more hold it.
+    // Once a text is found, the line is written through a pointer into the room made for it.
     char *out = nullptr;
+    std::size_t roomEnd = 0; // stepped: the texts found before this have room
     std::size_t written = 0;
     std::size_t copied = 0; // the source's bytes before this are in `line`
     for (std::size_t window = 0; window < source.size(); window += kPassStartWindow) {
@@ -394,8 +415,11 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             const std::size_t size = kReplacementSizes[index];
             if (size == 0 && openBefore(source, at))
                 return false;
-            if (out == nullptr) {
-                line.resize(base + source.size() + kReplacementBlock);
+            if (kStepped ? at >= roomEnd : out == nullptr) {
+                if constexpr (kStepped)
+                    roomEnd = makeRoomAhead(line, base, source.size(), at, written, copied);
+                else
+                    line.resize(base + source.size() + kReplacementBlock);
                 out = line.data() + base;
             }
             copyBetweenTexts(out + written, bytes + copied, at - copied);
@@ -410,8 +434,13 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
         line.append(source);
         return true;
     }
-    copyBetweenTexts(out + written, bytes + copied, source.size() - copied);
-    line.resize(base + written + source.size() - copied);
+    const std::size_t rest = source.size() - copied;
+    if constexpr (kStepped) {
+        line.resize(base + written + rest);
+        out = line.data() + base;
+    }
+    copyBetweenTexts(out + written, bytes + copied, rest);
+    line.resize(base + written + rest);
     acted.noteInto(tally);
     return true;
 }
@@ -508,7 +537,10 @@ void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::st
     }
     const std::size_t base = line.size();
     PassStartWalk starts(source, marks);
-    if (!copyReplacingInOneWalk(source, line, passes, starts, tally)) [[unlikely]]
+    const bool walked = source.size() <= kRoomStep
+                            ? copyReplacingInOneWalk<false>(source, line, passes, starts, tally)
+                            : copyReplacingInOneWalk<true>(source, line, passes, starts, tally);
+    if (!walked) [[unlikely]]
         appendPassByPass(source, line, base, passes, tally);
 }
 

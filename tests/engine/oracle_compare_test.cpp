@@ -431,6 +431,37 @@ TEST(OracleCompare, ScannerAndTagPassesAgreeOnLongLines)
     }
 }
 
+TEST(OracleCompare, TagPassesAgreeOnLinesOfHundredsOfKilobytes)
+{
+    // A line of this size is given room for its result a part at a time: stretches without a
+    // pass's text, longer than such a part, stand at its start, in its middle and at its end,
+    // around stretches dense with texts; alone and appended to other lines.
+    Generator generate(53);
+    const std::string quiet(100'000, 'q');
+    for (int round = 0; round < 24; ++round) {
+        std::string input;
+        for (int part = 0; part < 6; ++part) {
+            if (generate.pick(2) == 0) {
+                input += quiet.substr(0, generate.pick(quiet.size()));
+                continue;
+            }
+            for (std::size_t size = generate.pick(100'000); input.size() < size;)
+                input += generate.longLine(1000);
+        }
+        const Options options = generate.options();
+        std::string fast = input, literal = input;
+        testsupport::applyTagPasses(fast, options);
+        oracle::applyTagPasses(literal, options);
+        ASSERT_EQ(fast.size(), literal.size()) << "round " << round;
+        ASSERT_TRUE(fast == literal) << "round " << round;
+        const std::string before = generate.line() + "\r\n<";
+        std::string buffer = before;
+        engine::LineRoom room;
+        ASSERT_TRUE(engine::applyTagPasses(input, buffer, engine::RunRules(options), room));
+        ASSERT_TRUE(buffer == before + literal) << "appended, round " << round;
+    }
+}
+
 TEST(OracleCompare, OccurrencePassAgreesWithTheRestartingSearch)
 {
     Generator generate(13);
