@@ -30,28 +30,43 @@ namespace {
 using PassMask = unsigned;
 
 // The built-in passes by the characters that tell them apart, as one key: the one after '<'
-// for opening tags, 256 and the one after "</" for closing tags, and kEntityKey for '&' alone.
+// for opening tags, 256 and the one after "</" for closing tags, and kEntityKeys and any byte
+// for '&'. A key that tells no pass holds kNoPass, whose bit no set of passes has.
 struct PassKeys
 {
     static constexpr std::size_t kClosingKeys = 256;
-    static constexpr std::size_t kEntityKey = 512;
-    std::array<signed char, kEntityKey + 1> passes{};
+    static constexpr std::size_t kEntityKeys = 512;
+    static constexpr signed char kNoPass = 31;
+    std::array<signed char, 2 * kEntityKeys> passes{};
 
     constexpr PassKeys()
     {
-        passes.fill(-1);
+        passes.fill(kNoPass);
         for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
             const std::string_view find = kTagPasses[i].find;
-            signed char *slot = find[0] == '&' ? &passes[kEntityKey]
-                                : find[1] == '/'
-                                    ? &passes[kClosingKeys + static_cast<unsigned char>(find[2])]
-                                    : &passes[static_cast<unsigned char>(find[1])];
-            if (*slot != -1)
-                throw "two built-in passes share their distinguishing characters";
-            *slot = static_cast<signed char>(i);
+            // A pass's text holds its opening byte at its start alone: the places where texts
+            // may begin are then never within a text found before them.
+            if (find.substr(1).find_first_of("<&") != std::string_view::npos)
+                throw "a built-in pass's text holds '<' or '&' past its start";
+            if (find[0] == '&') {
+                for (std::size_t k = kEntityKeys; k < passes.size(); ++k)
+                    setSlot(passes[k], i);
+                continue;
+            }
+            setSlot(find[1] == '/' ? passes[kClosingKeys + static_cast<unsigned char>(find[2])]
+                                   : passes[static_cast<unsigned char>(find[1])],
+                    i);
         }
     }
+
+    static constexpr void setSlot(signed char &slot, std::size_t pass)
+    {
+        if (slot != kNoPass)
+            throw "two built-in passes share their distinguishing characters";
+        slot = static_cast<signed char>(pass);
+    }
 };
+static_assert(kTagPasses.size() < PassKeys::kNoPass);
 
 constexpr PassKeys kPassKeys;
 
@@ -155,16 +170,25 @@ constexpr std::array<std::size_t, kTagPasses.size()> kReplacementSizes = [] {
 }();
 
 // The built-in pass whose text could begin at line[at] ('<' or '&', where a pass's text may
-// begin: two more bytes of the line follow), or -1. The passes' texts mix on a line, so the key
-// is put together without a branch on its bytes.
+// begin: two more bytes of the line follow), or PassKeys::kNoPass. The passes' texts mix on a
+// line, so the key is put together without a branch on its bytes: of '<' and '&', bit 1 is set
+// in '&' alone.
 int candidatePass(std::string_view line, std::size_t at)
 {
+    static_assert(('&' & 2) != 0 && ('<' & 2) == 0);
     const char *const text = line.data() + at;
+    const auto first = static_cast<unsigned char>(text[0]);
     const auto second = static_cast<unsigned char>(searchFold(text[1]));
     const auto third = static_cast<unsigned char>(searchFold(text[2]));
     const std::size_t closing = second == '/';
     const std::size_t tag = (closing * PassKeys::kClosingKeys) | (closing ? third : second);
-    return kPassKeys.passes[text[0] == '&' ? PassKeys::kEntityKey : tag];
+    return kPassKeys.passes[(std::size_t{first} & 2) << 8 | tag];
+}
+
+// True when `pass` (a pass or PassKeys::kNoPass) is among `passes`.
+constexpr bool inPasses(PassMask passes, int pass)
+{
+    return (passes >> pass) & 1u;
 }
 
 // The built-in passes [from, to).
@@ -308,7 +332,7 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
 {
     for (std::size_t at = starts.next(from); at < line.size(); at = starts.next(at + 1)) {
         pass = candidatePass(line, at);
-        if (pass >= 0 && (passes & (1u << pass)) && kPassTexts[pass].matchesAt(line, at))
+        if (inPasses(passes, pass) && kPassTexts[pass].matchesAt(line, at))
             return at;
     }
     return line.size();
@@ -405,10 +429,8 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     for (std::size_t window = 0; window < source.size(); window += kPassStartWindow) {
         for (std::uint64_t bits = starts.window(window); bits != 0; bits &= bits - 1) {
             const std::size_t at = window + static_cast<std::size_t>(std::countr_zero(bits));
-            if (at < copied)
-                continue;
             const int pass = candidatePass(source, at);
-            if (pass < 0 || (passes & (1u << pass)) == 0 ||
+            if (!inPasses(passes, pass) ||
                 !kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
                 continue;
             const auto index = static_cast<std::size_t>(pass);
