@@ -338,30 +338,27 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
     return line.size();
 }
 
-// A group's passes that acted on a line, and how often each did.
-struct GroupCounts
+// The bytes that built-in pass `pass` takes off a line where it acts.
+constexpr std::int64_t removedBy(std::size_t pass)
 {
-    PassMask acted = 0;
-    std::array<std::uint32_t, kTagPasses.size()> counts{};
+    return static_cast<std::int64_t>(kTagPasses[pass].find.size() - kReplacementSizes[pass]);
+}
 
-    void add(std::size_t pass)
-    {
-        acted |= PassMask{1} << pass;
-        ++counts[pass];
+// Takes back from `tally` what it was told of the texts of the `passes` that `starts` finds in
+// `source` before `end`: a walk given up for the passes one by one tells them again.
+[[gnu::noinline]] void takeBackBefore(std::string_view source, std::size_t end, PassMask passes,
+                                      PassStartWalk starts, LineTally *tally)
+{
+    if (!tally)
+        return;
+    int pass = -1;
+    for (std::size_t at = nextOccurrence(source, 0, passes, pass, starts); at < end;
+         at = nextOccurrence(source, at + kTagPasses[pass].find.size(), passes, pass, starts)) {
+        RuleFigure &figure = tally->record().rules[static_cast<std::size_t>(pass)];
+        figure.bytes -= removedBy(static_cast<std::size_t>(pass));
+        --figure.count;
     }
-
-    void noteInto(LineTally *tally) const
-    {
-        if (!tally)
-            return;
-        for (PassMask passes = acted; passes != 0; passes &= passes - 1) {
-            const auto pass = static_cast<std::size_t>(std::countr_zero(passes));
-            const auto removed = kTagPasses[pass].find.size() - kReplacementSizes[pass];
-            tally->note(static_cast<Rule>(pass), static_cast<std::int64_t>(removed) * counts[pass],
-                        counts[pass]);
-        }
-    }
-};
+}
 
 // Copies `count` bytes to a place apart from them. Most copies between a line's pass texts are
 // short: they are done here, in two moves of a fixed size that may overlap, without a call.
@@ -420,7 +417,6 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
 {
     const char *const bytes = source.data();
     const std::size_t base = line.size();
-    GroupCounts acted;
     // Once a text is found, the line is written through a pointer into the room made for it.
     char *out = nullptr;
     std::size_t roomEnd = 0; // stepped: the texts found before this have room
@@ -435,8 +431,10 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                 continue;
             const auto index = static_cast<std::size_t>(pass);
             const std::size_t size = kReplacementSizes[index];
-            if (size == 0 && openBefore(source, at))
+            if (size == 0 && openBefore(source, at)) [[unlikely]] {
+                takeBackBefore(source, at, passes, starts, tally);
                 return false;
+            }
             if (kStepped ? at >= roomEnd : out == nullptr) {
                 if constexpr (kStepped)
                     roomEnd = makeRoomAhead(line, base, source.size(), at, written, copied);
@@ -448,7 +446,9 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             written += at - copied;
             std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
             written += size;
-            acted.add(index);
+            // Told as it is found: most lines hold few texts, of as many passes.
+            if (tally)
+                tally->note(static_cast<Rule>(index), removedBy(index));
             copied = at + kTagPasses[index].find.size();
         }
     }
@@ -463,7 +463,6 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     }
     copyBetweenTexts(out + written, bytes + copied, rest);
     line.resize(base + written + rest);
-    acted.noteInto(tally);
     return true;
 }
 
