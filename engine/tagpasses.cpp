@@ -415,6 +415,7 @@ template <bool kStepped>
 bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
                             PassStartWalk &starts, LineTally *tally)
 {
+    constexpr std::size_t kShortGap = 32;
     const char *const bytes = source.data();
     const std::size_t base = line.size();
     // Once a text is found, the line is written through a pointer into the room made for it.
@@ -442,7 +443,13 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                     line.resize(base + source.size() + kReplacementBlock);
                 out = line.data() + base;
             }
-            copyBetweenTexts(out + written, bytes + copied, at - copied);
+            // Most texts follow the one before closely: while the source holds the bytes, the
+            // gap goes as one move of a fixed size, whatever its length, the bytes written past
+            // it written over later or cut off (`written` never passes `copied`).
+            if (at - copied <= kShortGap && source.size() - copied >= kShortGap)
+                std::memcpy(out + written, bytes + copied, kShortGap);
+            else
+                copyBetweenTexts(out + written, bytes + copied, at - copied);
             written += at - copied;
             std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
             written += size;
