@@ -217,6 +217,13 @@ public:
         }
     }
 
+    /// The bytes from the line's start that may be read: those of the marks' text, which holds
+    /// the line and what follows it, when they are asked.
+    std::size_t readable() const
+    {
+        return m_marks ? m_marks->text().size() - m_offset : m_line.size();
+    }
+
     /// The places among the kPassStartWindow from `from` (< the line's length) on: bit i for
     /// from + i.
     std::uint64_t window(std::size_t from) const
@@ -384,6 +391,25 @@ constexpr std::int64_t removedBy(std::size_t pass)
             to[i] = from[i];
 }
 
+// The `count` bytes from `from` copied to `to`, apart from them, where `readable` bytes from
+// `from` may be read and kShortGap bytes past `to` written. Most texts follow the one before
+// closely, and most lines' ends the last one: while the bytes may be read, a short gap goes
+// as one move of a fixed size, whatever its length, the bytes written past it written over
+// later or cut off.
+constexpr std::size_t kShortGap = 32;
+[[gnu::always_inline]] inline void copyGap(char *to, const char *from, std::size_t count,
+                                           std::size_t readable)
+{
+    if (count <= kShortGap && readable >= kShortGap)
+        std::memcpy(to, from, kShortGap);
+    else
+        copyBetweenTexts(to, from, count);
+}
+
+// Room past a result's last byte for the writes past it: a replacement's block or a short
+// move, from as far as a text's length before the place the room was made to.
+constexpr std::size_t kRoomPast = kShortGap + 16;
+
 // Lines of up to this many bytes are given the room for their result in one step; a longer
 // one is given it this many of its bytes ahead at a time, so that the pages of a fresh buffer
 // are touched only as the result reaches them, once.
@@ -391,15 +417,15 @@ constexpr std::size_t kRoomStep = 64 * 1024;
 
 // Room in `line` from `base` on for the result of a long source of `sourceSize` bytes as far as
 // the returned place past `at`, where its first `copied` bytes made the first `written` of the
-// result. No replacement is longer than its text: the bytes left to that place and one block
+// result. No replacement is longer than its text: the bytes left to that place and kRoomPast
 // hold it.
 [[gnu::noinline]] std::size_t makeRoomAhead(std::string &line, std::size_t base,
                                             std::size_t sourceSize, std::size_t at,
                                             std::size_t written, std::size_t copied)
 {
-    line.reserve(base + sourceSize + kReplacementBlock);
+    line.reserve(base + sourceSize + kRoomPast);
     const std::size_t end = std::min(sourceSize, at + kRoomStep);
-    line.resize(base + written + (end - copied) + kReplacementBlock);
+    line.resize(base + written + (end - copied) + kRoomPast);
     return end;
 }
 
@@ -415,10 +441,10 @@ template <bool kStepped>
 bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
                             PassStartWalk &starts, LineTally *tally)
 {
-    constexpr std::size_t kShortGap = 32;
     const char *const bytes = source.data();
     const std::size_t base = line.size();
     // Once a text is found, the line is written through a pointer into the room made for it.
+    const std::size_t readable = starts.readable();
     char *out = nullptr;
     std::size_t roomEnd = 0; // stepped: the texts found before this have room
     std::size_t written = 0;
@@ -440,16 +466,10 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                 if constexpr (kStepped)
                     roomEnd = makeRoomAhead(line, base, source.size(), at, written, copied);
                 else
-                    line.resize(base + source.size() + kReplacementBlock);
+                    line.resize(base + source.size() + kRoomPast);
                 out = line.data() + base;
             }
-            // Most texts follow the one before closely: while the source holds the bytes, the
-            // gap goes as one move of a fixed size, whatever its length, the bytes written past
-            // it written over later or cut off (`written` never passes `copied`).
-            if (at - copied <= kShortGap && source.size() - copied >= kShortGap)
-                std::memcpy(out + written, bytes + copied, kShortGap);
-            else
-                copyBetweenTexts(out + written, bytes + copied, at - copied);
+            copyGap(out + written, bytes + copied, at - copied, readable - copied);
             written += at - copied;
             std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
             written += size;
@@ -467,8 +487,10 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     if constexpr (kStepped) {
         line.resize(base + written + rest);
         out = line.data() + base;
+        copyBetweenTexts(out + written, bytes + copied, rest);
+    } else {
+        copyGap(out + written, bytes + copied, rest, readable - copied);
     }
-    copyBetweenTexts(out + written, bytes + copied, rest);
     line.resize(base + written + rest);
     return true;
 }
