@@ -441,48 +441,68 @@ template <bool kStepped>
 bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask passes,
                             PassStartWalk &starts, LineTally *tally)
 {
-    const char *const bytes = source.data();
-    const std::size_t base = line.size();
-    // Once a text is found, the line is written through a pointer into the room made for it.
-    const std::size_t readable = starts.readable();
-    char *out = nullptr;
-    std::size_t roomEnd = 0; // stepped: the texts found before this have room
-    std::size_t written = 0;
-    std::size_t copied = 0; // the source's bytes before this are in `line`
-    for (std::size_t window = 0; window < source.size(); window += kPassStartWindow) {
-        for (std::uint64_t bits = starts.window(window); bits != 0; bits &= bits - 1) {
+    // The next text from the window read on, its pass in `pass`; or the source's size.
+    std::size_t window = 0;
+    std::uint64_t bits = source.empty() ? 0 : starts.window(0);
+    const auto nextText = [&](int &pass) __attribute__((always_inline))
+    {
+        for (;;) {
+            while (bits == 0) {
+                window += kPassStartWindow;
+                if (window >= source.size())
+                    return source.size();
+                bits = starts.window(window);
+            }
             const std::size_t at = window + static_cast<std::size_t>(std::countr_zero(bits));
-            const int pass = candidatePass(source, at);
-            if (!inPasses(passes, pass) ||
-                !kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
-                continue;
-            const auto index = static_cast<std::size_t>(pass);
-            const std::size_t size = kReplacementSizes[index];
-            if (size == 0 && openBefore(source, at)) [[unlikely]] {
-                takeBackBefore(source, at, passes, starts, tally);
-                return false;
-            }
-            if (kStepped ? at >= roomEnd : out == nullptr) {
-                if constexpr (kStepped)
-                    roomEnd = makeRoomAhead(line, base, source.size(), at, written, copied);
-                else
-                    line.resize(base + source.size() + kRoomPast);
-                out = line.data() + base;
-            }
-            copyGap(out + written, bytes + copied, at - copied, readable - copied);
-            written += at - copied;
-            std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
-            written += size;
-            // Told as it is found: most lines hold few texts, of as many passes.
-            if (tally)
-                tally->note(static_cast<Rule>(index), removedBy(index));
-            copied = at + kTagPasses[index].find.size();
+            bits &= bits - 1;
+            pass = candidatePass(source, at);
+            if (inPasses(passes, pass) &&
+                kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
+                return at;
         }
-    }
-    if (out == nullptr) {
+    };
+    int pass = -1;
+    std::size_t at = nextText(pass);
+    if (at == source.size()) {
         line.append(source);
         return true;
     }
+    const char *const bytes = source.data();
+    const std::size_t base = line.size();
+    const std::size_t readable = starts.readable();
+    // The line is written through a pointer into the room made for it. The first text is found
+    // before the line grows, so that a line without one is one copy.
+    std::size_t roomEnd = 0; // stepped: the texts found before this have room
+    if constexpr (kStepped)
+        roomEnd = makeRoomAhead(line, base, source.size(), at, 0, 0);
+    else
+        line.resize(base + source.size() + kRoomPast);
+    char *out = line.data() + base;
+    std::size_t written = 0;
+    std::size_t copied = 0; // the source's bytes before this are in `line`
+    do {
+        const auto index = static_cast<std::size_t>(pass);
+        const std::size_t size = kReplacementSizes[index];
+        if (size == 0 && openBefore(source, at)) [[unlikely]] {
+            takeBackBefore(source, at, passes, starts, tally);
+            return false;
+        }
+        if constexpr (kStepped) {
+            if (at >= roomEnd) {
+                roomEnd = makeRoomAhead(line, base, source.size(), at, written, copied);
+                out = line.data() + base;
+            }
+        }
+        copyGap(out + written, bytes + copied, at - copied, readable - copied);
+        written += at - copied;
+        std::memcpy(out + written, kReplacementBlocks[index].data(), kReplacementBlock);
+        written += size;
+        // Told as it is found: most lines hold few texts, of as many passes.
+        if (tally)
+            tally->note(static_cast<Rule>(index), removedBy(index));
+        copied = at + kTagPasses[index].find.size();
+        at = nextText(pass);
+    } while (at < source.size());
     const std::size_t rest = source.size() - copied;
     if constexpr (kStepped) {
         line.resize(base + written + rest);
