@@ -654,10 +654,12 @@ std::size_t leftTrimmed(std::string_view source, const RunRules &rules, bool lin
     return leadingBlanks(source);
 }
 
+// Told without a branch on the trim: whether a line begins with blanks varies line by line,
+// and a trim of none adds nothing.
 void noteLeftTrim(std::size_t bytes, LineTally *tally)
 {
-    if (tally && bytes != 0)
-        tally->note(Rule::LeftTrim, static_cast<std::int64_t>(bytes));
+    if (tally)
+        tally->note(Rule::LeftTrim, static_cast<std::int64_t>(bytes), bytes != 0);
 }
 
 // applyTagPasses() of a line that `line` holds nothing before, with a table; out of the way of
