@@ -224,8 +224,9 @@ void expectEveryPathAsTheOracle(const std::string &text, const Options &options,
     RunResult serial;
     ASSERT_EQ(lineRun(text, options, &serial, RunTuning{SIZE_MAX}), reference.text());
     const std::string hazards = describe(serial.hazards);
-    if (!expectedHazards.empty())
+    if (!expectedHazards.empty()) {
         EXPECT_EQ(hazards, expectedHazards);
+    }
     RunResult threaded;
     EXPECT_EQ(lineRun(text, options, &threaded, RunTuning{0, &pool}), reference.text());
     EXPECT_EQ(describe(threaded.hazards), hazards);
