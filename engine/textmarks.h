@@ -29,7 +29,14 @@ public:
     std::size_t nextBreak(std::size_t from)
     {
         // The sixty-four places from `from` at once: most lines end among them.
-        for (; from < m_text.size(); from += kPassStartWindow) {
+        for (const std::size_t start = from; from < m_text.size(); from += kPassStartWindow) {
+            // A line that runs on past the block read is searched to its end without the marks
+            // of the blocks it spans: the passes over the line read those, once.
+            if (from >= m_end && from != start)
+                return static_cast<std::size_t>(findLineBreak(m_text.data() + from,
+                                                              m_text.data() + m_text.size(),
+                                                              m_text.data()) -
+                                                m_text.data());
             if (const std::uint64_t bits = window(m_breaks, from))
                 return from + static_cast<std::size_t>(std::countr_zero(bits));
         }
