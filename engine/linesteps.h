@@ -3,6 +3,7 @@
 #include "bytetext.h"
 #include "hazard.h"
 #include "inlinescanner.h"
+#include "largepages.h"
 #include "lineoptimizer.h"
 #include "linestore.h"
 #include "runrecord.h"
@@ -315,6 +316,9 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
         out = store.lineBuffer(input.size());
     if (out == nullptr) {
         work.clear();
+        // A long line's result is written once into room that no line touched before.
+        if (input.size() >= kLargePageFromBytes) [[unlikely]]
+            reserveOnLargePages(work, input.size() + input.size() / 8 + 4096);
         out = &work;
     }
     const std::size_t start = out->size();

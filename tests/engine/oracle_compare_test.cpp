@@ -814,3 +814,44 @@ TEST(OracleCompare, FlatRunKeepsLinesThatARowBreaks)
         EXPECT_EQ(flat.lengths.record, line.record) << pieceBytes;
     }
 }
+
+TEST(OracleCompare, FlatRunAgreesOnLinesOfAMegabyteAndMore)
+{
+    // A line of a megabyte and more is worked out in room of its own, whose bytes the output
+    // takes: among short lines; before a line that continues a tag it left open, which joins
+    // it; and as the text's last line, with and without a break.
+    Generator generate(53);
+    WorkPool pool(2);
+    // Tokens a few kilobytes apart, in bytes that no rule or row acts on, as the literal form
+    // walks and copies the whole line for each change it makes.
+    static constexpr std::string_view kInert = "cdefghxyz,.\xE0\xE1";
+    const auto megabyteLine = [&generate] {
+        std::string line;
+        const std::size_t size = (std::size_t{1} << 20) + generate.pick(std::size_t{1} << 18);
+        while (line.size() < size) {
+            for (std::size_t inert = 4096 + generate.pick(8192); inert > 0; --inert)
+                line += kInert[generate.pick(kInert.size())];
+            line += generate.longLine(4);
+        }
+        return line;
+    };
+    for (int round = 0; round < 4; ++round) {
+        std::string text = generate.line() + "\r\n" + megabyteLine() + "<font\r\nsize=2>";
+        text += generate.line() + "\r\n" + generate.line() + "\n" + megabyteLine();
+        if (round % 2 == 0)
+            text += "\r\n";
+        const Options options = generate.options();
+        oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+        const oracle::RunResult expected = oracle::run(literal, options);
+        const FlatOutcome serial = flatRun(text, options, nullptr, 1, std::size_t{1} << 20);
+        ASSERT_EQ(serial.text, literal.text()) << "round " << round;
+        ASSERT_EQ(serial.lengths.lengthAfter, static_cast<std::uint64_t>(expected.after))
+            << "round " << round;
+        ASSERT_TRUE(balanced(serial.lengths.record, serial.lengths.lengthBefore,
+                             serial.lengths.lengthAfter, options))
+            << "round " << round;
+        const FlatOutcome parallel = flatRun(text, options, &pool, 1 << 16, std::size_t{1} << 20);
+        ASSERT_EQ(parallel.text, literal.text()) << "parallel, round " << round;
+        ASSERT_EQ(parallel.lengths.record, serial.lengths.record) << "parallel, round " << round;
+    }
+}

@@ -66,15 +66,16 @@ const char *nameOf(Path path)
     return "";
 }
 
+// `sizeLimit` 0 for the run's own.
 std::optional<Stop> stopOnPath(Path path, const std::string &text, const Options &options,
-                               std::string *output = nullptr)
+                               std::string *output = nullptr, std::uint64_t sizeLimit = 0)
 {
     static WorkPool noHelpers(0);
     static WorkPool pool(3);
     if (path == Path::Lines || path == Path::LinesAhead) {
         MemoryDocument document = MemoryDocument::fromText(text);
         const RunTuning tuning{path == Path::Lines ? SIZE_MAX : 0,
-                               path == Path::Lines ? &noHelpers : &pool};
+                               path == Path::Lines ? &noHelpers : &pool, sizeLimit};
         const auto stop = stopOf([&] { optimizationRun(document, options, {}, tuning); });
         if (output)
             *output = document.text();
@@ -85,6 +86,7 @@ std::optional<Stop> stopOnPath(Path path, const std::string &text, const Options
     tuning.parallelFromBytes = path == Path::Flat ? SIZE_MAX : 0;
     tuning.pool = path == Path::Flat ? &noHelpers : &pool;
     tuning.chunkBytes = 64;
+    tuning.sizeLimit = sizeLimit;
     const auto stop = stopOf([&] { flatOptimizationRun(text, options, sink, tuning); });
     if (output)
         *output = sink.text();
@@ -191,3 +193,37 @@ TEST(TextLimit, TheMessagesNameTheLineTheRowAndTheLimit)
 }
 
 } // namespace
+
+TEST(TextLimit, ALineOfAMegabyteIsHeldToTheLimitAsAShortOneIs)
+{
+    // A line of a megabyte, worked out apart from the output that then takes it, between two
+    // short ones; "q" -> "qq" grows the three lines by 1, 17 and 1 bytes. The limit counts the
+    // lines kept before the long one and those after it.
+    std::string longLine;
+    for (int block = 0; block < 17; ++block)
+        longLine += std::string(65535, 'x') + 'q';
+    const std::string text = "aq\r\n" + longLine + "\r\nq\r\n";
+    const std::uint64_t lineBytes = 2 + longLine.size() + 1;
+    const Options options = optionsWith({}, {{"x", "q", "qq"}});
+    oracle::TextDocument literal(joinBlocks(splitIntoBlocks(text)));
+    oracle::run(literal, options);
+    const struct
+    {
+        std::uint64_t limit;
+        std::optional<Stop> stop;
+    } cases[] = {
+        {lineBytes + 19, std::nullopt}, // every line fits
+        {lineBytes + 18, Stop{3, 1}},   // the last line is a byte short
+        {lineBytes + 17, Stop{2, 1}},   // the long line is
+    };
+    for (const auto &limit : cases) {
+        for (const Path path : kPaths) {
+            std::string output;
+            EXPECT_EQ(stopOnPath(path, text, options, &output, limit.limit), limit.stop)
+                << nameOf(path) << ", limit " << limit.limit;
+            if (!limit.stop) {
+                EXPECT_EQ(output, literal.text()) << nameOf(path);
+            }
+        }
+    }
+}
