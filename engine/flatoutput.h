@@ -81,7 +81,7 @@ public:
     {
         return m_mayHandOver && size >= m_pieceBytes ? nullptr : &m_text;
     }
-    void keepWorked(std::size_t start)
+    [[gnu::always_inline]] void keepWorked(std::size_t start)
     {
         m_starts.push_back(start);
         m_text.append("\r\n", 2);

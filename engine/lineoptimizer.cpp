@@ -24,15 +24,6 @@ std::size_t trailingBlanksStart(std::string_view line)
     return line.size() - trailingBlanks(line);
 }
 
-// The right trim of a line whose end lies inside a preformatted block changes what it shows;
-// it is noted where the trailing blanks began in the line as it came, `source`.
-void noteTrimInBlock(std::string_view line, std::string_view source, const ScanState &state,
-                     LineHazards *hazards)
-{
-    if (hazards != nullptr && inBlock(state) && trailingBlanksStart(line) < line.size())
-        hazards->push_back({HazardKind::PreformattedTrim, trailingBlanksStart(source) + 1});
-}
-
 // The next opening tag of a block from `from` on, as the browser will see it after the run: a
 // block tag within "<!" markup that the comment rule deletes as far as its first '>' goes with
 // the markup, and opens no block.
@@ -50,18 +41,11 @@ std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
     }
 }
 
-// With protections on: the pieces of the line outside <pre> and <textarea> blocks are worked
-// out one by one, each as a line of its own, and the blocks, tags included, are kept byte for
-// byte. The right trim acts only on a line that ends outside a block.
-// The right trim of the line that is `line` from `start` on, noted.
-[[gnu::always_inline]] inline void trimRightNoted(std::string &line, std::size_t start,
-                                                  LineTally *tally)
+} // namespace
+
+void noteTrimInBlock(std::string_view source, LineHazards &hazards)
 {
-    const std::size_t trimmed =
-        trailingBlanks(std::string_view(line.data() + start, line.size() - start));
-    line.resize(line.size() - trimmed);
-    if (tally && trimmed != 0)
-        tally->note(Rule::RightTrim, static_cast<std::int64_t>(trimmed));
+    hazards.push_back({HazardKind::PreformattedTrim, trailingBlanksStart(source) + 1});
 }
 
 // Out of the way of the common walk, which it would give a larger frame.
@@ -117,24 +101,6 @@ std::size_t findRemainingBlockOpening(std::string_view line, std::size_t from,
     }
     if (endsOutside)
         trimRightNoted(line, start, tally);
-    return true;
-}
-
-} // namespace
-
-bool optimizeLine(std::string_view source, std::string &line, ScanState &state,
-                  const RunRules &rules, LineRoom &room, LineHazards *hazards, LineTally *tally,
-                  TextMarks *marks)
-{
-    if (rules.protect)
-        return optimizeAroundBlocks(source, line, state, rules, room, hazards, tally);
-    const std::size_t start = line.size();
-    if (!applyTagPasses(source, line, rules, room, true, tally, marks))
-        return false;
-    scanLine(line, start, state, rules, hazards, true, tally);
-    noteTrimInBlock(std::string_view(line.data() + start, line.size() - start), source, state,
-                    hazards);
-    trimRightNoted(line, start, tally);
     return true;
 }
 

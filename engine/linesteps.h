@@ -85,8 +85,9 @@ public:
     /// worked out ahead, or null; `marks`, when given, those of the text `source` lies in.
     /// Throws one of those naming the line (counted from 1) and the table's row.
     template <LineStore Store>
-    void step(Store &store, std::string_view source, bool tail,
-              const WorkedOutLine *ahead = nullptr, TextMarks *marks = nullptr)
+    [[gnu::always_inline]] void step(Store &store, std::string_view source, bool tail,
+                                     const WorkedOutLine *ahead = nullptr,
+                                     TextMarks *marks = nullptr)
     {
         ++m_lines;
         // A blank line is kept as it is, or removed; a text may hold millions of them, most
@@ -178,8 +179,16 @@ private:
         throw TextTooLargeError(m_lines, row, m_sizeLimit);
     }
     template <LineStore Store>
-    void workOut(Store &store, std::string_view source, bool tail, const WorkedOutLine *ahead,
-                 TextMarks *marks);
+    [[gnu::always_inline]] inline void workOut(Store &store, std::string_view source, bool tail,
+                                               const WorkedOutLine *ahead, TextMarks *marks);
+    template <LineStore Store>
+    [[gnu::noinline]] void joinAndWorkOut(Store &store, std::string_view source, bool tail,
+                                          TextMarks *marks);
+    template <LineStore Store>
+    [[gnu::always_inline]] inline void workOutInput(Store &store, std::string_view input,
+                                                    std::string_view source, bool tail,
+                                                    std::int64_t textLine, std::size_t joinedAt,
+                                                    const LineHazard *joinHazard, TextMarks *marks);
     template <LineStore Store>
     [[gnu::always_inline]] inline void keep(Store &store, std::string_view line,
                                             std::string *taking, bool tail, std::int64_t textLine);
@@ -247,89 +256,104 @@ private:
     std::vector<RunRecord::Span> *m_lineMap;
 };
 
-// The steps of a line that is not blank.
+// The steps of a line that is not blank. Most lines continue no tag: their steps stay in the
+// run's loop, with no call but the rules'.
 template <LineStore Store>
 void LineSteps::workOut(Store &store, std::string_view source, bool tail,
                         const WorkedOutLine *ahead, TextMarks *marks)
 {
-    std::string &work = m_work;
-    std::string_view input = source; // what the line's rules work on
+    if (m_state.pendingTag) [[unlikely]] {
+        joinAndWorkOut(store, source, tail, marks);
+        return;
+    }
+    m_lineChanged = false;
+    // Worked out ahead from the clear state, and with more room than the line may have: the
+    // line is then worked out here, to find where it stops.
+    if (ahead && isClear(m_state) && ahead->peakSize <= roomIn(store)) {
+        m_state = ahead->endState;
+        m_changed = m_changed || ahead->result != source;
+        if (m_lineMap) [[unlikely]]
+            m_lineChanged = ahead->result != source;
+        m_tally.record().add(ahead->events);
+        keep(store, ahead->result, nullptr, tail, m_lines);
+        return;
+    }
+    workOutInput(store, source, source, tail, m_lines, 0, nullptr, marks);
+}
+
+// The line continues a tag deleted on the line before: what follows the tag's '>' is appended
+// to the line above, which is then worked out again as a whole. With no line above, the rest
+// stays as the line itself.
+template <LineStore Store>
+void LineSteps::joinAndWorkOut(Store &store, std::string_view source, bool tail, TextMarks *marks)
+{
+    std::string_view input;
     std::int64_t textLine = m_lines; // the line the result stands on
     std::size_t joinedAt = 0;        // with a join, where the joined rest begins in the input
-    std::optional<LineHazard> joinHazard;
-    if (m_state.pendingTag) {
-        const bool comment = m_state.pendingComment;
-        // The line continues a tag deleted on the line before: what follows the tag's '>' is
-        // appended to the line above, which is then worked out again as a whole. With no line
-        // above, the rest stays as the line itself.
-        const std::string_view rest = continuedTagRest(source, m_state, m_rules.protect);
-        const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
-        if (store.takeLast(m_joined)) {
-            joinedAt = m_joined.size();
-            m_joined += rest;
-            input = m_joined;
-            tail = false;
-            m_tally.note(Rule::PendingJoin, deleted + 2); // the break goes too
-            if (m_lineMap)
-                m_lineMap->pop_back();
-            // The line above is worked out again: it keeps the hazards found in its source,
-            // and those of the joined rest are added.
-            textLine = takeBackKept();
-        } else {
-            input = rest;
-            m_tally.note(Rule::PendingJoin, deleted);
-        }
-        // A comment deleted as far as a '>' that does not close it leaves its rest as text.
-        const std::string_view cut = source.substr(0, static_cast<std::size_t>(deleted));
-        if (comment && !m_state.pendingTag && cut.size() >= 3 && !cut.ends_with("-->"))
-            joinHazard = LineHazard{HazardKind::CommentTextLeft, joinedAt + 1};
-        m_changed = true;
-        m_lineChanged = true;
-        ahead = nullptr; // worked out without what is joined now
+    const bool comment = m_state.pendingComment;
+    const std::string_view rest = continuedTagRest(source, m_state, m_rules.protect);
+    const auto deleted = static_cast<std::int64_t>(source.size() - rest.size());
+    if (store.takeLast(m_joined)) {
+        joinedAt = m_joined.size();
+        m_joined += rest;
+        input = m_joined;
+        tail = false;
+        m_tally.note(Rule::PendingJoin, deleted + 2); // the break goes too
+        if (m_lineMap)
+            m_lineMap->pop_back();
+        // The line above is worked out again: it keeps the hazards found in its source, and
+        // those of the joined rest are added.
+        textLine = takeBackKept();
     } else {
-        if (ahead && !isClear(m_state))
-            ahead = nullptr; // worked out from another state
-        m_lineChanged = false;
+        input = rest;
+        m_tally.note(Rule::PendingJoin, deleted);
     }
+    // A comment deleted as far as a '>' that does not close it leaves its rest as text.
+    const std::string_view cut = source.substr(0, static_cast<std::size_t>(deleted));
+    std::optional<LineHazard> joinHazard;
+    if (comment && !m_state.pendingTag && cut.size() >= 3 && !cut.ends_with("-->"))
+        joinHazard = LineHazard{HazardKind::CommentTextLeft, joinedAt + 1};
+    m_changed = true;
+    m_lineChanged = true;
+    // Worked out without what is joined now: nothing of it was worked out ahead.
+    workOutInput(store, input, source, tail, textLine, joinedAt,
+                 joinHazard ? &*joinHazard : nullptr, marks);
+}
 
+// The rules of the line that is `input` (its `source` as read, or the line above with the
+// rest of it joined from `joinedAt` on), kept on line `textLine`. `joinHazard` is one the join
+// left, or null.
+template <LineStore Store>
+void LineSteps::workOutInput(Store &store, std::string_view input, std::string_view source,
+                             bool tail, std::int64_t textLine, std::size_t joinedAt,
+                             const LineHazard *joinHazard, TextMarks *marks)
+{
     LineRoom room;
     room.maxSize = roomIn(store);
-    if (ahead) {
-        // Worked out with more room than the line may have: the line is then worked out here,
-        // to find where it stops.
-        if (ahead->peakSize <= room.maxSize) {
-            m_state = ahead->endState;
-            m_changed = m_changed || ahead->result != source;
-            if (m_lineMap) [[unlikely]]
-                m_lineChanged = ahead->result != source;
-            m_tally.record().add(ahead->events);
-            keep(store, ahead->result, nullptr, tail, textLine);
-            return;
-        }
-    }
     m_lineHazards.clear();
-    if (joinHazard)
+    if (joinHazard) [[unlikely]]
         m_lineHazards.push_back(*joinHazard);
     // The line is worked out at the end of the store's text where it can be, else apart.
     std::string *out = nullptr;
     if constexpr (InPlaceStore<Store>)
         out = store.lineBuffer(input.size());
     if (out == nullptr) {
-        work.clear();
+        m_work.clear();
         // A long line's result is written once into room that no line touched before.
         if (input.size() >= kLargePageFromBytes) [[unlikely]]
-            reserveOnLargePages(work, input.size() + input.size() / 8 + 4096);
-        out = &work;
+            reserveOnLargePages(m_work, input.size() + input.size() / 8 + 4096);
+        out = &m_work;
     }
     const std::size_t start = out->size();
-    if (!optimizeLine(input, *out, m_state, m_rules, room, &m_lineHazards, &m_tally, marks)) {
+    if (!optimizeLine(input, *out, m_state, m_rules, room, &m_lineHazards, &m_tally, marks))
+        [[unlikely]] {
         out->resize(start);
         stopAt(room);
     }
     const std::string_view result = std::string_view(*out).substr(start);
     // In the part of a joined line that was worked out before, what is found again was noted
     // then.
-    if (joinedAt > 0)
+    if (joinedAt > 0) [[unlikely]]
         std::erase_if(m_lineHazards,
                       [joinedAt](const LineHazard &h) { return h.column <= joinedAt; });
     m_changed = m_changed || result != source;
@@ -338,12 +362,12 @@ void LineSteps::workOut(Store &store, std::string_view source, bool tail,
     if (!m_lineHazards.empty()) [[unlikely]]
         recordHazards(textLine);
     if constexpr (InPlaceStore<Store>) {
-        if (out != &work) {
+        if (out != &m_work) {
             keepWorked(store, *out, start, tail, textLine);
             return;
         }
     }
-    keep(store, work, &work, tail, textLine);
+    keep(store, m_work, &m_work, tail, textLine);
 }
 
 // keep() of the line worked out at the end of the store's text, `text`, from `start` on.
