@@ -311,10 +311,11 @@ public:
             m_tally->note(rule, bytes);
     }
 
-    void note(HazardKind kind, const LineCursor &cursor)
+    /// A hazard at p + `ahead`, where nothing was inserted between.
+    void note(HazardKind kind, const LineCursor &cursor, std::size_t ahead = 0)
     {
         if (m_hazards != nullptr)
-            m_hazards->push_back({kind, cursor.sourceOffset() + 1});
+            m_hazards->push_back({kind, cursor.sourceOffset() + ahead + 1});
     }
 
     bool inScriptBody() const { return m_bodyFrom != kNoBody; }
@@ -442,7 +443,7 @@ constexpr std::array<bool, 256> kBreaksUnquotedValue = [] {
     return table;
 }();
 
-// A quoted value from p + prefixLength on: where its closing quote lies (as an offset from the
+// A quoted value from p + `from` on: where its closing quote lies (as an offset from the
 // value's first byte; npos when the line holds none), and whether it would mean something else
 // without its quotes: empty, unclosed on the line, or holding a blank, '>', a quote, '=' or a
 // backtick.
@@ -453,9 +454,9 @@ struct QuotedValue
 };
 
 [[gnu::always_inline]] inline QuotedValue readQuotedValue(const LineCursor &cursor,
-                                                          std::size_t prefixLength)
+                                                          std::size_t from)
 {
-    const std::string_view value = cursor.tail().substr(prefixLength);
+    const std::string_view value = cursor.tail().substr(from);
     bool breaks = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '"')
@@ -485,12 +486,13 @@ void deleteFaceAttribute(LineCursor &cursor)
     cursor.erase(length);
 }
 
-// Unquoting: the prefix's quote goes; the closing quote goes too before a space or '>', and
-// otherwise becomes a space. The walk resumes at the value's last character.
-[[gnu::always_inline]] inline void unquoteValue(LineCursor &cursor, std::size_t prefixLength,
-                                                std::size_t closing)
+// Unquoting of the value whose prefix begins at p + `ahead`: the prefix's quote goes; the closing
+// quote goes too before a space or '>', and otherwise becomes a space. The walk resumes at the
+// value's last character.
+[[gnu::always_inline]] inline void unquoteValue(LineCursor &cursor, std::size_t ahead,
+                                                std::size_t prefixLength, std::size_t closing)
 {
-    cursor.advanceBy(prefixLength - 1);
+    cursor.advanceBy(ahead + prefixLength - 1);
     cursor.erase(1);
     if (closing == std::string_view::npos) {
         cursor.backBy(prefixLength - 1);
@@ -546,18 +548,22 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
 }
 
 // The value of the layout attribute `prefix` (an index into kQuotedAttributePrefixes), which
-// stands at p, loses its quotes, unless it needs them and protections hold it.
-[[gnu::always_inline]] inline void unquoteLayoutValue(LineCursor &cursor, std::size_t prefix,
-                                                      const ScanSwitches &on, VisitLog &log)
+// stands at p + `ahead`, loses its quotes, unless it needs them and protections hold it; p comes
+// to the attribute either way, in one move with the unquoting's own.
+[[gnu::always_inline]] inline void unquoteLayoutValue(LineCursor &cursor, std::size_t ahead,
+                                                      std::size_t prefix, const ScanSwitches &on,
+                                                      VisitLog &log)
 {
     const std::size_t prefixLength = kQuotedAttributePrefixes[prefix].size();
-    const QuotedValue value = readQuotedValue(cursor, prefixLength);
+    const QuotedValue value = readQuotedValue(cursor, ahead + prefixLength);
     if (value.needsQuotes) {
-        log.note(HazardKind::ValueNeedsQuotes, cursor);
-        if (on.protect)
+        log.note(HazardKind::ValueNeedsQuotes, cursor, ahead);
+        if (on.protect) {
+            cursor.advanceBy(ahead);
             return;
+        }
     }
-    unquoteValue(cursor, prefixLength, value.closing);
+    unquoteValue(cursor, ahead, prefixLength, value.closing);
 }
 
 // The same for the layout attribute that stands at p, if one does. A walk finds most of them from
@@ -572,7 +578,7 @@ void trackBlocks(LineCursor &cursor, ScanState &state, VisitLog &log)
         kPrefixesByFirstLetter[static_cast<unsigned char>(searchFold(static_cast<char>(first)))];
     for (std::size_t i = 0; i < candidates.count; ++i) {
         if (cursor.matches(kQuotedAttributeLiterals[candidates.names[i]])) {
-            unquoteLayoutValue(cursor, candidates.names[i], on, log);
+            unquoteLayoutValue(cursor, 0, candidates.names[i], on, log);
             return;
         }
     }
@@ -711,17 +717,17 @@ void scanLine(std::string &text, std::size_t start, ScanState &state, const RunR
         // in one step, and the byte that ends one is visited at once (the last character is
         // never visited).
         const NextStop stop = quietStretch(cursor, window, state, on);
-        if (stop.offset > 0) {
-            cursor.advanceBy(stop.offset);
-            if (cursor.remaining() <= 1)
-                break;
-        }
         if (stop.attribute < kFaceName) {
             // A layout attribute, its name, '=' and '"' read from the '=': at its first letter
             // only the unquoting can act.
             log.measure(Rule::Unquote, cursor,
-                        [&] { unquoteLayoutValue(cursor, stop.attribute, on, log); });
+                        [&] { unquoteLayoutValue(cursor, stop.offset, stop.attribute, on, log); });
         } else {
+            if (stop.offset > 0) {
+                cursor.advanceBy(stop.offset);
+                if (cursor.remaining() <= 1)
+                    break;
+            }
             visit(cursor, state, on, log);
         }
         if (cursor.remaining() == 0)
