@@ -245,7 +245,7 @@ struct NextStop
 // after a blank, ya in a script body, or the first letter of an attribute that a check deletes
 // or unquotes (found from its '='). The last character when there is none, as that one is never
 // visited.
-NextStop quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
+[[gnu::always_inline]] inline NextStop quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
                       const ScanSwitches &on)
 {
     const std::string_view tail = cursor.tail();
@@ -324,13 +324,13 @@ public:
 
     void scriptBodyStartsAfter(const LineCursor &cursor)
     {
-        m_bodyFrom = cursor.head().size() + 1;
+        m_bodyFrom = cursor.headSize() + 1;
         m_scannedTo = m_bodyFrom;
         m_open = 0;
         m_escaped = false;
     }
 
-    bool inScriptString(const LineCursor &cursor)
+    bool inScriptString(LineCursor &cursor)
     {
         const std::string_view head = cursor.head();
         if (m_bodyFrom == kNoBody || head.size() < m_bodyFrom)
@@ -420,7 +420,7 @@ std::optional<HazardKind> commentHazard(const LineCursor &cursor)
 
 // "face=" at p is an attribute when a blank stands before it inside a tag that opened on this
 // line, outside its quoted values.
-bool faceIsAttribute(const LineCursor &cursor)
+bool faceIsAttribute(LineCursor &cursor)
 {
     const int before = cursor.at(-1);
     if (before != ' ' && before != '\t')

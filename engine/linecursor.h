@@ -11,11 +11,13 @@
 namespace engine {
 
 /// A line being rewritten at a walking position p, as a gap buffer inside the line itself:
-/// the characters before p are line[0, m_leftEnd), those from p on are line[m_read, end). The
-/// line may be the end of a larger buffer, which holds other text before it.
+/// the characters before p are line[0, m_moved) followed by line[m_runFrom, m_read), those from
+/// p on are line[m_read, end). The line may be the end of a larger buffer, which holds other
+/// text before it. The characters that p passes stay where they are, as one run before p, until
+/// a rewrite at p needs the head whole: passing costs nothing, and the run moves once a rewrite.
 /// Deleting at p, inserting before p and stepping p cost constant time (amortized), so one
-/// walk over a line is linear in its length; while nothing has been deleted, stepping copies
-/// nothing. Positions are 1-based as in the scanner's rules; offsets are relative to p.
+/// walk over a line is linear in its length; while nothing has been deleted, nothing is copied.
+/// Positions are 1-based as in the scanner's rules; offsets are relative to p.
 class LineCursor
 {
 public:
@@ -24,13 +26,19 @@ public:
         : m_line(text), m_start(start), m_data(text.data() + start), m_size(text.size() - start)
     {}
 
-    std::size_t position() const { return m_leftEnd + 1; }
+    std::size_t position() const { return headSize() + 1; }
     std::size_t remaining() const { return m_size - m_read; }
     /// The line's length as rewritten so far.
-    std::size_t length() const { return m_leftEnd + remaining(); }
+    std::size_t length() const { return headSize() + remaining(); }
     std::string_view tail() const { return {m_data + m_read, remaining()}; }
-    /// The rewritten characters before p.
-    std::string_view head() const { return {m_data, m_leftEnd}; }
+    /// How many rewritten characters lie before p.
+    std::size_t headSize() const { return m_moved + (m_read - m_runFrom); }
+    /// The rewritten characters before p, gathered in front of the gap.
+    std::string_view head()
+    {
+        gather();
+        return {m_data, m_moved};
+    }
     /// How many bytes of the line's buffer lie before tail(): the head and the gap. A vector
     /// search may read them, to mask them off.
     std::size_t bufferBefore() const { return m_read; }
@@ -46,7 +54,11 @@ public:
     {
         if (offset < 0) {
             const auto back = static_cast<std::size_t>(-offset);
-            return back <= m_leftEnd ? static_cast<unsigned char>(m_data[m_leftEnd - back]) : -1;
+            const std::size_t run = m_read - m_runFrom;
+            if (back <= run)
+                return static_cast<unsigned char>(m_data[m_read - back]);
+            return back - run <= m_moved ? static_cast<unsigned char>(m_data[m_moved + run - back])
+                                         : -1;
         }
         const auto ahead = static_cast<std::size_t>(offset);
         return ahead < remaining() ? static_cast<unsigned char>(m_data[m_read + ahead]) : -1;
@@ -56,20 +68,19 @@ public:
     bool matches(std::string_view literal) const { return matchesFoldedAt(tail(), 0, literal); }
     bool matches(const FoldedLiteral &literal) const { return literal.matchesAt(tail(), 0); }
 
-    void advance() { m_data[m_leftEnd++] = m_data[m_read++]; }
+    void advance() { ++m_read; }
 
-    void advanceBy(std::size_t count)
-    {
-        if (m_leftEnd != m_read)
-            moveLeft(m_data + m_leftEnd, m_data + m_read, count);
-        m_leftEnd += count;
-        m_read += count;
-    }
+    void advanceBy(std::size_t count) { m_read += count; }
 
     /// p moves back by one; the character before p becomes the one at p.
     void back()
     {
-        m_data[--m_read] = m_data[--m_leftEnd];
+        if (m_read != m_runFrom) { // it stands there already
+            --m_read;
+            return;
+        }
+        m_data[--m_read] = m_data[--m_moved];
+        m_runFrom = m_read;
         noteRewrite(m_read);
     }
 
@@ -80,11 +91,17 @@ public:
     }
 
     /// Deletes `count` characters from p on (no more than the line holds).
-    void erase(std::size_t count) { m_read += std::min(count, remaining()); }
+    void erase(std::size_t count)
+    {
+        gather();
+        m_read += std::min(count, remaining());
+        m_runFrom = m_read;
+    }
 
     /// Deletes the one character at p + offset; costs `offset`.
     void eraseAt(std::size_t offset)
     {
+        gather();
         if (offset <= 8) {
             // The short moves of an unquoting, without a call.
             for (std::size_t i = offset; i-- > 0;)
@@ -93,18 +110,23 @@ public:
             std::memmove(m_data + m_read + 1, m_data + m_read, offset);
         }
         noteRewrite(m_read + offset);
-        ++m_read;
+        m_runFrom = ++m_read;
     }
 
     /// Deletes the character before p; p keeps designating the same character.
-    void eraseBefore() { --m_leftEnd; }
+    void eraseBefore()
+    {
+        gather();
+        --m_moved;
+    }
 
     /// Inserts a character at p; p then designates the character that was at p.
     void insertBefore(char c)
     {
-        if (m_leftEnd == m_read)
+        gather();
+        if (m_moved == m_read)
             widenGap();
-        m_data[m_leftEnd++] = c;
+        m_data[m_moved++] = c;
     }
 
     void set(std::size_t offset, char c)
@@ -123,10 +145,10 @@ public:
     /// Closes the gap: the line holds the rewritten text; the cursor is spent.
     void finish()
     {
-        if (m_leftEnd == m_read)
+        if (m_moved == m_runFrom)
             return;
-        moveLeft(m_data + m_leftEnd, m_data + m_read, remaining());
-        m_line.resize(m_start + length());
+        moveLeft(m_data + m_moved, m_data + m_runFrom, m_size - m_runFrom);
+        m_line.resize(m_start + m_moved + m_size - m_runFrom);
     }
 
 private:
@@ -156,10 +178,20 @@ private:
         }
     }
 
+    // The run that p passed joins the head in front of the gap, which then ends at p.
+    void gather()
+    {
+        const std::size_t run = m_read - m_runFrom;
+        if (m_moved != m_runFrom)
+            moveLeft(m_data + m_moved, m_data + m_runFrom, run);
+        m_moved += run;
+        m_runFrom = m_read;
+    }
+
     void noteRewrite(std::size_t place) { m_rewrittenTo = std::max(m_rewrittenTo, place + 1); }
 
-    // Makes room for insertions at p. The gap grows with the line's insertions so far, so
-    // that many insertions move the rest of the line only a few times.
+    // Makes room for insertions at p, the head gathered. The gap grows with the line's
+    // insertions so far, so that many insertions move the rest of the line only a few times.
     void widenGap()
     {
         const std::size_t room = std::max<std::size_t>(16, m_inserted);
@@ -168,6 +200,7 @@ private:
         m_size = m_line.size() - m_start;
         m_rewrittenTo = static_cast<std::size_t>(-1);
         m_read += room;
+        m_runFrom = m_read;
         m_inserted += room;
     }
 
@@ -175,7 +208,8 @@ private:
     const std::size_t m_start; // of the line in m_line
     char *m_data; // m_line's bytes, held apart so that a store to them does not make it read again
     std::size_t m_size;
-    std::size_t m_leftEnd = 0;
+    std::size_t m_moved = 0;   // the head's characters in front of the gap
+    std::size_t m_runFrom = 0; // where the run of the head's last characters begins
     std::size_t m_read = 0;
     std::size_t m_inserted = 0; // room made for insertions so far
     std::size_t m_rewrittenTo = 0;
