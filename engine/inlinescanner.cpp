@@ -182,33 +182,52 @@ std::size_t attributeEndingAt(std::string_view tail, std::size_t before, std::si
 class StopWindow
 {
 public:
-    explicit StopWindow(const RunRules &rules) : m_choices(rules.stops) {}
+    StopWindow(const RunRules &rules, const ScanState &state) : m_choices(rules.stops)
+    {
+        follow(state);
+    }
 
-    /// The bits of the stop bytes that may matter in `state` from the buffer's place `from` to
-    /// the window's end (bit i: the window's start + i); the window moves to `from` when it
-    /// does not hold it or was rewritten there.
-    std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from, const ScanState &state)
+    /// The classes that `state` takes; a change of them empties the window.
+    void follow(const ScanState &state)
     {
         const StopChoice *choice =
             &m_choices[std::size_t{state.inScript} | std::size_t{state.inScriptBody} << 1];
-        const std::size_t rewritten = cursor.rewrittenTo();
-        if (from < m_start || from - m_start >= kStopWindow || rewritten > from ||
-            choice != m_choice) {
-            const char *buffer = cursor.tail().data() - cursor.bufferBefore();
-            m_start = from;
+        if (choice != m_choice) {
             m_choice = choice;
-            m_stops =
-                windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), *m_choice);
-            cursor.forgetRewrites();
-        } else if (rewritten == from) {
-            reread(cursor, from);
+            m_start = kNowhere;
         }
+    }
+
+    /// The bits of the stop bytes that may matter from the buffer's place `from` to the
+    /// window's end (bit i: the window's start + i); the window moves to `from` when it does
+    /// not hold it or was rewritten there.
+    std::uint64_t stopsFrom(LineCursor &cursor, std::size_t from)
+    {
+        // A place before the window counts as far past it.
+        if (from - m_start >= kStopWindow || cursor.rewrittenTo() >= from)
+            refresh(cursor, from);
         return m_stops & (~std::uint64_t{0} << (from - m_start));
     }
 
     std::size_t start() const { return m_start; }
 
 private:
+    // Such that a window from it holds no place of a buffer.
+    static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1) - kStopWindow;
+
+    void refresh(LineCursor &cursor, std::size_t from)
+    {
+        if (from - m_start < kStopWindow && cursor.rewrittenTo() == from) {
+            reread(cursor, from);
+            return;
+        }
+        const char *buffer = cursor.tail().data() - cursor.bufferBefore();
+        m_start = from;
+        m_stops =
+            windowStopsAt(buffer, from, cursor.bufferBefore() + cursor.remaining(), *m_choice);
+        cursor.forgetRewrites();
+    }
+
     // Only the byte before `from` changed: the classes that read it, of a blank and of '=', are
     // read again.
     void reread(LineCursor &cursor, std::size_t from)
@@ -229,7 +248,7 @@ private:
 
     const std::array<StopChoice, 4> &m_choices;
     const StopChoice *m_choice = nullptr;
-    std::size_t m_start = static_cast<std::size_t>(-1);
+    std::size_t m_start = kNowhere;
     std::uint64_t m_stops = 0;
 };
 
@@ -245,8 +264,8 @@ struct NextStop
 // after a blank, ya in a script body, or the first letter of an attribute that a check deletes
 // or unquotes (found from its '='). The last character when there is none, as that one is never
 // visited.
-[[gnu::always_inline]] inline NextStop quietStretch(LineCursor &cursor, StopWindow &window, const ScanState &state,
-                      const ScanSwitches &on)
+[[gnu::always_inline]] inline NextStop quietStretch(LineCursor &cursor, StopWindow &window,
+                                                    const ScanState &state, const ScanSwitches &on)
 {
     const std::string_view tail = cursor.tail();
     const std::size_t last = tail.size() - 1;
@@ -267,7 +286,7 @@ struct NextStop
         return {0};
     }
     for (std::size_t from = base + 1; from < size;) {
-        const std::uint64_t stops = window.stopsFrom(cursor, from, state);
+        const std::uint64_t stops = window.stopsFrom(cursor, from);
         if (stops == 0) {
             from = window.start() + kStopWindow;
             continue;
@@ -709,7 +728,7 @@ void scanLine(std::string &text, std::size_t start, ScanState &state, const RunR
     const ScanSwitches on = rules.scan;
     VisitLog log(hazards, state, tally);
     LineCursor cursor(text, start);
-    StopWindow window(rules);
+    StopWindow window(rules, state);
     while (lineStart && cursor.at(0) == ' ')
         cursor.advance();
     while (cursor.remaining() > 1) {
@@ -729,6 +748,7 @@ void scanLine(std::string &text, std::size_t start, ScanState &state, const RunR
                     break;
             }
             visit(cursor, state, on, log);
+            window.follow(state);
         }
         if (cursor.remaining() == 0)
             break;
