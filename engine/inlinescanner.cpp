@@ -160,11 +160,13 @@ std::size_t attributeEndingAt(std::string_view tail, std::size_t before, std::si
         words[0] |= kFold;
         words[1] |= kFold;
         for (std::size_t i = 0; i < candidates.count; ++i) {
+            // The letters told in one test; the rest asked of the name that has them.
             const std::size_t name = candidates.names[i];
             const NameEnding &ending = kNameEndings[name];
-            if ((name == kFaceName ? on.face : quoted) && kAttributeNames[name].size() <= equals &&
-                (words[0] & ending.mask[0]) == ending.letters[0] &&
-                (words[1] & ending.mask[1]) == ending.letters[1])
+            const std::uint64_t differ = ((words[0] & ending.mask[0]) ^ ending.letters[0]) |
+                                         ((words[1] & ending.mask[1]) ^ ending.letters[1]);
+            if (differ == 0 && (name == kFaceName ? on.face : quoted) &&
+                kAttributeNames[name].size() <= equals)
                 return name;
         }
         return std::string_view::npos;
