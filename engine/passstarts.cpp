@@ -21,8 +21,6 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kStartBytes = 3;
-
 constexpr bool isPassStart(const char *text)
 {
     for (const TagPass &pass : kTagPasses) {
@@ -41,10 +39,10 @@ constexpr bool spelledOut(std::string_view find)
 {
     constexpr std::string_view kOpenings[] = {"<st", "<em", "<bl", "&nb"};
     for (std::string_view opening : kOpenings) {
-        if (find.substr(0, kStartBytes) == opening)
+        if (find.substr(0, kPassStartBytes) == opening)
             return true;
     }
-    return find.size() > kStartBytes && find.substr(0, 2) == "</" &&
+    return find.size() > kPassStartBytes && find.substr(0, 2) == "</" &&
            std::string_view("sebplf").find(find[2]) != std::string_view::npos;
 }
 
@@ -384,7 +382,7 @@ void wholeWindows(StopForm form, const unsigned char *at, std::size_t words, std
 
 std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t size)
 {
-    for (std::size_t i = from; i + kStartBytes <= size; ++i) {
+    for (std::size_t i = from; i + kPassStartBytes <= size; ++i) {
         if ((text[i] == '<' || text[i] == '&') && isPassStart(text + i))
             return i;
     }
@@ -394,7 +392,7 @@ std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t 
 std::uint64_t passStartsInScalar(const char *text, std::size_t at, std::size_t size)
 {
     std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kPassStartWindow && at + i + kStartBytes <= size; ++i) {
+    for (std::size_t i = 0; i < kPassStartWindow && at + i + kPassStartBytes <= size; ++i) {
         if ((text[at + i] == '<' || text[at + i] == '&') && isPassStart(text + at + i))
             bits |= std::uint64_t{1} << i;
     }
@@ -422,8 +420,8 @@ std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size)
     // The window reads its sixty-four positions and the two bytes after them. Near the end of
     // a long text it is read as the window that ends where the text does, shifted; a text
     // shorter than one window is read in a copy that zeros, which begin nothing, fill up.
-    constexpr std::size_t kRead = kPassStartWindow + kStartBytes - 1;
-    if (at + kStartBytes > size)
+    constexpr std::size_t kRead = kPassStartWindow + kPassStartBytes - 1;
+    if (at + kPassStartBytes > size)
         return 0;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     std::size_t shift = 0;
@@ -495,7 +493,7 @@ void textMarksInForm(StopForm form, const char *text, std::size_t size, std::siz
     if (form == StopForm::Scalar)
         return textMarksInScalar(text, size, at, words, starts, breaks);
     // The windows whose positions and the two bytes after them lie in the text.
-    constexpr std::size_t kRead = kPassStartWindow + kStartBytes - 1;
+    constexpr std::size_t kRead = kPassStartWindow + kPassStartBytes - 1;
     const std::size_t whole = size >= kRead && at <= size - kRead
                                   ? std::min(words, (size - kRead - at) / kPassStartWindow + 1)
                                   : 0;

@@ -17,6 +17,9 @@ std::size_t findPassStartScalar(const char *text, std::size_t from, std::size_t 
 /// The positions that passStartsIn() reports on at once.
 inline constexpr std::size_t kPassStartWindow = 64;
 
+/// The bytes from a position that tell whether a pass's text may begin there.
+inline constexpr std::size_t kPassStartBytes = 3;
+
 /// Where findPassStart() would stop among the kPassStartWindow positions from `at`: bit i set
 /// for position at + i. Only the bytes from `at` on decide it.
 std::uint64_t passStartsIn(const char *text, std::size_t at, std::size_t size);

@@ -225,11 +225,16 @@ public:
     }
 
     /// The places among the kPassStartWindow from `from` (< the line's length) on: bit i for
-    /// from + i.
+    /// from + i. Those whose three bytes run past the line's end (inLine()) may stand for the
+    /// bytes after it: the walks stop at the first of them rather than mask each window.
     std::uint64_t window(std::size_t from) const
     {
-        return m_marks ? marked(from) : passStartsIn(m_line.data(), from, m_line.size());
+        return m_marks ? m_marks->passStarts(m_offset + from)
+                       : passStartsIn(m_line.data(), from, m_line.size());
     }
+
+    /// Whether the three bytes from `at`, a place of a window, lie within the line.
+    bool inLine(std::size_t at) const { return at + kPassStartBytes <= m_line.size(); }
 
     /// The first place at or after `from`, or the line's length.
     std::size_t next(std::size_t from)
@@ -241,24 +246,15 @@ public:
                 m_window = from;
                 m_bits = window(from);
             }
-            if (const std::uint64_t bits = m_bits >> (from - m_window))
-                return from + static_cast<std::size_t>(std::countr_zero(bits));
+            if (const std::uint64_t bits = m_bits >> (from - m_window)) {
+                const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(bits));
+                return inLine(at) ? at : m_line.size();
+            }
             from = m_window + kPassStartWindow;
         }
     }
 
 private:
-    // The text's marks for the window at `from`, of which those whose three bytes run past the
-    // line's end may stand for the bytes after it.
-    std::uint64_t marked(std::size_t from) const
-    {
-        if (m_line.size() - from < 3)
-            return 0;
-        const std::uint64_t bits = m_marks->passStarts(m_offset + from);
-        const std::size_t inLine = std::min(m_line.size() - from - 2, kPassStartWindow);
-        return bits & (~std::uint64_t{0} >> (kPassStartWindow - inLine));
-    }
-
     std::string_view m_line;
     TextMarks *m_marks = nullptr;
     std::size_t m_offset = 0;                            // of the line in the marks' text
@@ -454,6 +450,8 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                 bits = starts.window(window);
             }
             const std::size_t at = window + static_cast<std::size_t>(std::countr_zero(bits));
+            if (!starts.inLine(at))
+                return source.size();
             bits &= bits - 1;
             pass = candidatePass(source, at);
             if (inPasses(passes, pass) &&
@@ -473,13 +471,19 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     // The line is written through a pointer into the room made for it. The first text is found
     // before the line grows, so that a line without one is one copy.
     std::size_t roomEnd = 0; // stepped: the texts found before this have room
-    if constexpr (kStepped)
-        roomEnd = makeRoomAhead(line, base, source.size(), at, 0, 0);
-    else
-        line.resize(base + source.size() + kRoomPast);
-    char *out = line.data() + base;
     std::size_t written = 0;
     std::size_t copied = 0; // the source's bytes before this are in `line`
+    if constexpr (kStepped) {
+        roomEnd = makeRoomAhead(line, base, source.size(), at, 0, 0);
+    } else if (readable - source.size() >= kRoomPast) {
+        // The room is made of the line's bytes and those after it in one copy: the bytes
+        // before the first text, most often the line's longest gap, are then in place.
+        line.append(bytes, source.size() + kRoomPast);
+        written = copied = at;
+    } else {
+        line.resize(base + source.size() + kRoomPast);
+    }
+    char *out = line.data() + base;
     do {
         const auto index = static_cast<std::size_t>(pass);
         const std::size_t size = kReplacementSizes[index];
