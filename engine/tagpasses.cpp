@@ -98,6 +98,18 @@ public:
             addByte(m_bytes[0], m_fold[0], i, text[i]);
             addByte(m_bytes[1], m_fold[1], i, text[m_last + i]);
         }
+        // The eight-byte form: bytes past a short text's end, and the second word of a text
+        // that the first holds whole, set all their bits, so that they match any byte.
+        constexpr std::uint64_t kAny = ~std::uint64_t{0};
+        m_secondAt = text.size() > 8 ? text.size() - 8 : 0;
+        m_wordBytes[0] = m_wordFold[0] = text.size() >= 8 ? 0 : kAny << (8 * text.size());
+        m_wordBytes[1] = m_wordFold[1] = text.size() > 8 ? 0 : kAny;
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (i < text.size())
+                addByte(m_wordBytes[0], m_wordFold[0], i, text[i]);
+            if (text.size() > 8)
+                addByte(m_wordBytes[1], m_wordFold[1], i, text[m_secondAt + i]);
+        }
     }
 
     std::size_t size() const { return m_text.size(); }
@@ -117,6 +129,17 @@ public:
                (loadWord<std::uint32_t>(text + m_last) | m_fold[1]) == m_bytes[1];
     }
 
+    /// The same where the eight bytes from `at` may be read, `first` holding them in the
+    /// machine's order (little-endian alone): two words compared whatever the text's length.
+    bool matchesWordAt(std::uint64_t first, std::string_view line, std::size_t at) const
+    {
+        if (line.size() - at < m_text.size())
+            return false;
+        const std::uint64_t second = loadWord<std::uint64_t>(line.data() + at + m_secondAt);
+        return ((first | m_wordFold[0]) == m_wordBytes[0]) &
+               ((second | m_wordFold[1]) == m_wordBytes[1]);
+    }
+
 private:
     static constexpr void addByte(std::uint64_t &bytes, std::uint64_t &fold, std::size_t i, char c)
     {
@@ -133,6 +156,9 @@ private:
     std::size_t m_last = 0; // where the second word begins
     std::uint64_t m_bytes[2] = {};
     std::uint64_t m_fold[2] = {};
+    std::size_t m_secondAt = 0; // the eight-byte form's second word
+    std::uint64_t m_wordBytes[2] = {};
+    std::uint64_t m_wordFold[2] = {};
 };
 
 constexpr std::array<PassText, kTagPasses.size()> kPassTexts = [] {
@@ -183,6 +209,43 @@ int candidatePass(std::string_view line, std::size_t at)
     const std::size_t closing = second == '/';
     const std::size_t tag = (closing * PassKeys::kClosingKeys) | (closing ? third : second);
     return kPassKeys.passes[(std::size_t{first} & 2) << 8 | tag];
+}
+
+// The same told from `word`, the eight bytes from the place in the machine's order
+// (little-endian alone), by the low five bits of the second and third bytes, which are a
+// letter's whatever its case: one lookup, no byte folded. A key of bytes that begin no pass
+// may name one, whose text then does not match.
+struct WordKeys
+{
+    static constexpr std::size_t kBits = 5;
+    std::array<signed char, std::size_t{1} << (2 * kBits)> passes{};
+
+    static constexpr std::size_t keyOf(std::uint64_t word)
+    {
+        constexpr std::uint64_t kLow = (std::uint64_t{1} << kBits) - 1;
+        return (word >> 8 & kLow) | (word >> (16 - kBits) & kLow << kBits);
+    }
+
+    constexpr WordKeys()
+    {
+        passes.fill(PassKeys::kNoPass);
+        for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
+            const std::string_view find = kTagPasses[i].find;
+            const std::uint64_t word = std::uint64_t{static_cast<unsigned char>(find[1])} << 8 |
+                                       std::uint64_t{static_cast<unsigned char>(find[2])} << 16;
+            signed char &slot = passes[keyOf(word)];
+            if (slot != PassKeys::kNoPass)
+                throw "two built-in passes share the low bits of their second and third bytes";
+            slot = static_cast<signed char>(i);
+        }
+    }
+};
+
+constexpr WordKeys kWordKeys;
+
+int candidatePassOf(std::uint64_t word)
+{
+    return kWordKeys.passes[WordKeys::keyOf(word)];
 }
 
 // True when `pass` (a pass or PassKeys::kNoPass) is among `passes`.
@@ -438,6 +501,7 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
                             PassStartWalk &starts, LineTally *tally)
 {
     // The next text from the window read on, its pass in `pass`; or the source's size.
+    const std::size_t readable = starts.readable();
     std::size_t window = 0;
     std::uint64_t bits = source.empty() ? 0 : starts.window(0);
     const auto nextText = [&](int &pass) __attribute__((always_inline))
@@ -453,6 +517,14 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             if (!starts.inLine(at))
                 return source.size();
             bits &= bits - 1;
+            if (std::endian::native == std::endian::little && readable - at >= 8) {
+                const std::uint64_t word = loadWord<std::uint64_t>(source.data() + at);
+                pass = candidatePassOf(word);
+                if (inPasses(passes, pass) &&
+                    kPassTexts[static_cast<std::size_t>(pass)].matchesWordAt(word, source, at))
+                    return at;
+                continue;
+            }
             pass = candidatePass(source, at);
             if (inPasses(passes, pass) &&
                 kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
@@ -467,7 +539,6 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     }
     const char *const bytes = source.data();
     const std::size_t base = line.size();
-    const std::size_t readable = starts.readable();
     // The line is written through a pointer into the room made for it. The first text is found
     // before the line grows, so that a line without one is one copy.
     std::size_t roomEnd = 0; // stepped: the texts found before this have room

@@ -1,5 +1,8 @@
 #include "engine/occurrencepass.h"
+#include "engine/rules.h"
+#include "engine/runrules.h"
 #include "engine/tagpasses.h"
+#include "engine/textmarks.h"
 #include "literal_oracle.h"
 #include "tests/support/cp1251literal.h"
 #include "tests/support/linerules.h"
@@ -229,4 +232,62 @@ TEST(TagPassWalk, ALineWithMoreTextsThanAWalkKeepsTrackOf)
     std::string joined = "<e" + std::string("</p>") + "m>x";
     testsupport::applyTagPasses(joined, optionsWith({Switch::Pe, Switch::EMtoI}, {kNoRow}));
     EXPECT_EQ(joined, "<em>x");
+}
+
+TEST(TagPassWalk, TextsThatDifferFromAPassInOneByteAreLeftAsTheyStand)
+{
+    // Each pass's text with one byte changed: to the other case, which only a letter may take
+    // and stay the text; to another byte; and cut short at the line's end. Each stands alone,
+    // after other text and before it, on lines read alone and in a text whose marks the walk
+    // asks, where the bytes after a line may be read.
+    std::vector<std::string> variants;
+    for (const TagPass &pass : kTagPasses) {
+        const std::string text(pass.find);
+        variants.push_back(text);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            for (const char other : {static_cast<char>(text[i] ^ 0x20), 'x', '\0'}) {
+                std::string changed = text;
+                changed[i] = other;
+                variants.push_back(changed);
+            }
+        }
+        for (std::size_t size = 1; size < text.size(); ++size)
+            variants.push_back(text.substr(0, size));
+    }
+    std::vector<std::string> lines;
+    for (const std::string &variant : variants) {
+        for (const char *before : {"", "ab"}) {
+            for (const char *after : {"", "q", "</p>", "qqqqqqqqqqqq"})
+                lines.push_back(before + variant + after);
+        }
+    }
+    std::string text;
+    std::vector<std::size_t> starts;
+    for (const std::string &line : lines) {
+        starts.push_back(text.size());
+        text += line + "\r\n";
+    }
+    text.resize(text.size() - 2); // the last line ends the text
+    const std::initializer_list<Switch> passes = {Switch::StoB, Switch::EMtoI, Switch::BQtoUL,
+                                                  Switch::Pe,   Switch::LIe,   Switch::NBSP,
+                                                  Switch::FONT};
+    for (const bool table : {false, true}) {
+        const Options options =
+            optionsWith(passes, table ? std::vector<ReplacementRow>{{"x", "ab", "ba"}}
+                                      : std::vector<ReplacementRow>{});
+        const RunRules rules(options);
+        TextMarks marks(text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string expected = lines[i];
+            oracle::applyTagPasses(expected, options);
+            std::string alone = lines[i];
+            testsupport::applyTagPasses(alone, options);
+            EXPECT_EQ(alone, expected) << "alone [" << lines[i] << "] table " << table;
+            std::string marked;
+            LineRoom room;
+            ASSERT_TRUE(applyTagPasses(std::string_view(text).substr(starts[i], lines[i].size()),
+                                       marked, rules, room, true, nullptr, &marks));
+            EXPECT_EQ(marked, expected) << "marked [" << lines[i] << "] table " << table;
+        }
+    }
 }
