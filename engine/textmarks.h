@@ -3,6 +3,7 @@
 #include "linebreaks.h"
 #include "passstarts.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -56,6 +57,7 @@ public:
 
 private:
     static constexpr std::size_t kBlockWords = 64; // 4 KB of text a block
+    static constexpr std::size_t kBlockBytes = kBlockWords * kPassStartWindow;
     using Words = std::array<std::uint64_t, kBlockWords + 1>;
 
     // The bits of `words` for the sixty-four places from `at`, the block that holds them read
@@ -79,6 +81,11 @@ private:
         m_end = m_base + kBlockWords * kPassStartWindow;
         textMarksIn(m_text.data(), m_text.size(), m_base, kBlockWords + 1,
                     m_withStarts ? m_starts.data() : nullptr, m_breaks.data());
+        // The next block's bytes are asked for now, to come in while the lines of this one
+        // are worked on: its walk is most often the first to read them.
+        const std::size_t ahead = std::min(m_text.size(), m_end + kBlockBytes + kPassStartWindow);
+        for (std::size_t next = m_end + kPassStartWindow; next < ahead; next += kPassStartWindow)
+            __builtin_prefetch(m_text.data() + next);
     }
 
     std::string_view m_text;
