@@ -3,12 +3,14 @@
 #include "outputsink.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
 FlatOutput::FlatOutput(OutputSink &sink, std::size_t pieceBytes, bool mayHandOver,
                        std::uint64_t aheadBytes)
     : m_sink(sink), m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)), m_mayHandOver(mayHandOver),
+      m_handOverFrom(mayHandOver ? m_pieceBytes : std::numeric_limits<std::size_t>::max()),
       m_aheadBytes(aheadBytes)
 {}
 
@@ -35,7 +37,7 @@ void FlatOutput::keepTakingLong(std::string &line)
 void FlatOutput::keepAllTaking(std::string &text, const std::size_t *firstStart,
                                const std::size_t *lastStart)
 {
-    if (!m_mayHandOver || text.size() < m_pieceBytes || firstStart == lastStart) {
+    if (text.size() < m_handOverFrom || firstStart == lastStart) {
         keepAll(text, firstStart, lastStart, 0);
         return;
     }

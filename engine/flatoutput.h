@@ -70,17 +70,14 @@ public:
     /// the sink.
     void keepTaking(std::string &line)
     {
-        if (!m_mayHandOver || line.size() < m_pieceBytes)
+        if (line.size() < m_handOverFrom)
             keep(line);
         else
             keepTakingLong(line);
     }
     /// The text a line of `size` bytes is worked out at the end of, or null for a long one, whose
     /// bytes keepTaking() takes.
-    std::string *lineBuffer(std::size_t size)
-    {
-        return m_mayHandOver && size >= m_pieceBytes ? nullptr : &m_text;
-    }
+    std::string *lineBuffer(std::size_t size) { return size >= m_handOverFrom ? nullptr : &m_text; }
     [[gnu::always_inline]] void keepWorked(std::size_t start)
     {
         m_starts.push_back(start);
@@ -96,7 +93,7 @@ private:
     // Everything but the last line goes to the sink once it fills a piece.
     void handOverPiece()
     {
-        if (m_mayHandOver && m_starts.size() >= 2 && m_starts.back() >= m_pieceBytes)
+        if (m_starts.size() >= 2 && m_starts.back() >= m_handOverFrom)
             handOverBefore(m_starts.back());
     }
     void handOverBefore(std::size_t handed);
@@ -106,6 +103,9 @@ private:
     OutputSink &m_sink;
     const std::size_t m_pieceBytes;
     const bool m_mayHandOver;
+    // Once a line starts this far into the text, the lines before it go to the sink; never
+    // without handing over.
+    const std::size_t m_handOverFrom;
     std::string m_text;
     std::vector<std::size_t> m_starts; // of the lines in m_text
     std::uint64_t m_lineCount = 0;     // lines kept, those handed over included

@@ -113,7 +113,8 @@ public:
             }
             const LineSpan line = m_marks.lineAt(at);
             at = line.next;
-            m_output.readLine(line.text.size());
+            if (m_lineBytes != 0) // the bytes ahead count only for a size limit
+                m_output.readLine(line.text.size());
             result.lengthBefore += line.text.size() + 2;
             const bool tail = line.text.data() + line.text.size() == m_text.data() + m_text.size();
             const WorkedOutLine *ahead = nullptr;
