@@ -731,8 +731,13 @@ void scanLine(std::string &text, std::size_t start, ScanState &state, const RunR
     VisitLog log(hazards, state, tally);
     LineCursor cursor(text, start);
     StopWindow window(rules, state);
-    while (lineStart && cursor.at(0) == ' ')
-        cursor.advance();
+    if (lineStart) {
+        const std::string_view line = cursor.tail();
+        std::size_t spaces = 0;
+        while (spaces < line.size() && line[spaces] == ' ')
+            ++spaces;
+        cursor.advanceBy(spaces);
+    }
     while (cursor.remaining() > 1) {
         // A visit at a byte that no rule can start with changes nothing: such runs are passed
         // in one step, and the byte that ends one is visited at once (the last character is
