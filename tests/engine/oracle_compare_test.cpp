@@ -853,5 +853,17 @@ TEST(OracleCompare, FlatRunAgreesOnLinesOfAMegabyteAndMore)
         const FlatOutcome parallel = flatRun(text, options, &pool, 1 << 16, std::size_t{1} << 20);
         ASSERT_EQ(parallel.text, literal.text()) << "parallel, round " << round;
         ASSERT_EQ(parallel.lengths.record, serial.lengths.record) << "parallel, round " << round;
+        // The hazards and the line map as the line run, which keeps each line apart, finds them.
+        MemoryDocument lines = MemoryDocument::fromText(text);
+        RunTuning lineTuning;
+        lineTuning.lineMap = true;
+        const RunResult line = optimizationRun(lines, options, {}, lineTuning);
+        StringSink sink;
+        FlatRunTuning tuning;
+        tuning.lineMap = true;
+        const FlatRunResult mapped = flatOptimizationRun(text, options, sink, tuning);
+        ASSERT_EQ(sink.text(), literal.text()) << "mapped, round " << round;
+        EXPECT_EQ(mapped.record, line.record) << "round " << round;
+        EXPECT_EQ(mapped.hazards, line.hazards) << "round " << round;
     }
 }
