@@ -335,15 +335,16 @@ void LineSteps::workOutInput(Store &store, std::string_view input, std::string_v
         m_lineHazards.push_back(*joinHazard);
     // The line is worked out at the end of the store's text where it can be, else apart.
     std::string *out = nullptr;
-    if constexpr (InPlaceStore<Store>) {
+    if constexpr (InPlaceStore<Store>)
         out = store.lineBuffer(input.size());
-        // Such a store takes a long line's room and goes on using it: room that no line
-        // touched before, made on large pages.
-        if (out == nullptr && input.size() >= kLargePageFromBytes) [[unlikely]]
-            reserveOnLargePages(m_work, input.size() + input.size() / 8 + 4096);
-    }
     if (out == nullptr) {
         m_work.clear();
+        // A store that works lines out in place takes a long line's room and goes on using
+        // it: room that no line touched before, made on large pages.
+        if constexpr (InPlaceStore<Store>) {
+            if (input.size() >= kLargePageFromBytes) [[unlikely]]
+                reserveOnLargePages(m_work, input.size() + input.size() / 8 + 4096);
+        }
         out = &m_work;
     }
     const std::size_t start = out->size();
