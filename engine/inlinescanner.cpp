@@ -28,11 +28,16 @@ struct NameList
     std::array<unsigned char, 4> names{};
     unsigned char count = 0;
 
-    constexpr void add(std::size_t index)
+    constexpr void add(std::size_t index) { insert(count, index); }
+
+    constexpr void insert(std::size_t place, std::size_t index)
     {
         if (count == names.size())
             throw "more names share a letter than a list holds";
-        names[count++] = static_cast<unsigned char>(index);
+        for (std::size_t i = count; i > place; --i)
+            names[i] = names[i - 1];
+        names[place] = static_cast<unsigned char>(index);
+        ++count;
     }
 };
 
@@ -66,14 +71,21 @@ constexpr std::array<std::string_view, kFaceName + 1> kAttributeNames = [] {
 // How many bytes before an '=' hold the names that end there.
 constexpr std::size_t kEndingBytes = 16;
 
-// Those names by their last letter, the longest first: of the names that end at one '=', the
-// longest starts first.
+// Those names by their last letter, to be tried in turn, the shortest first (the common ones, as
+// "align" and "size", are short) save where a name ends another one ("align", "valign"): both
+// may end at one '=', where the longer one starts first and goes before.
 constexpr std::array<NameList, 256> kNamesByLastLetter = [] {
     std::array<NameList, 256> table{};
-    for (std::size_t length = kEndingBytes; length > 0; --length) {
+    for (std::size_t length = 1; length <= kEndingBytes; ++length) {
         for (std::size_t i = 0; i < kAttributeNames.size(); ++i) {
-            if (kAttributeNames[i].size() == length)
-                table[static_cast<unsigned char>(kAttributeNames[i].back())].add(i);
+            const std::string_view name = kAttributeNames[i];
+            if (name.size() != length)
+                continue;
+            NameList &list = table[static_cast<unsigned char>(name.back())];
+            std::size_t place = 0;
+            while (place < list.count && !name.ends_with(kAttributeNames[list.names[place]]))
+                ++place;
+            list.insert(place, i);
         }
     }
     return table;

@@ -184,6 +184,18 @@ TEST(Hazards, EachKindIsFoundWhereItsRuleActsAndProtectionsKeepWhatItNames)
     }
 }
 
+TEST(Hazards, ANameThatEndsInAnotherIsNotedWhereTheLongerOneBegins)
+{
+    // "valign" holds "align", and "hspace" ends like "face": each hazard is the whole name's.
+    std::string line = "<td valign=\"a b\" align=\"\" hspace=\">\">";
+    ScanState state;
+    LineHazards hazards;
+    scanLine(line, state, RunRules(optionsWith({Switch::Quot, Switch::FACE})), &hazards);
+    EXPECT_EQ(line, "<td valign=a b align= hspace=>>");
+    EXPECT_EQ(describe(hazards),
+              "value-needs-quotes@5 value-needs-quotes@18 value-needs-quotes@27 ");
+}
+
 TEST(Hazards, AValueNeedsItsQuotesForEachByteThatWouldEndItOrMeanSomethingElse)
 {
     // Every byte at every place of a value of up to twenty, so that it falls in each lane of
