@@ -3,7 +3,6 @@
 #include "linebreaks.h"
 #include "passstarts.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -69,8 +68,9 @@ private:
         const std::size_t offset = at - m_base;
         const std::size_t word = offset / kPassStartWindow;
         const unsigned shift = offset % kPassStartWindow;
-        // In two shifts, so that a window that begins a word takes nothing of the next.
-        return words[word] >> shift | words[word + 1] << (kPassStartWindow - 1 - shift) << 1;
+        // The two words as one, shifted: a single double shift on processors that have one.
+        __extension__ using Pair = unsigned __int128;
+        return static_cast<std::uint64_t>((Pair{words[word + 1]} << 64 | words[word]) >> shift);
     }
 
     // The block of windows from the one that holds `at`, and one window more, for the bits
@@ -83,9 +83,10 @@ private:
                     m_withStarts ? m_starts.data() : nullptr, m_breaks.data());
         // The next block's bytes are asked for now, to come in while the lines of this one
         // are worked on: its walk is most often the first to read them.
-        const std::size_t ahead = std::min(m_text.size(), m_end + kBlockBytes + kPassStartWindow);
-        for (std::size_t next = m_end + kPassStartWindow; next < ahead; next += kPassStartWindow)
-            __builtin_prefetch(m_text.data() + next);
+        if (m_text.size() - m_base < 2 * kBlockBytes + kPassStartWindow)
+            return;
+        for (std::size_t k = 1; k <= kBlockWords; ++k)
+            __builtin_prefetch(m_text.data() + m_end + k * kPassStartWindow);
     }
 
     std::string_view m_text;
