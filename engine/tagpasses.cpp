@@ -214,17 +214,14 @@ int candidatePass(std::string_view line, std::size_t at)
 // The same told from `word`, the eight bytes from the place in the machine's order
 // (little-endian alone), by the low five bits of the second and third bytes, which are a
 // letter's whatever its case: one lookup, no byte folded. A key of bytes that begin no pass
-// may name one, whose text then does not match.
+// may name one, whose text then does not match. The table is large but only the few lines
+// that hold the passes' keys are read often.
 struct WordKeys
 {
-    static constexpr std::size_t kBits = 5;
-    std::array<signed char, std::size_t{1} << (2 * kBits)> passes{};
+    static constexpr std::uint64_t kLowBits = 0x1F1F;
+    std::array<signed char, kLowBits + 1> passes{};
 
-    static constexpr std::size_t keyOf(std::uint64_t word)
-    {
-        constexpr std::uint64_t kLow = (std::uint64_t{1} << kBits) - 1;
-        return (word >> 8 & kLow) | (word >> (16 - kBits) & kLow << kBits);
-    }
+    static constexpr std::size_t keyOf(std::uint64_t word) { return word >> 8 & kLowBits; }
 
     constexpr WordKeys()
     {
@@ -404,10 +401,17 @@ std::size_t nextOccurrence(std::string_view line, std::size_t from, PassMask pas
     return line.size();
 }
 
-// The bytes that built-in pass `pass` takes off a line where it acts.
+// The bytes that each built-in pass takes off a line where it acts.
+constexpr std::array<std::int64_t, kTagPasses.size()> kRemovedBytes = [] {
+    std::array<std::int64_t, kTagPasses.size()> removed{};
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
+        removed[i] = static_cast<std::int64_t>(kTagPasses[i].find.size() - kReplacementSizes[i]);
+    return removed;
+}();
+
 constexpr std::int64_t removedBy(std::size_t pass)
 {
-    return static_cast<std::int64_t>(kTagPasses[pass].find.size() - kReplacementSizes[pass]);
+    return kRemovedBytes[pass];
 }
 
 // Takes back from `tally` what it was told of the texts of the `passes` that `starts` finds in
@@ -502,6 +506,9 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
 {
     // The next text from the window read on, its pass in `pass`; or the source's size.
     const std::size_t readable = starts.readable();
+    // Whether the eight bytes from every place where a text may begin within the line can be
+    // read: its three bytes lie in the line.
+    const bool wordsReadable = readable - source.size() >= 8 - kPassStartBytes;
     std::size_t window = 0;
     std::uint64_t bits = source.empty() ? 0 : starts.window(0);
     const auto nextText = [&](int &pass) __attribute__((always_inline))
@@ -517,7 +524,7 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             if (!starts.inLine(at))
                 return source.size();
             bits &= bits - 1;
-            if (std::endian::native == std::endian::little && readable - at >= 8) {
+            if (std::endian::native == std::endian::little && wordsReadable) {
                 const std::uint64_t word = loadWord<std::uint64_t>(source.data() + at);
                 pass = candidatePassOf(word);
                 if (inPasses(passes, pass) &&
