@@ -25,14 +25,28 @@ public:
 
     std::string_view text() const { return m_text; }
 
-    /// The first CR or LF at or after `from`, or the text's size.
+    /// lineAt(text, start): the line that begins at `start` (< the text's size).
+    LineSpan lineAt(std::size_t start)
+    {
+        const std::size_t end = nextBreak(start);
+        const std::size_t next = end != m_text.size() ? pastBreak(m_text, end) : end;
+        return {std::string_view(m_text.data() + start, end - start), next};
+    }
+
+    /// passStartsIn(text, at, size) for `at` within the text.
+    std::uint64_t passStarts(std::size_t at) { return window(m_starts, at); }
+
+private:
+    // The first CR or LF at or after `from` (< the text's size), or the text's size.
     std::size_t nextBreak(std::size_t from)
     {
         // The sixty-four places from `from` at once: most lines end among them.
-        for (const std::size_t start = from; from < m_text.size(); from += kPassStartWindow) {
+        if (const std::uint64_t bits = window(m_breaks, from))
+            return from + static_cast<std::size_t>(std::countr_zero(bits));
+        for (from += kPassStartWindow; from < m_text.size(); from += kPassStartWindow) {
             // A line that runs on past the block read is searched to its end without the marks
             // of the blocks it spans: the passes over the line read those, once.
-            if (from >= m_end && from != start)
+            if (from >= m_end)
                 return static_cast<std::size_t>(findLineBreak(m_text.data() + from,
                                                               m_text.data() + m_text.size(),
                                                               m_text.data()) -
@@ -43,18 +57,6 @@ public:
         return m_text.size();
     }
 
-    /// lineAt(text, start): the line that begins at `start` (< the text's size).
-    LineSpan lineAt(std::size_t start)
-    {
-        const std::size_t end = nextBreak(start);
-        const std::size_t next = end != m_text.size() ? pastBreak(m_text, end) : end;
-        return {m_text.substr(start, end - start), next};
-    }
-
-    /// passStartsIn(text, at, size) for `at` within the text.
-    std::uint64_t passStarts(std::size_t at) { return window(m_starts, at); }
-
-private:
     static constexpr std::size_t kBlockWords = 64; // 4 KB of text a block
     static constexpr std::size_t kBlockBytes = kBlockWords * kPassStartWindow;
     using Words = std::array<std::uint64_t, kBlockWords + 1>;
