@@ -678,14 +678,14 @@ void replacePassByPass(std::string &line, PassMask passes, LineTally *tally)
 }
 
 // Runs the built-in passes [from, to) that are `enabled` on `source`, the result appended to
-// `line`.
-void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::string &line,
+// `line`. True comes back, so that a caller whose last step it is can end in it.
+bool copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::string &line,
                               std::size_t from, std::size_t to, PassMask enabled, LineTally *tally)
 {
     const PassMask passes = passRange(from, to) & enabled;
     if (passes == 0) {
         line.append(source);
-        return;
+        return true;
     }
     const std::size_t base = line.size();
     PassStartWalk starts(source, marks);
@@ -694,6 +694,7 @@ void copyRunningBuiltInPasses(std::string_view source, TextMarks *marks, std::st
                             : copyReplacingInOneWalk<true>(source, line, passes, starts, tally);
     if (!walked) [[unlikely]]
         appendPassByPass(source, line, base, passes, tally);
+    return true;
 }
 
 // The same on `line` itself.
@@ -778,21 +779,19 @@ void noteLeftTrim(std::size_t bytes, LineTally *tally)
 bool applyTagPasses(std::string_view source, std::string &line, const RunRules &rules,
                     LineRoom &room, bool lineStart, LineTally *tally, TextMarks *marks)
 {
-    const PassMask enabled = rules.passMask;
-    if (!rules.rows.empty() && !line.empty())
-        return applyTagPassesAfterText(source, line, rules, room, lineStart, tally, marks);
-    if (rules.rows.empty()) {
-        // Without a table the passes after it can go in the same walk as those before: the
-        // left trim touches no pass's text, and the replacements before the table form none
-        // (each begins with '<' and is no beginning of a pass's text). The trim is then the
-        // copy's start.
-        const std::size_t trimmed = leftTrimmed(source, rules, lineStart);
-        noteLeftTrim(trimmed, tally);
-        copyRunningBuiltInPasses(source.substr(trimmed), marks, line, 0, kTagPasses.size(), enabled,
-                                 tally);
-        return true;
+    if (!rules.rows.empty()) {
+        if (!line.empty())
+            return applyTagPassesAfterText(source, line, rules, room, lineStart, tally, marks);
+        return applyWithTable(source, line, rules, room, lineStart, tally, marks);
     }
-    return applyWithTable(source, line, rules, room, lineStart, tally, marks);
+    // Without a table the passes after it can go in the same walk as those before: the left
+    // trim touches no pass's text, and the replacements before the table form none (each
+    // begins with '<' and is no beginning of a pass's text). The trim is then the copy's start.
+    const std::size_t trimmed = leftTrimmed(source, rules, lineStart);
+    noteLeftTrim(trimmed, tally);
+    source.remove_prefix(trimmed);
+    return copyRunningBuiltInPasses(source, marks, line, 0, kTagPasses.size(), rules.passMask,
+                                    tally);
 }
 
 bool applyTagPasses(std::string &line, const RunRules &rules, LineRoom &room, bool lineStart,
