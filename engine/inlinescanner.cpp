@@ -468,11 +468,16 @@ bool faceIsAttribute(LineCursor &cursor)
     return quotes % 2 == 0;
 }
 
-// The bytes that a value left without its quotes cannot hold.
-constexpr std::array<bool, 256> kBreaksUnquotedValue = [] {
-    std::array<bool, 256> table{};
+// What each byte is to the reading of a quoted value: the bytes that a value left without its
+// quotes cannot hold break it; the closing quote ends the reading, and so does the zero that
+// stands past the text's end, which is asked whether it is that one.
+enum ValueByte : unsigned char { Plain = 0, Breaks = 1, EndsReading = 2 };
+
+constexpr std::array<unsigned char, 256> kValueBytes = [] {
+    std::array<unsigned char, 256> table{};
     for (const char c : std::string_view(" \t\r\n\f\v>'=`"))
-        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c)] = Breaks;
+    table['"'] = table[0] = EndsReading;
     return table;
 }();
 
@@ -489,14 +494,21 @@ struct QuotedValue
 [[gnu::always_inline]] inline QuotedValue readQuotedValue(const LineCursor &cursor,
                                                           std::size_t from)
 {
+    // The tail ends the text, whose terminating zero stands past its last byte.
     const std::string_view value = cursor.tail().substr(from);
-    bool breaks = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '"')
-            return {i, i == 0 || breaks};
-        breaks = breaks || kBreaksUnquotedValue[static_cast<unsigned char>(value[i])];
+    const char *const bytes = value.data();
+    unsigned breaks = 0;
+    for (std::size_t i = 0;; ++i) {
+        const unsigned kind = kValueBytes[static_cast<unsigned char>(bytes[i])];
+        if (kind != EndsReading) {
+            breaks |= kind;
+            continue;
+        }
+        if (bytes[i] == '"')
+            return {i, i == 0 || breaks != 0};
+        if (i == value.size())
+            return {std::string_view::npos, true};
     }
-    return {std::string_view::npos, true};
 }
 
 // Tag deletion: the tag goes through its '>' (or the line's end); p then steps back onto the
