@@ -11,7 +11,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 
@@ -48,7 +50,213 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
     return table;
 }();
 
+// The first two letters of the names of the blocks a walk tracks, folded, as openingClassesOf()
+// tells them.
+constexpr std::array<std::string_view, 4> kBlockNameStarts = {"sc", "st", "te", "pr"};
+
+constexpr bool blockNameStartsAgree()
+{
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256 && first != '/'; ++second) {
+            bool listed = false;
+            for (std::string_view name : kBlockNameStarts)
+                listed = listed || (searchFold(static_cast<char>(first)) == name[0] &&
+                                    searchFold(static_cast<char>(second)) == name[1]);
+            if (listed != openingClassesOf(static_cast<unsigned char>(first),
+                                           static_cast<unsigned char>(second), 0)
+                              .blockTag)
+                return false;
+        }
+    }
+    return true;
+}
+
+static_assert(blockNameStartsAgree(), "the blocks' names differ from those the openings tell");
+
+// The classes of a byte told by its two halves, for lookups of sixteen entries: a byte b is of
+// the classes whose bits both low[b & 15] and high[b >> 4] have. A class is told so when it
+// holds every byte made of a low and a high half of its bytes, as a small letter and its capital
+// together; each table is checked below against the classes it stands for.
+struct NibbleClasses
+{
+    std::array<unsigned char, 16> low{};
+    std::array<unsigned char, 16> high{};
+
+    constexpr void add(unsigned char bits, unsigned char byte)
+    {
+        low[byte & 15] |= bits;
+        high[byte >> 4] |= bits;
+    }
+    // A small letter and its capital.
+    constexpr void addLetter(unsigned char bits, char letter)
+    {
+        add(bits, static_cast<unsigned char>(letter));
+        add(bits, static_cast<unsigned char>(letter - ('a' - 'A')));
+    }
+    // Classes that hold every byte.
+    constexpr void addEvery(unsigned char bits)
+    {
+        for (std::size_t i = 0; i < 16; ++i) {
+            low[i] |= bits;
+            high[i] |= bits;
+        }
+    }
+    constexpr unsigned char of(unsigned char byte) const
+    {
+        return low[byte & 15] & high[byte >> 4];
+    }
+};
+
+template <typename Classes> constexpr bool tells(const NibbleClasses &table, Classes classes)
+{
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        if (table.of(static_cast<unsigned char>(byte)) != classes(static_cast<unsigned char>(byte)))
+            return false;
+    }
+    return true;
+}
+
+// The classes of the byte a stop is told at, one bit for each class a walk may be told to stop
+// at, in the order of StopChoice's masks; a quoted value's twice, after a name's last letter of
+// the high half 4 or 6 and of 5 or 7, as the byte before tells each apart.
+constexpr unsigned char kPTag = 1, kFontTag = 2, kMarkup = 4, kQuotedAfterLow = 8,
+                        kQuotedAfterHigh = 16, kFaceValue = 32, kClosing = 64, kYa = 128;
+constexpr unsigned char kQuoted = kQuotedAfterLow | kQuotedAfterHigh;
+
+constexpr NibbleClasses kCurrentClasses = [] {
+    NibbleClasses table;
+    table.add(kPTag | kFontTag | kMarkup, '<');
+    table.add(kQuoted | kFaceValue, '=');
+    table.add(kClosing, '>');
+    table.add(kYa, 0xFF);
+    return table;
+}();
+
+static_assert(tells(kCurrentClasses, [](unsigned char c) {
+    return static_cast<unsigned char>(c == '<'   ? kPTag | kFontTag | kMarkup
+                                      : c == '=' ? kQuoted | kFaceValue
+                                      : c == '>' ? kClosing
+                                                 : (c == 0xFF ? kYa : 0));
+}));
+
+// The byte after: what it tells of the classes above, each at its bit; in the bits of the classes
+// it does not tell, the bytes that the openings, the doubled blanks and the closing blocks are
+// told by, read at their own places.
+constexpr unsigned char kNotToldByAfter = kFaceValue | kClosing | kYa;
+constexpr int kOpeningBit = 5, kBlankBit = 6, kSlashBit = 7;
+static_assert((kNotToldByAfter >> kOpeningBit & kNotToldByAfter >> kBlankBit &
+               kNotToldByAfter >> kSlashBit & 1) != 0);
+
+constexpr NibbleClasses kAfterClasses = [] {
+    NibbleClasses table;
+    table.addLetter(kPTag, 'p');
+    table.addLetter(kFontTag, 'f');
+    table.add(kMarkup, '!');
+    table.add(kQuoted, '"');
+    table.add(1u << kOpeningBit, '<');
+    table.add(1u << kBlankBit, ' ');
+    table.add(1u << kSlashBit, '/');
+    return table;
+}();
+
+static_assert(tells(kAfterClasses, [](unsigned char c) {
+    const char folded = searchFold(static_cast<char>(c));
+    return static_cast<unsigned char>(
+        (folded == 'p' ? kPTag : 0) | (folded == 'f' ? kFontTag : 0) | (c == '!' ? kMarkup : 0) |
+        (c == '"' ? kQuoted : 0) | (c == '<' ? 1u << kOpeningBit : 0) |
+        (c == ' ' ? 1u << kBlankBit : 0) | (c == '/' ? 1u << kSlashBit : 0));
+}));
+
+// The byte before: the layout names' last letters, parted by their high halves, and the one of
+// "face"; every byte in the bits of the classes it does not tell.
+constexpr NibbleClasses kBeforeClasses = [] {
+    NibbleClasses table;
+    for (std::size_t i = 0; i < kLayoutNameEnds.count; ++i) {
+        const char letter = kLayoutNameEnds.letters[i];
+        table.addLetter(static_cast<unsigned char>(letter) >> 4 == 6 ? kQuotedAfterLow
+                                                                     : kQuotedAfterHigh,
+                        letter);
+    }
+    table.addLetter(kFaceValue, kFaceEnd);
+    table.addEvery(static_cast<unsigned char>(~(kQuoted | kFaceValue)));
+    return table;
+}();
+
+static_assert(tells(kBeforeClasses, [](unsigned char c) {
+    const auto folded = static_cast<unsigned char>(searchFold(static_cast<char>(c)));
+    return static_cast<unsigned char>(
+        ~(kQuoted | kFaceValue) |
+        (kEndsLayoutName[c] ? (folded >> 4 == 6 ? kQuotedAfterLow : kQuotedAfterHigh) : 0) |
+        (folded == kFaceEnd ? kFaceValue : 0));
+}));
+
+// The blocks' names: bit k for the second letter of name k, bit k + 4 for its first.
+constexpr NibbleClasses kNameClasses = [] {
+    NibbleClasses table;
+    for (std::size_t k = 0; k < kBlockNameStarts.size(); ++k) {
+        table.addLetter(static_cast<unsigned char>(1u << k), kBlockNameStarts[k][1]);
+        table.addLetter(static_cast<unsigned char>(16u << k), kBlockNameStarts[k][0]);
+    }
+    return table;
+}();
+
+static_assert(tells(kNameClasses, [](unsigned char c) {
+    const char folded = searchFold(static_cast<char>(c));
+    unsigned bits = 0;
+    for (std::size_t k = 0; k < kBlockNameStarts.size(); ++k) {
+        bits |= (folded == kBlockNameStarts[k][1] ? 1u << k : 0) |
+                (folded == kBlockNameStarts[k][0] ? 16u << k : 0);
+    }
+    return static_cast<unsigned char>(bits);
+}));
+
+constexpr bool noLetterBeginsAndEndsOneName()
+{
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const unsigned bits = kNameClasses.of(static_cast<unsigned char>(byte));
+        if ((bits >> 4 & bits) != 0)
+            return false;
+    }
+    return true;
+}
+
+static_assert(noLetterBeginsAndEndsOneName());
+
+// A window's classes as lane masks: bit l stands for the byte l places from the one before the
+// window, the window's byte i at lane i + 1.
+struct LaneMasks
+{
+    std::uint64_t chosen = 0;     ///< the chosen classes of the current byte's table
+    std::uint64_t opening = 0;    ///< '<'
+    std::uint64_t blank = 0;      ///< ' '
+    std::uint64_t slashAfter = 0; ///< '/' in the next lane
+    std::uint64_t pairs = 0;      ///< a block's name begins: its first two letters
+};
+
+constexpr std::uint64_t windowBits(std::uint64_t lanes)
+{
+    return (lanes >> 1) & ((std::uint64_t{1} << kStopWindow) - 1);
+}
+
+// '<' before a block's name, or before '/' and one.
+constexpr std::uint64_t blockTags(const LaneMasks &m)
+{
+    return m.opening & ((m.pairs >> 1) | (m.slashAfter & (m.pairs >> 2)));
+}
+
+constexpr std::uint64_t doubledBlanks(const LaneMasks &m)
+{
+    return m.blank & (m.blank << 1);
+}
+
+constexpr std::uint64_t windowStops(const LaneMasks &m)
+{
+    return windowBits(m.chosen | blockTags(m) | doubledBlanks(m));
+}
+
 #if QUORVEL_STOP_SSE2
+
+// SSE2 has no byte lookup: its form compares the bytes with each value that tells a class.
 
 // A byte mask's bytes: one 64-byte vector, or several narrower ones.
 constexpr std::size_t kByteMaskLanes = 64;
@@ -124,30 +332,102 @@ inline std::uint64_t bits(Mask m)
 #pragma GCC target("avx2")
 #endif
 namespace avx2 {
-constexpr std::size_t kLanes = 32;
-using Vector = __m256i;
-using Mask = __m256i;
-inline Vector load(const unsigned char *p, const unsigned char *)
+// The sixty-four bytes as two vectors: lanes 0 to 31 and 32 to 63.
+struct Lanes
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-inline Vector folded(Vector v)
+    __m256i first, second;
+};
+inline Lanes load(const unsigned char *p, const unsigned char *)
 {
-    return _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32))};
 }
-inline Mask is(Vector v, char c)
+using Halves = std::array<Lanes, 2>; // low, high
+inline Halves halvesOf(const Lanes &v)
 {
-    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return {Lanes{_mm256_and_si256(v.first, nibble), _mm256_and_si256(v.second, nibble)},
+            Lanes{_mm256_and_si256(_mm256_srli_epi16(v.first, 4), nibble),
+                  _mm256_and_si256(_mm256_srli_epi16(v.second, 4), nibble)}};
 }
-inline Mask either(Mask a, Mask b)
+inline __m256i tableOf(const std::array<unsigned char, 16> &half)
 {
-    return _mm256_or_si256(a, b);
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(half.data())));
 }
-inline std::uint64_t bits(Mask m)
+inline Lanes lookedUp(const Halves &h, __m256i low, __m256i high)
 {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+    return {_mm256_and_si256(_mm256_shuffle_epi8(low, h[0].first),
+                             _mm256_shuffle_epi8(high, h[1].first)),
+            _mm256_and_si256(_mm256_shuffle_epi8(low, h[0].second),
+                             _mm256_shuffle_epi8(high, h[1].second))};
 }
-#include "stopmaskslanes.h"
+inline Lanes classesOf(const Halves &h, const NibbleClasses &table)
+{
+    return lookedUp(h, tableOf(table.low), tableOf(table.high));
+}
+inline Lanes chosenClassesOf(const Halves &h, const NibbleClasses &table, unsigned bits)
+{
+    const __m256i low =
+        _mm256_and_si256(tableOf(table.low), _mm256_set1_epi8(static_cast<char>(bits)));
+    return lookedUp(h, low, tableOf(table.high));
+}
+inline Lanes next(const Lanes &v)
+{
+    // Each 16-byte lane moved with the one after it.
+    return {_mm256_alignr_epi8(_mm256_permute2x128_si256(v.first, v.second, 0x21), v.first, 1),
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(v.second, v.second, 0x81), v.second, 1)};
+}
+inline Lanes previous(const Lanes &v)
+{
+    return {_mm256_alignr_epi8(v.first, _mm256_permute2x128_si256(v.first, v.first, 0x08), 15),
+            _mm256_alignr_epi8(v.second, _mm256_permute2x128_si256(v.first, v.second, 0x21), 15)};
+}
+inline Lanes withEither(const Lanes &a, const Lanes &b, unsigned char bits)
+{
+    const __m256i every = _mm256_set1_epi8(static_cast<char>(bits));
+    return {_mm256_and_si256(a.first, _mm256_or_si256(b.first, every)),
+            _mm256_and_si256(a.second, _mm256_or_si256(b.second, every))};
+}
+inline std::uint64_t signsOf(__m256i first, __m256i second)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(first))} |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
+}
+inline std::uint64_t sharedBits(const Lanes &a, const Lanes &b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return ~signsOf(_mm256_cmpeq_epi8(_mm256_and_si256(a.first, b.first), zero),
+                    _mm256_cmpeq_epi8(_mm256_and_si256(a.second, b.second), zero));
+}
+template <int kBit> inline std::uint64_t bitOf(const Lanes &v)
+{
+    if constexpr (kBit == 7)
+        return signsOf(v.first, v.second);
+    else
+        return signsOf(_mm256_slli_epi16(v.first, 7 - kBit), _mm256_slli_epi16(v.second, 7 - kBit));
+}
+inline Lanes halvesUp(const Lanes &v)
+{
+    return {_mm256_slli_epi16(v.first, 4), _mm256_slli_epi16(v.second, 4)};
+}
+static_assert(offsetof(StopChoice, fontTag) == 8 && offsetof(StopChoice, markup) == 16 &&
+                  offsetof(StopChoice, quotedValue) == 24 &&
+                  offsetof(StopChoice, faceValue) == 32 && offsetof(StopChoice, closing) == 40 &&
+                  offsetof(StopChoice, ya) == 48,
+              "the masks of a choice in the order of the current byte's classes");
+// The classes a choice takes, as bits of kCurrentClasses: the sign bits of its masks, which are
+// all bits or none, that of a quoted value twice.
+inline unsigned chosenClasses(const StopChoice &choice)
+{
+    const auto *masks = reinterpret_cast<const unsigned char *>(&choice);
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks));
+    const __m256i last = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i *>(masks + offsetof(StopChoice, quotedValue)));
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(first))) |
+           static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(last))) << 4;
+}
+#include "stopclasslanes.h"
 } // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -156,7 +436,7 @@ inline std::uint64_t bits(Mask m)
 #endif
 
 // AVX-512 with its byte instructions: one vector holds the window with the byte before it and
-// the three after it, and a comparison gives the mask of all of them.
+// the three after it, a lookup gives the classes of all of them, and a test the mask of a class.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
 #else
@@ -164,33 +444,78 @@ inline std::uint64_t bits(Mask m)
 #pragma GCC target("avx512f,avx512bw")
 #endif
 namespace avx512 {
-constexpr std::size_t kLanes = 64;
-using Vector = __m512i;
-using Mask = __mmask64;
+using Lanes = __m512i;
 // The bytes past the end are left out of the load, unread, as zeros.
-inline Vector load(const unsigned char *p, const unsigned char *end)
+inline Lanes load(const unsigned char *p, const unsigned char *end)
 {
     if (end - p >= 64)
         return _mm512_loadu_si512(p);
     return _mm512_maskz_loadu_epi8((__mmask64{1} << (end - p)) - 1, p);
 }
-inline Vector folded(Vector v)
+struct Halves
 {
-    return _mm512_or_si512(v, _mm512_set1_epi8(0x20));
-}
-inline Mask is(Vector v, char c)
+    __m512i low, high;
+};
+inline Halves halvesOf(Lanes v)
 {
-    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    return {_mm512_and_si512(v, nibble), _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)};
 }
-inline Mask either(Mask a, Mask b)
+// A table of sixteen bytes in each of the vector's four 16-byte lanes, as the lookups read it.
+inline __m512i tableOf(const std::array<unsigned char, 16> &half)
 {
-    return a | b;
+    alignas(64) std::array<unsigned char, 64> lanes;
+    for (std::size_t i = 0; i < lanes.size(); i += half.size())
+        std::memcpy(lanes.data() + i, half.data(), half.size());
+    return _mm512_load_si512(lanes.data());
 }
-inline std::uint64_t bits(Mask m)
+inline Lanes classesOf(const Halves &h, const NibbleClasses &table)
 {
-    return m;
+    return _mm512_and_si512(_mm512_shuffle_epi8(tableOf(table.low), h.low),
+                            _mm512_shuffle_epi8(tableOf(table.high), h.high));
 }
-#include "stopmaskslanes.h"
+inline Lanes chosenClassesOf(const Halves &h, const NibbleClasses &table, unsigned bits)
+{
+    constexpr int kAllThree = 0x80; // a & b & c
+    return _mm512_ternarylogic_epi32(_mm512_shuffle_epi8(tableOf(table.low), h.low),
+                                     _mm512_shuffle_epi8(tableOf(table.high), h.high),
+                                     _mm512_set1_epi8(static_cast<char>(bits)), kAllThree);
+}
+constexpr __mmask16 kEvery = 0xFFFF; // every 32-bit lane, to leave none undefined
+inline Lanes next(Lanes v)
+{
+    // Each 16-byte lane moved with the one after it.
+    return _mm512_alignr_epi8(_mm512_maskz_alignr_epi32(kEvery, _mm512_setzero_si512(), v, 4), v,
+                              1);
+}
+inline Lanes previous(Lanes v)
+{
+    return _mm512_alignr_epi8(v, _mm512_maskz_alignr_epi32(kEvery, v, _mm512_setzero_si512(), 12),
+                              15);
+}
+inline Lanes withEither(Lanes a, Lanes b, unsigned char bits)
+{
+    constexpr int kFirstAndEither = 0xE0; // a & (b | c)
+    return _mm512_ternarylogic_epi32(a, b, _mm512_set1_epi8(static_cast<char>(bits)),
+                                     kFirstAndEither);
+}
+inline std::uint64_t sharedBits(Lanes a, Lanes b)
+{
+    return _mm512_test_epi8_mask(a, b);
+}
+template <int kBit> inline std::uint64_t bitOf(Lanes v)
+{
+    if constexpr (kBit == 7)
+        return _mm512_movepi8_mask(v);
+    else
+        return _mm512_test_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(1u << kBit)));
+}
+inline Lanes halvesUp(Lanes v)
+{
+    return _mm512_slli_epi16(v, 4);
+}
+using avx2::chosenClasses;
+#include "stopclasslanes.h"
 } // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -36,8 +36,8 @@ struct OpeningClasses
     bool blockTag, pTag, fontTag, markup;
 };
 
-inline OpeningClasses openingClassesOf(unsigned char after, unsigned char second,
-                                       unsigned char third)
+constexpr OpeningClasses openingClassesOf(unsigned char after, unsigned char second,
+                                          unsigned char third)
 {
     // A block's name by its first two letters, folded: "sc", "st", "te" or "pr".
     const auto blockName = [](unsigned char first, unsigned char next) {

@@ -1,6 +1,6 @@
-// The masks of the bytes that tell a window's stop classes (ByteMasks), in vector instructions
-// of one width. Included once for each width, by stopbytes.cpp alone, inside a namespace that
-// defines:
+// The masks of the bytes that tell a window's stop classes (ByteMasks), one comparison for each
+// byte value, in vector instructions of one width: the form of the processors without a byte
+// lookup. Included by stopbytes.cpp alone, inside a namespace that defines:
 //   kLanes            the bytes of one vector;
 //   Vector, Mask      a vector of bytes and the mask of a comparison;
 //   load(p, end)      the kLanes bytes from p, those from `end` on read as zeros where the form
@@ -9,7 +9,6 @@
 //   is(v, c)          the lanes of v that hold c;
 //   either(a, b)
 //   bits(m)           the mask as one bit a lane, lane 0 lowest.
-// No include guard: each inclusion compiles the same steps for another width.
 
 // The masks of the kByteMaskLanes bytes from `from`, those from `end` on as zeros. A vector that
 // would hold only such bytes is not compared.

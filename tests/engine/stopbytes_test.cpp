@@ -167,3 +167,82 @@ TEST(StopMasks, TheBytesAroundAWindowAndTheTextsEnd)
         EXPECT_EQ(stopMasksIn(form, text.data(), 40, text.size()).doubled, 2u);
     }
 }
+
+TEST(StopMasks, EveryByteValueBesideTheBytesThatTellAClass)
+{
+    // Each byte value in place of each byte of a class's spelling, the spelling at the places
+    // where the vector forms move their lanes (the window's ends, the 16- and 32-byte parts'),
+    // followed by more text or by the text's end. The bytes 128-255 share their low halves with
+    // the class bytes, and letters stand beside them.
+    const std::string_view spellings[] = {
+        "<sc",  "</st", "</Te", "<pr", "<p", "<F",   "<!",  "n=\"",  "H=\"",
+        "t=\"", "R=\"", "e=",   "  ",  ">",  "\xFF", "</x", "<\xF3", "g=\"x"};
+    const std::size_t places[] = {0,  1,  2,  14, 15, 16, 17, 30, 31,
+                                  32, 33, 46, 47, 48, 58, 59, 60, 61};
+    constexpr std::size_t kAt = 5;
+    for (std::string_view spelling : spellings) {
+        for (std::size_t k = 0; k <= spelling.size(); ++k) {
+            for (unsigned value = 0; value < 256; ++value) {
+                std::string changed(spelling);
+                if (k < spelling.size())
+                    changed[k] = static_cast<char>(value);
+                else
+                    changed += static_cast<char>(value); // one byte past the spelling
+                for (const std::size_t place : places) {
+                    for (const bool ends : {false, true}) {
+                        std::string text(kAt - 1 + place, 'a');
+                        text += changed;
+                        if (!ends)
+                            text.append(70, 'a');
+                        const StopMasks expected = masksByDefinition(text, kAt);
+                        for (const StopForm form : kForms) {
+                            if (!stopFormRuns(form))
+                                continue;
+                            ASSERT_TRUE(
+                                same(stopMasksIn(form, text.data(), kAt, text.size()), expected))
+                                << "form " << static_cast<int>(form) << " \"" << spelling
+                                << "\" byte " << k << " = " << value << " at " << place
+                                << (ends ? ", the text's end" : "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(StopMasks, EveryChoiceOfClasses)
+{
+    // A text with a byte of each class; each class alone and every mix of them.
+    const std::string text = "x<p <font <!-- > \xFF width=\"1\" face=x  <script </style>";
+    const StopMasks all = masksByDefinition(text, 1);
+    for (const std::uint64_t mask : {all.blockTag, all.pTag, all.fontTag, all.markup, all.closing,
+                                     all.doubled, all.ya, all.quotedValue, all.faceValue})
+        ASSERT_NE(mask, 0u) << "every class stands in the text";
+    for (unsigned bits = 0; bits < 128; ++bits) {
+        const auto taken = [&](unsigned k) { return (bits >> k) & 1 ? ~std::uint64_t{0} : 0; };
+        const StopChoice choice{taken(0), taken(1), taken(2), taken(3),
+                                taken(4), taken(5), taken(6)};
+        std::uint64_t expected = all.blockTag | all.doubled;
+        if (bits & 1)
+            expected |= all.pTag;
+        if (bits & 2)
+            expected |= all.fontTag;
+        if (bits & 4)
+            expected |= all.markup;
+        if (bits & 8)
+            expected |= all.quotedValue;
+        if (bits & 16)
+            expected |= all.faceValue;
+        if (bits & 32)
+            expected |= all.closing;
+        if (bits & 64)
+            expected |= all.ya;
+        for (const StopForm form : kForms) {
+            if (!stopFormRuns(form))
+                continue;
+            EXPECT_EQ(windowStopsIn(form, text.data(), 1, text.size(), choice), expected)
+                << "form " << static_cast<int>(form) << " choice " << bits;
+        }
+    }
+}

@@ -1,0 +1,69 @@
+// A window's stops from the classes of its bytes told by their two halves (NibbleClasses), in
+// vector instructions of one width. Included once for each width, by stopbytes.cpp alone, inside
+// a namespace that defines:
+//   Lanes                   the sixty-four bytes from the one before a window, in one vector or
+//                           more;
+//   load(p, end)            those bytes from p, the ones from `end` on as zeros where the form can
+//                           leave them unread (else the caller pads the text);
+//   Halves, halvesOf(v)     the low and the high halves of v's bytes, as lookup indices;
+//   classesOf(h, t)         the classes of the bytes by the table t;
+//   chosenClassesOf(h, t, bits)   the same, the classes among `bits` alone;
+//   next(v), previous(v)    v moved by one lane: lane i holds v's lane i + 1 or i - 1, zeros past
+//                           the ends;
+//   withEither(a, b, bits)  a & (b | bits), bits in every lane;
+//   sharedBits(a, b)        the mask of the lanes where a and b share a bit, lane 0 lowest;
+//   bitOf<k>(v)             the mask of the lanes whose bit k is set;
+//   halvesUp(v)             v's 16-bit words shifted up by four bits.
+// No include guard: each inclusion compiles the same steps for another width.
+
+// The lane masks of a window's bytes, only the classes among `chosen` (bits of kCurrentClasses)
+// in `chosen`.
+[[gnu::always_inline]] inline LaneMasks laneMasksOf(const unsigned char *from,
+                                                    const unsigned char *end, unsigned chosen)
+{
+    const Halves halves = halvesOf(load(from, end));
+    const Lanes current = chosenClassesOf(halves, kCurrentClasses, chosen);
+    const Lanes after = classesOf(halves, kAfterClasses);
+    const Lanes nextAfter = next(after);
+    const Lanes names = classesOf(halves, kNameClasses);
+    LaneMasks masks;
+    masks.chosen = sharedBits(withEither(current, nextAfter, kNotToldByAfter),
+                              previous(classesOf(halves, kBeforeClasses)));
+    masks.opening = bitOf<kOpeningBit>(after);
+    masks.blank = bitOf<kBlankBit>(after);
+    masks.slashAfter = bitOf<kSlashBit>(nextAfter);
+    // A name's first letter in the high half of a byte's classes meets the second one's, moved
+    // up from the low half of the next byte's. The low half of every other lane takes the high
+    // half of the lane before, a first letter of the byte whose low half holds its second ones,
+    // and no letter begins and ends the same name.
+    masks.pairs = sharedBits(names, halvesUp(next(names)));
+    return masks;
+}
+
+// The stops of the window from the byte after `from` on, of the classes `choice` takes.
+inline std::uint64_t stopsOf(const unsigned char *from, const unsigned char *end,
+                             const StopChoice &choice)
+{
+    return windowStops(laneMasksOf(from, end, chosenClasses(choice)));
+}
+
+// The window's masks one class at a time, for the tests that hold each against its definition.
+inline StopMasks masksOf(const unsigned char *from, const unsigned char *end)
+{
+    const auto only = [&](unsigned bits) {
+        const LaneMasks masks = laneMasksOf(from, end, bits);
+        return windowBits(masks.chosen);
+    };
+    const LaneMasks none = laneMasksOf(from, end, 0);
+    StopMasks masks;
+    masks.blockTag = windowBits(blockTags(none));
+    masks.doubled = windowBits(doubledBlanks(none));
+    masks.pTag = only(kPTag);
+    masks.fontTag = only(kFontTag);
+    masks.markup = only(kMarkup);
+    masks.quotedValue = only(kQuotedAfterLow | kQuotedAfterHigh);
+    masks.faceValue = only(kFaceValue);
+    masks.closing = only(kClosing);
+    masks.ya = only(kYa);
+    return masks;
+}
