@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -79,13 +80,18 @@ static_assert(blockNameStartsAgree(), "the blocks' names differ from those the o
 // together; each table is checked below against the classes it stands for.
 struct NibbleClasses
 {
-    std::array<unsigned char, 16> low{};
-    std::array<unsigned char, 16> high{};
+    // Each half's sixteen entries once for each 16-byte lane of the widest vector, as the lookups
+    // read them.
+    static constexpr std::size_t kLanes = 64;
+    alignas(kLanes) std::array<unsigned char, kLanes> low{};
+    alignas(kLanes) std::array<unsigned char, kLanes> high{};
 
     constexpr void add(unsigned char bits, unsigned char byte)
     {
-        low[byte & 15] |= bits;
-        high[byte >> 4] |= bits;
+        for (std::size_t lane = 0; lane < kLanes; lane += 16) {
+            low[lane + (byte & 15)] |= bits;
+            high[lane + (byte >> 4)] |= bits;
+        }
     }
     // A small letter and its capital.
     constexpr void addLetter(unsigned char bits, char letter)
@@ -96,7 +102,7 @@ struct NibbleClasses
     // Classes that hold every byte.
     constexpr void addEvery(unsigned char bits)
     {
-        for (std::size_t i = 0; i < 16; ++i) {
+        for (std::size_t i = 0; i < kLanes; ++i) {
             low[i] |= bits;
             high[i] |= bits;
         }
@@ -233,9 +239,10 @@ struct LaneMasks
     std::uint64_t pairs = 0;      ///< a block's name begins: its first two letters
 };
 
-constexpr std::uint64_t windowBits(std::uint64_t lanes)
+// The window's bits of lane masks whose lane `first` holds the window's first byte.
+constexpr std::uint64_t windowBits(std::uint64_t lanes, unsigned first)
 {
-    return (lanes >> 1) & ((std::uint64_t{1} << kStopWindow) - 1);
+    return (lanes >> first) & ((std::uint64_t{1} << kStopWindow) - 1);
 }
 
 // '<' before a block's name, or before '/' and one.
@@ -249,9 +256,9 @@ constexpr std::uint64_t doubledBlanks(const LaneMasks &m)
     return m.blank & (m.blank << 1);
 }
 
-constexpr std::uint64_t windowStops(const LaneMasks &m)
+constexpr std::uint64_t windowStops(const LaneMasks &m, unsigned first)
 {
-    return windowBits(m.chosen | blockTags(m) | doubledBlanks(m));
+    return windowBits(m.chosen | blockTags(m) | doubledBlanks(m), first);
 }
 
 #if QUORVEL_STOP_SSE2
@@ -296,6 +303,20 @@ struct ByteMasks
     static_assert(kFaceEnd == 'e', "the letter that ends \"face\" is among those masked");
     masks.faceValue = equals & m.e;
     return masks;
+}
+
+// The window in a form that reads whole vectors: from the text itself where the sixty-four bytes
+// from the one before the window are in it, else from a copy padded with zeros, which stop
+// nothing. `form` takes the bytes from the one before the window and where they end.
+template <typename Form>
+auto wholeVectors(const char *text, std::size_t at, std::size_t size, Form form)
+{
+    const auto *from = reinterpret_cast<const unsigned char *>(text) + at - 1;
+    if (size - at + 1 >= kByteMaskLanes)
+        return form(from, from + kByteMaskLanes);
+    unsigned char padded[kByteMaskLanes] = {};
+    std::memcpy(padded, from, size - at + 1);
+    return form(padded, padded + (size - at + 1));
 }
 
 namespace sse2 {
@@ -350,10 +371,9 @@ inline Halves halvesOf(const Lanes &v)
             Lanes{_mm256_and_si256(_mm256_srli_epi16(v.first, 4), nibble),
                   _mm256_and_si256(_mm256_srli_epi16(v.second, 4), nibble)}};
 }
-inline __m256i tableOf(const std::array<unsigned char, 16> &half)
+inline __m256i tableOf(const std::array<unsigned char, NibbleClasses::kLanes> &half)
 {
-    return _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(half.data())));
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(half.data()));
 }
 inline Lanes lookedUp(const Halves &h, __m256i low, __m256i high)
 {
@@ -428,6 +448,46 @@ inline unsigned chosenClasses(const StopChoice &choice)
            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(last))) << 4;
 }
 #include "stopclasslanes.h"
+
+// A window of a text shorter than a vector's sixty-four bytes, from a copy padded with zeros:
+// apart, so that the usual window keeps none.
+template <typename Steps>
+[[gnu::noinline]] auto paddedWindowAt(const char *text, std::size_t at, std::size_t size,
+                                      Steps steps)
+{
+    unsigned char padded[2 * kByteMaskLanes] = {};
+    std::memcpy(padded, text, size);
+    return steps(padded + at - 1, padded + size, 1u);
+}
+
+// The sixty-four bytes that hold the window from text[at]: those from the byte before it, or
+// near the end those that end at the text's end, the window further on in them and the bytes
+// before it telling only the classes of lanes before the window's. `steps` takes the bytes,
+// where they end and the window's first lane.
+template <typename Steps>
+[[gnu::always_inline]] inline auto windowAt(const char *text, std::size_t at, std::size_t size,
+                                            Steps steps)
+{
+    if (size < kByteMaskLanes)
+        return paddedWindowAt(text, at, size, steps);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *from = bytes + at - 1;
+    const unsigned char *lanes = std::min(from, bytes + size - kByteMaskLanes);
+    return steps(lanes, bytes + size, static_cast<unsigned>(from - lanes) + 1);
+}
+
+std::uint64_t stopsAt(const char *text, std::size_t at, std::size_t size, const StopChoice &choice)
+{
+    return windowAt(
+        text, at, size,
+        [&](const unsigned char *from, const unsigned char *end, unsigned first)
+            __attribute__((always_inline)) { return stopsOf(from, end, first, choice); });
+}
+
+StopMasks masksAt(const char *text, std::size_t at, std::size_t size)
+{
+    return windowAt(text, at, size, masksOf);
+}
 } // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -461,13 +521,9 @@ inline Halves halvesOf(Lanes v)
     const __m512i nibble = _mm512_set1_epi8(0x0F);
     return {_mm512_and_si512(v, nibble), _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)};
 }
-// A table of sixteen bytes in each of the vector's four 16-byte lanes, as the lookups read it.
-inline __m512i tableOf(const std::array<unsigned char, 16> &half)
+inline __m512i tableOf(const std::array<unsigned char, NibbleClasses::kLanes> &half)
 {
-    alignas(64) std::array<unsigned char, 64> lanes;
-    for (std::size_t i = 0; i < lanes.size(); i += half.size())
-        std::memcpy(lanes.data() + i, half.data(), half.size());
-    return _mm512_load_si512(lanes.data());
+    return _mm512_load_si512(half.data());
 }
 inline Lanes classesOf(const Halves &h, const NibbleClasses &table)
 {
@@ -516,26 +572,24 @@ inline Lanes halvesUp(Lanes v)
 }
 using avx2::chosenClasses;
 #include "stopclasslanes.h"
+
+std::uint64_t stopsAt(const char *text, std::size_t at, std::size_t size, const StopChoice &choice)
+{
+    return stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
+                   reinterpret_cast<const unsigned char *>(text) + size, 1, choice);
+}
+
+StopMasks masksAt(const char *text, std::size_t at, std::size_t size)
+{
+    return masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
+                   reinterpret_cast<const unsigned char *>(text) + size, 1);
+}
 } // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-
-// The window in a form that reads whole vectors: from the text itself where the sixty-four bytes
-// from the one before the window are in it, else from a copy padded with zeros, which stop
-// nothing. `form` takes the bytes from the one before the window and where they end.
-template <typename Form>
-auto wholeVectors(const char *text, std::size_t at, std::size_t size, Form form)
-{
-    const auto *from = reinterpret_cast<const unsigned char *>(text) + at - 1;
-    if (size - at + 1 >= kByteMaskLanes)
-        return form(from, from + kByteMaskLanes);
-    unsigned char padded[kByteMaskLanes] = {};
-    std::memcpy(padded, from, size - at + 1);
-    return form(padded, padded + (size - at + 1));
-}
 
 #endif
 
@@ -613,10 +667,9 @@ StopMasks stopMasksIn(StopForm form, const char *text, std::size_t at, std::size
     switch (form) {
 #if QUORVEL_STOP_SSE2
     case StopForm::Avx512:
-        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
-                               reinterpret_cast<const unsigned char *>(text) + size);
+        return avx512::masksAt(text, at, size);
     case StopForm::Avx2:
-        return wholeVectors(text, at, size, avx2::masksOf);
+        return avx2::masksAt(text, at, size);
     case StopForm::Sse2:
         return wholeVectors(text, at, size, sse2::masksOf);
 #endif
@@ -631,13 +684,9 @@ std::uint64_t windowStopsIn(StopForm form, const char *text, std::size_t at, std
     switch (form) {
 #if QUORVEL_STOP_SSE2
     case StopForm::Avx512:
-        return avx512::stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
-                               reinterpret_cast<const unsigned char *>(text) + size, choice);
+        return avx512::stopsAt(text, at, size, choice);
     case StopForm::Avx2:
-        return wholeVectors(text, at, size,
-                            [&](const unsigned char *from, const unsigned char *end) {
-                                return avx2::stopsOf(from, end, choice);
-                            });
+        return avx2::stopsAt(text, at, size, choice);
     case StopForm::Sse2:
         return wholeVectors(text, at, size,
                             [&](const unsigned char *from, const unsigned char *end) {
@@ -655,13 +704,9 @@ std::uint64_t windowStopsAt(const char *text, std::size_t at, std::size_t size,
 #if QUORVEL_STOP_SSE2
     // The widest forms without the choice's second call.
     if (kWidest == StopForm::Avx512)
-        return avx512::stopsOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
-                               reinterpret_cast<const unsigned char *>(text) + size, choice);
+        return avx512::stopsAt(text, at, size, choice);
     if (kWidest == StopForm::Avx2)
-        return wholeVectors(text, at, size,
-                            [&](const unsigned char *from, const unsigned char *end) {
-                                return avx2::stopsOf(from, end, choice);
-                            });
+        return avx2::stopsAt(text, at, size, choice);
 #endif
     return windowStopsIn(kWidest, text, at, size, choice);
 }
@@ -670,8 +715,7 @@ StopMasks stopMasksAt(const char *text, std::size_t at, std::size_t size)
 {
 #if QUORVEL_STOP_SSE2
     if (kWidest == StopForm::Avx512) // the widest form without the choice's second call
-        return avx512::masksOf(reinterpret_cast<const unsigned char *>(text) + at - 1,
-                               reinterpret_cast<const unsigned char *>(text) + size);
+        return avx512::masksAt(text, at, size);
 #endif
     return stopMasksIn(kWidest, text, at, size);
 }

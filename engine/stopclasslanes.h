@@ -40,24 +40,26 @@
     return masks;
 }
 
-// The stops of the window from the byte after `from` on, of the classes `choice` takes.
-inline std::uint64_t stopsOf(const unsigned char *from, const unsigned char *end,
-                             const StopChoice &choice)
+// The stops of the window whose first byte is at lane `first` of the bytes from `from`, of the
+// classes `choice` takes.
+[[gnu::always_inline]] inline std::uint64_t stopsOf(const unsigned char *from,
+                                                    const unsigned char *end, unsigned first,
+                                                    const StopChoice &choice)
 {
-    return windowStops(laneMasksOf(from, end, chosenClasses(choice)));
+    return windowStops(laneMasksOf(from, end, chosenClasses(choice)), first);
 }
 
 // The window's masks one class at a time, for the tests that hold each against its definition.
-inline StopMasks masksOf(const unsigned char *from, const unsigned char *end)
+inline StopMasks masksOf(const unsigned char *from, const unsigned char *end, unsigned first)
 {
     const auto only = [&](unsigned bits) {
         const LaneMasks masks = laneMasksOf(from, end, bits);
-        return windowBits(masks.chosen);
+        return windowBits(masks.chosen, first);
     };
     const LaneMasks none = laneMasksOf(from, end, 0);
     StopMasks masks;
-    masks.blockTag = windowBits(blockTags(none));
-    masks.doubled = windowBits(doubledBlanks(none));
+    masks.blockTag = windowBits(blockTags(none), first);
+    masks.doubled = windowBits(doubledBlanks(none), first);
     masks.pTag = only(kPTag);
     masks.fontTag = only(kFontTag);
     masks.markup = only(kMarkup);
