@@ -196,7 +196,11 @@ static_assert(tells(kBeforeClasses, [](unsigned char c) {
         (folded == kFaceEnd ? kFaceValue : 0));
 }));
 
-// The blocks' names: bit k for the second letter of name k, bit k + 4 for its first.
+// The blocks' names: bit k for the second letter of name k, bit k + 4 for its first. A name
+// begins where the high half of a byte's classes meets the low half of the next byte's, moved
+// up by four bits in the 16-bit words of a vector: the low half of every other lane takes the
+// high half of the lane before, the first letters of the byte whose low half holds its second
+// ones, and no letter begins and ends the same name.
 constexpr NibbleClasses kNameClasses = [] {
     NibbleClasses table;
     for (std::size_t k = 0; k < kBlockNameStarts.size(); ++k) {
@@ -228,15 +232,13 @@ constexpr bool noLetterBeginsAndEndsOneName()
 
 static_assert(noLetterBeginsAndEndsOneName());
 
-// A window's classes as lane masks: bit l stands for the byte l places from the one before the
+// A window's stops as lane masks: bit l stands for the byte l places from the one before the
 // window, the window's byte i at lane i + 1.
 struct LaneMasks
 {
-    std::uint64_t chosen = 0;     ///< the chosen classes of the current byte's table
-    std::uint64_t opening = 0;    ///< '<'
-    std::uint64_t blank = 0;      ///< ' '
-    std::uint64_t slashAfter = 0; ///< '/' in the next lane
-    std::uint64_t pairs = 0;      ///< a block's name begins: its first two letters
+    std::uint64_t chosen = 0; ///< the chosen classes of the current byte's table
+    std::uint64_t blockTag = 0;
+    std::uint64_t doubled = 0;
 };
 
 // The window's bits of lane masks whose lane `first` holds the window's first byte.
@@ -245,20 +247,9 @@ constexpr std::uint64_t windowBits(std::uint64_t lanes, unsigned first)
     return (lanes >> first) & ((std::uint64_t{1} << kStopWindow) - 1);
 }
 
-// '<' before a block's name, or before '/' and one.
-constexpr std::uint64_t blockTags(const LaneMasks &m)
-{
-    return m.opening & ((m.pairs >> 1) | (m.slashAfter & (m.pairs >> 2)));
-}
-
-constexpr std::uint64_t doubledBlanks(const LaneMasks &m)
-{
-    return m.blank & (m.blank << 1);
-}
-
 constexpr std::uint64_t windowStops(const LaneMasks &m, unsigned first)
 {
-    return windowBits(m.chosen | blockTags(m) | doubledBlanks(m), first);
+    return windowBits(m.chosen | m.blockTag | m.doubled, first);
 }
 
 #if QUORVEL_STOP_SSE2
@@ -431,6 +422,19 @@ inline Lanes halvesUp(const Lanes &v)
 {
     return {_mm256_slli_epi16(v.first, 4), _mm256_slli_epi16(v.second, 4)};
 }
+// '<' before a block's name, or before '/' and one, put together from the masks of the bytes.
+inline std::uint64_t blockTagsOf(const Lanes &after, const Lanes &nextAfter, const Lanes &names)
+{
+    const std::uint64_t opening = bitOf<kOpeningBit>(after);
+    const std::uint64_t slashAfter = bitOf<kSlashBit>(nextAfter);
+    const std::uint64_t pairs = sharedBits(names, halvesUp(next(names)));
+    return opening & ((pairs >> 1) | (slashAfter & (pairs >> 2)));
+}
+inline std::uint64_t doubledBlanksOf(const Lanes &after)
+{
+    const std::uint64_t blank = bitOf<kBlankBit>(after);
+    return blank & (blank << 1);
+}
 static_assert(offsetof(StopChoice, fontTag) == 8 && offsetof(StopChoice, markup) == 16 &&
                   offsetof(StopChoice, quotedValue) == 24 &&
                   offsetof(StopChoice, faceValue) == 32 && offsetof(StopChoice, closing) == 40 &&
@@ -538,11 +542,15 @@ inline Lanes chosenClassesOf(const Halves &h, const NibbleClasses &table, unsign
                                      _mm512_set1_epi8(static_cast<char>(bits)), kAllThree);
 }
 constexpr __mmask16 kEvery = 0xFFFF; // every 32-bit lane, to leave none undefined
+// v moved by `k` lanes: lane i holds v's lane i + k, zeros past the end.
+template <int k> inline Lanes moved(Lanes v)
+{
+    return _mm512_alignr_epi8(_mm512_maskz_alignr_epi32(kEvery, _mm512_setzero_si512(), v, 4), v,
+                              k);
+}
 inline Lanes next(Lanes v)
 {
-    // Each 16-byte lane moved with the one after it.
-    return _mm512_alignr_epi8(_mm512_maskz_alignr_epi32(kEvery, _mm512_setzero_si512(), v, 4), v,
-                              1);
+    return moved<1>(v);
 }
 inline Lanes previous(Lanes v)
 {
@@ -569,6 +577,21 @@ template <int kBit> inline std::uint64_t bitOf(Lanes v)
 inline Lanes halvesUp(Lanes v)
 {
     return _mm512_slli_epi16(v, 4);
+}
+// '<' before a block's name, or before '/' and one: tests of the name's letters in the lanes of
+// the openings, which keep the masks in the mask registers.
+inline std::uint64_t blockTagsOf(Lanes after, Lanes nextAfter, Lanes names)
+{
+    const __mmask64 opening = bitOf<kOpeningBit>(after);
+    const __mmask64 slashed = _kand_mask64(opening, _mm512_movepi8_mask(nextAfter));
+    const Lanes second = moved<2>(names);
+    return _kor_mask64(_mm512_mask_test_epi8_mask(opening, moved<1>(names), halvesUp(second)),
+                       _mm512_mask_test_epi8_mask(slashed, second, halvesUp(moved<3>(names))));
+}
+inline std::uint64_t doubledBlanksOf(Lanes after)
+{
+    const __mmask64 blank = bitOf<kBlankBit>(after);
+    return _kand_mask64(blank, _kshiftli_mask64(blank, 1));
 }
 using avx2::chosenClasses;
 #include "stopclasslanes.h"

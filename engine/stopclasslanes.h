@@ -12,8 +12,9 @@
 //                           the ends;
 //   withEither(a, b, bits)  a & (b | bits), bits in every lane;
 //   sharedBits(a, b)        the mask of the lanes where a and b share a bit, lane 0 lowest;
-//   bitOf<k>(v)             the mask of the lanes whose bit k is set;
-//   halvesUp(v)             v's 16-bit words shifted up by four bits.
+//   blockTagsOf(after, nextAfter, names)  the mask of the block tags from the bytes' classes
+//                           of kAfterClasses, those moved by a lane, and of kNameClasses;
+//   doubledBlanksOf(after)  the mask of the doubled blanks.
 // No include guard: each inclusion compiles the same steps for another width.
 
 // The lane masks of a window's bytes, only the classes among `chosen` (bits of kCurrentClasses)
@@ -25,18 +26,11 @@
     const Lanes current = chosenClassesOf(halves, kCurrentClasses, chosen);
     const Lanes after = classesOf(halves, kAfterClasses);
     const Lanes nextAfter = next(after);
-    const Lanes names = classesOf(halves, kNameClasses);
     LaneMasks masks;
     masks.chosen = sharedBits(withEither(current, nextAfter, kNotToldByAfter),
                               previous(classesOf(halves, kBeforeClasses)));
-    masks.opening = bitOf<kOpeningBit>(after);
-    masks.blank = bitOf<kBlankBit>(after);
-    masks.slashAfter = bitOf<kSlashBit>(nextAfter);
-    // A name's first letter in the high half of a byte's classes meets the second one's, moved
-    // up from the low half of the next byte's. The low half of every other lane takes the high
-    // half of the lane before, a first letter of the byte whose low half holds its second ones,
-    // and no letter begins and ends the same name.
-    masks.pairs = sharedBits(names, halvesUp(next(names)));
+    masks.blockTag = blockTagsOf(after, nextAfter, classesOf(halves, kNameClasses));
+    masks.doubled = doubledBlanksOf(after);
     return masks;
 }
 
@@ -58,8 +52,8 @@ inline StopMasks masksOf(const unsigned char *from, const unsigned char *end, un
     };
     const LaneMasks none = laneMasksOf(from, end, 0);
     StopMasks masks;
-    masks.blockTag = windowBits(blockTags(none), first);
-    masks.doubled = windowBits(doubledBlanks(none), first);
+    masks.blockTag = windowBits(none.blockTag, first);
+    masks.doubled = windowBits(none.doubled, first);
     masks.pTag = only(kPTag);
     masks.fontTag = only(kFontTag);
     masks.markup = only(kMarkup);
