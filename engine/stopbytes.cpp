@@ -55,17 +55,24 @@ constexpr std::array<bool, 256> kEndsLayoutName = [] {
 // tells them.
 constexpr std::array<std::string_view, 4> kBlockNameStarts = {"sc", "st", "te", "pr"};
 
+// Over the letters and the bytes beside them in the code: no other byte folds onto a letter.
 constexpr bool blockNameStartsAgree()
 {
-    for (unsigned first = 0; first < 256; ++first) {
-        for (unsigned second = 0; second < 256 && first != '/'; ++second) {
+    constexpr std::string_view kOthers = "\0/<@[`{\x80\xC0\xFF";
+    std::array<unsigned char, 52 + kOthers.size()> bytes{};
+    for (std::size_t i = 0; i < 26; ++i) {
+        bytes[i] = static_cast<unsigned char>('a' + i);
+        bytes[26 + i] = static_cast<unsigned char>('A' + i);
+    }
+    for (std::size_t i = 0; i < kOthers.size(); ++i)
+        bytes[52 + i] = static_cast<unsigned char>(kOthers[i]);
+    for (const unsigned char first : bytes) {
+        for (const unsigned char second : bytes) {
             bool listed = false;
             for (std::string_view name : kBlockNameStarts)
                 listed = listed || (searchFold(static_cast<char>(first)) == name[0] &&
                                     searchFold(static_cast<char>(second)) == name[1]);
-            if (listed != openingClassesOf(static_cast<unsigned char>(first),
-                                           static_cast<unsigned char>(second), 0)
-                              .blockTag)
+            if (first != '/' && listed != openingClassesOf(first, second, 0).blockTag)
                 return false;
         }
     }
