@@ -180,6 +180,8 @@ TEST(StopMasks, EveryByteValueBesideTheBytesThatTellAClass)
     const std::size_t places[] = {0,  1,  2,  14, 15, 16, 17, 30, 31,
                                   32, 33, 46, 47, 48, 58, 59, 60, 61};
     constexpr std::size_t kAt = 5;
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    const StopChoice kEvery{kAll, kAll, kAll, kAll, kAll, kAll, kAll};
     for (std::string_view spelling : spellings) {
         for (std::size_t k = 0; k <= spelling.size(); ++k) {
             for (unsigned value = 0; value < 256; ++value) {
@@ -195,6 +197,10 @@ TEST(StopMasks, EveryByteValueBesideTheBytesThatTellAClass)
                         if (!ends)
                             text.append(70, 'a');
                         const StopMasks expected = masksByDefinition(text, kAt);
+                        const std::uint64_t stops =
+                            expected.blockTag | expected.pTag | expected.fontTag | expected.markup |
+                            expected.closing | expected.doubled | expected.ya |
+                            expected.quotedValue | expected.faceValue;
                         for (const StopForm form : kForms) {
                             if (!stopFormRuns(form))
                                 continue;
@@ -203,6 +209,10 @@ TEST(StopMasks, EveryByteValueBesideTheBytesThatTellAClass)
                                 << "form " << static_cast<int>(form) << " \"" << spelling
                                 << "\" byte " << k << " = " << value << " at " << place
                                 << (ends ? ", the text's end" : "");
+                            ASSERT_EQ(windowStopsIn(form, text.data(), kAt, text.size(), kEvery),
+                                      stops)
+                                << "form " << static_cast<int>(form) << " \"" << spelling
+                                << "\" byte " << k << " = " << value << " at " << place;
                         }
                     }
                 }
