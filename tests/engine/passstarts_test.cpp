@@ -129,6 +129,38 @@ TEST(PassStarts, TheTextsMarksAgreeWithTheSearchesOfEachLine)
     }
 }
 
+TEST(PassStarts, TheTextsMarksSplitLinesOfEveryLengthAsLineAtDoes)
+{
+    // Lines whose ends fall on both sides of a word of marks (64 places) and of a block (4 KB),
+    // lines that run over whole blocks, every kind of break, and texts that end with and
+    // without one: the lines the marks find, walked in order, are lineAt()'s.
+    static constexpr std::size_t kLengths[] = {0,    1,    2,    62,   63,   64,   65,   127,
+                                               128,  129,  4031, 4032, 4095, 4096, 4097, 4159,
+                                               4160, 4161, 8191, 8192, 8257, 12345};
+    static constexpr std::string_view kBreaks[] = {"\r\n", "\n", "\r"};
+    std::mt19937 random(64);
+    for (int round = 0; round < 400; ++round) {
+        std::string text(random() % 70, 'a'); // where the first line begins in its word
+        const std::size_t lines = 1 + random() % 6;
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::size_t length = kLengths[random() % std::size(kLengths)];
+            for (std::size_t k = 0; k < length; ++k)
+                text += static_cast<char>("<p&x "[random() % 5]);
+            if (i + 1 < lines || random() % 2 == 0)
+                text += kBreaks[random() % std::size(kBreaks)];
+        }
+        TextMarks marks(text);
+        for (std::size_t at = 0; at < text.size();) {
+            const LineSpan expected = lineAt(text, at);
+            const LineSpan line = marks.lineAt(at);
+            ASSERT_EQ(line.text.data(), expected.text.data()) << "round " << round << " at " << at;
+            ASSERT_EQ(line.text.size(), expected.text.size()) << "round " << round << " at " << at;
+            ASSERT_EQ(line.next, expected.next) << "round " << round << " at " << at;
+            at = line.next;
+        }
+    }
+}
+
 TEST(PassStarts, EveryFormOfTheMarksAgreesWithTheScalarForm)
 {
     // Every pair of bytes after '<' and after '&', then texts dense in the bytes that begin the
