@@ -185,6 +185,28 @@ __attribute__((target("avx2"), always_inline)) inline __m256i classesAvx2(const 
     return _mm256_and_si256(low, high);
 }
 
+// The second and third bytes' tables never hold the breaks' bit: the classes the three bytes
+// share are then below it.
+constexpr bool breaksFirstAlone()
+{
+    for (std::size_t i = 0; i < 16; ++i) {
+        if ((kStartHalves.second.low[i] | kStartHalves.second.high[i] | kStartHalves.third.low[i] |
+             kStartHalves.third.high[i]) &
+            kBreakClass)
+            return false;
+    }
+    return true;
+}
+static_assert(breaksFirstAlone());
+
+// Bit 7 of each byte of `shared` (classes below the breaks' bit) that is not zero: a
+// saturating add of 127 reaches it from any class and from no other byte.
+__attribute__((target("avx2"), always_inline)) inline unsigned anyClassAvx2(__m256i shared)
+{
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_adds_epu8(shared, _mm256_set1_epi8(kBreakClass - 1))));
+}
+
 // The same thirty-two positions at a time, on processors that have AVX2: a beginning stands
 // where the classes of the three bytes share a bit.
 __attribute__((target("avx2"), always_inline)) inline unsigned
@@ -193,8 +215,7 @@ passStartsAtAvx2(const unsigned char *at, const StartsAvx2 &starts)
     const __m256i shared = _mm256_and_si256(
         _mm256_and_si256(classesAvx2(at, starts.first), classesAvx2(at + 1, starts.second)),
         classesAvx2(at + 2, starts.third));
-    return ~static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256())));
+    return anyClassAvx2(shared);
 }
 
 // The beginnings among thirty-two positions, and the line breaks there: the first byte's
@@ -211,9 +232,7 @@ marksAtAvx2(const unsigned char *at, const StartsAvx2 &tables)
     const __m256i shared =
         _mm256_and_si256(_mm256_and_si256(first, classesAvx2(at + 1, tables.second)),
                          classesAvx2(at + 2, tables.third));
-    return {~static_cast<unsigned>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(shared, _mm256_setzero_si256()))),
-            static_cast<unsigned>(_mm256_movemask_epi8(first))};
+    return {anyClassAvx2(shared), static_cast<unsigned>(_mm256_movemask_epi8(first))};
 }
 
 // A window's sixty-four positions in two steps of thirty-two.
