@@ -216,31 +216,53 @@ int candidatePass(std::string_view line, std::size_t at)
 // letter's whatever its case: one lookup, no byte folded. A key of bytes that begin no pass
 // may name one, whose text then does not match. The table is large but only the few lines
 // that hold the passes' keys are read often.
+// A pass told, with the lengths of its text and its replacement: read with it in one step,
+// they need no second lookup before the line's next bytes can be placed.
+struct KeyedPass
+{
+    signed char pass = PassKeys::kNoPass;
+    unsigned char find = 0;
+    unsigned char replacement = 0;
+};
+
+constexpr KeyedPass keyedPass(std::size_t pass)
+{
+    return {static_cast<signed char>(pass),
+            static_cast<unsigned char>(kTagPasses[pass].find.size()),
+            static_cast<unsigned char>(kReplacementSizes[pass])};
+}
+
+constexpr std::array<KeyedPass, kTagPasses.size()> kKeyedPasses = [] {
+    std::array<KeyedPass, kTagPasses.size()> keyed{};
+    for (std::size_t i = 0; i < kTagPasses.size(); ++i)
+        keyed[i] = keyedPass(i);
+    return keyed;
+}();
+
 struct WordKeys
 {
     static constexpr std::uint64_t kLowBits = 0x1F1F;
-    std::array<signed char, kLowBits + 1> passes{};
+    std::array<KeyedPass, kLowBits + 1> passes{};
 
     static constexpr std::size_t keyOf(std::uint64_t word) { return word >> 8 & kLowBits; }
 
     constexpr WordKeys()
     {
-        passes.fill(PassKeys::kNoPass);
         for (std::size_t i = 0; i < kTagPasses.size(); ++i) {
             const std::string_view find = kTagPasses[i].find;
             const std::uint64_t word = std::uint64_t{static_cast<unsigned char>(find[1])} << 8 |
                                        std::uint64_t{static_cast<unsigned char>(find[2])} << 16;
-            signed char &slot = passes[keyOf(word)];
-            if (slot != PassKeys::kNoPass)
+            KeyedPass &slot = passes[keyOf(word)];
+            if (slot.pass != PassKeys::kNoPass)
                 throw "two built-in passes share the low bits of their second and third bytes";
-            slot = static_cast<signed char>(i);
+            slot = keyedPass(i);
         }
     }
 };
 
 constexpr WordKeys kWordKeys;
 
-int candidatePassOf(std::uint64_t word)
+KeyedPass candidatePassOf(std::uint64_t word)
 {
     return kWordKeys.passes[WordKeys::keyOf(word)];
 }
@@ -511,7 +533,7 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     const bool wordsReadable = readable - source.size() >= 8 - kPassStartBytes;
     std::size_t window = 0;
     std::uint64_t bits = source.empty() ? 0 : starts.window(0);
-    const auto nextText = [&](int &pass) __attribute__((always_inline))
+    const auto nextText = [&](KeyedPass & found) __attribute__((always_inline))
     {
         for (;;) {
             while (bits == 0) {
@@ -526,20 +548,23 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
             bits &= bits - 1;
             if (std::endian::native == std::endian::little && wordsReadable) {
                 const std::uint64_t word = loadWord<std::uint64_t>(source.data() + at);
-                pass = candidatePassOf(word);
-                if (inPasses(passes, pass) &&
-                    kPassTexts[static_cast<std::size_t>(pass)].matchesWordAt(word, source, at))
+                found = candidatePassOf(word);
+                if (inPasses(passes, found.pass) &&
+                    kPassTexts[static_cast<std::size_t>(found.pass)].matchesWordAt(word, source,
+                                                                                   at))
                     return at;
                 continue;
             }
-            pass = candidatePass(source, at);
+            const int pass = candidatePass(source, at);
             if (inPasses(passes, pass) &&
-                kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at))
+                kPassTexts[static_cast<std::size_t>(pass)].matchesAt(source, at)) {
+                found = kKeyedPasses[static_cast<std::size_t>(pass)];
                 return at;
+            }
         }
     };
-    int pass = -1;
-    std::size_t at = nextText(pass);
+    KeyedPass found;
+    std::size_t at = nextText(found);
     if (at == source.size()) {
         line.append(source);
         return true;
@@ -563,8 +588,8 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
     }
     char *out = line.data() + base;
     do {
-        const auto index = static_cast<std::size_t>(pass);
-        const std::size_t size = kReplacementSizes[index];
+        const auto index = static_cast<std::size_t>(found.pass);
+        const std::size_t size = found.replacement;
         if (size == 0 && openBefore(source, at)) [[unlikely]] {
             takeBackBefore(source, at, passes, starts, tally);
             return false;
@@ -582,8 +607,8 @@ bool copyReplacingInOneWalk(std::string_view source, std::string &line, PassMask
         // Told as it is found: most lines hold few texts, of as many passes.
         if (tally)
             tally->note(static_cast<Rule>(index), removedBy(index));
-        copied = at + kTagPasses[index].find.size();
-        at = nextText(pass);
+        copied = at + found.find;
+        at = nextText(found);
     } while (at < source.size());
     const std::size_t rest = source.size() - copied;
     if constexpr (kStepped) {
