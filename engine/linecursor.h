@@ -98,19 +98,14 @@ public:
         m_runFrom = m_read;
     }
 
-    /// Deletes the one character at p + offset; costs `offset`.
+    /// Deletes the one character at p + offset; costs `offset` and the run that p passed, which
+    /// moves on by one place with the characters before the deleted one, in one move.
     void eraseAt(std::size_t offset)
     {
-        gather();
-        if (offset <= 8) {
-            // The short moves of an unquoting, without a call.
-            for (std::size_t i = offset; i-- > 0;)
-                m_data[m_read + 1 + i] = m_data[m_read + i];
-        } else {
-            std::memmove(m_data + m_read + 1, m_data + m_read, offset);
-        }
+        moveBytes(m_data + m_runFrom + 1, m_data + m_runFrom, m_read + offset - m_runFrom);
         noteRewrite(m_read + offset);
-        m_runFrom = ++m_read;
+        ++m_runFrom;
+        ++m_read;
     }
 
     /// Deletes the character before p; p keeps designating the same character.
@@ -147,14 +142,14 @@ public:
     {
         if (m_moved == m_runFrom)
             return;
-        moveLeft(m_data + m_moved, m_data + m_runFrom, m_size - m_runFrom);
+        moveBytes(m_data + m_moved, m_data + m_runFrom, m_size - m_runFrom);
         m_line.resize(m_start + m_moved + m_size - m_runFrom);
     }
 
 private:
-    // Moves `count` bytes to a place before them. The short moves of a walk between its stops
-    // are done here, with loads that all come before the stores, so that the two may overlap.
-    static void moveLeft(char *to, const char *from, std::size_t count)
+    // Moves `count` bytes to a place that may overlap them. The short moves of a walk between its
+    // stops are done here, with loads that all come before the stores.
+    static void moveBytes(char *to, const char *from, std::size_t count)
     {
         if (count > 16) {
             std::memmove(to, from, count);
@@ -172,9 +167,12 @@ private:
             std::memcpy(&last, from + count - 4, 4);
             std::memcpy(to, &first, 4);
             std::memcpy(to + count - 4, &last, 4);
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                to[i] = from[i];
+        } else if (count > 0) {
+            // One, two or three bytes: the first, the middle and the last one.
+            const char first = from[0], middle = from[count / 2], last = from[count - 1];
+            to[0] = first;
+            to[count / 2] = middle;
+            to[count - 1] = last;
         }
     }
 
@@ -183,7 +181,7 @@ private:
     {
         const std::size_t run = m_read - m_runFrom;
         if (m_moved != m_runFrom)
-            moveLeft(m_data + m_moved, m_data + m_runFrom, run);
+            moveBytes(m_data + m_moved, m_data + m_runFrom, run);
         m_moved += run;
         m_runFrom = m_read;
     }
