@@ -72,6 +72,9 @@ struct Halves
     constexpr void add(unsigned char bit, char c)
     {
         const auto byte = static_cast<unsigned char>(c);
+        // The vector lookups give a byte with bit 7 set no class, whatever the tables hold.
+        if (byte >= 0x80)
+            throw "a byte of a class has bit 7 set";
         low[byte & 15] |= bit;
         high[byte >> 4] |= bit;
         if (byte >= 'a' && byte <= 'z')
@@ -174,12 +177,14 @@ __attribute__((target("avx2"), always_inline)) inline StartsAvx2 loadStarts()
 }
 
 // The classes of the thirty-two bytes from `at`: the lookups of their low and high halves.
+// The low half's lookup takes the byte whole: the lookup gives no class to a byte with bit 7
+// set, nor has any high half of 8 or more one.
 __attribute__((target("avx2"), always_inline)) inline __m256i classesAvx2(const unsigned char *at,
                                                                           const HalvesAvx2 &halves)
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i low = _mm256_shuffle_epi8(halves.low, _mm256_and_si256(bytes, nibble));
+    const __m256i low = _mm256_shuffle_epi8(halves.low, bytes);
     const __m256i high =
         _mm256_shuffle_epi8(halves.high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
     return _mm256_and_si256(low, high);
@@ -335,7 +340,7 @@ classesAvx512(const unsigned char *at, const HalvesAvx512 &halves)
 {
     const __m512i bytes = _mm512_loadu_si512(at);
     const __m512i nibble = _mm512_set1_epi8(0x0F);
-    const __m512i low = _mm512_shuffle_epi8(halves.low, _mm512_and_si512(bytes, nibble));
+    const __m512i low = _mm512_shuffle_epi8(halves.low, bytes); // as classesAvx2()'s
     const __m512i high =
         _mm512_shuffle_epi8(halves.high, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble));
     return _mm512_and_si512(low, high);
