@@ -254,11 +254,6 @@ constexpr std::uint64_t windowBits(std::uint64_t lanes, unsigned first)
     return (lanes >> first) & ((std::uint64_t{1} << kStopWindow) - 1);
 }
 
-constexpr std::uint64_t windowStops(const LaneMasks &m, unsigned first)
-{
-    return windowBits(m.chosen | m.blockTag | m.doubled, first);
-}
-
 #if QUORVEL_STOP_SSE2
 
 // SSE2 has no byte lookup: its form compares the bytes with each value that tells a class.
@@ -442,6 +437,10 @@ inline std::uint64_t doubledBlanksOf(const Lanes &after)
     const std::uint64_t blank = bitOf<kBlankBit>(after);
     return blank & (blank << 1);
 }
+inline std::uint64_t stopsAmong(const LaneMasks &m)
+{
+    return m.chosen | m.blockTag | m.doubled;
+}
 static_assert(offsetof(StopChoice, fontTag) == 8 && offsetof(StopChoice, markup) == 16 &&
                   offsetof(StopChoice, quotedValue) == 24 &&
                   offsetof(StopChoice, faceValue) == 32 && offsetof(StopChoice, closing) == 40 &&
@@ -599,6 +598,10 @@ inline std::uint64_t doubledBlanksOf(Lanes after)
 {
     const __mmask64 blank = bitOf<kBlankBit>(after);
     return _kand_mask64(blank, _kshiftli_mask64(blank, 1));
+}
+inline std::uint64_t stopsAmong(const LaneMasks &m)
+{
+    return _kor_mask64(_kor_mask64(m.chosen, m.blockTag), m.doubled);
 }
 using avx2::chosenClasses;
 #include "stopclasslanes.h"

@@ -14,7 +14,8 @@
 //   sharedBits(a, b)        the mask of the lanes where a and b share a bit, lane 0 lowest;
 //   blockTagsOf(after, nextAfter, names)  the mask of the block tags from the bytes' classes
 //                           of kAfterClasses, those moved by a lane, and of kNameClasses;
-//   doubledBlanksOf(after)  the mask of the doubled blanks.
+//   doubledBlanksOf(after)  the mask of the doubled blanks;
+//   stopsAmong(masks)       the lanes of all of the masks.
 // No include guard: each inclusion compiles the same steps for another width.
 
 // The lane masks of a window's bytes, only the classes among `chosen` (bits of kCurrentClasses)
@@ -40,7 +41,7 @@
                                                     const unsigned char *end, unsigned first,
                                                     const StopChoice &choice)
 {
-    return windowStops(laneMasksOf(from, end, chosenClasses(choice)), first);
+    return windowBits(stopsAmong(laneMasksOf(from, end, chosenClasses(choice))), first);
 }
 
 // The window's masks one class at a time, for the tests that hold each against its definition.
