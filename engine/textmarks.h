@@ -85,7 +85,7 @@ private:
                     m_withStarts ? m_starts.data() : nullptr, m_breaks.data());
         // The next block's bytes are asked for now, to come in while the lines of this one
         // are worked on: its walk is most often the first to read them.
-        if (m_text.size() - m_base < 2 * kBlockBytes + kPassStartWindow)
+        if (m_base + 2 * kBlockBytes + kPassStartWindow > m_text.size())
             return;
         for (std::size_t k = 1; k <= kBlockWords; ++k)
             __builtin_prefetch(m_text.data() + m_end + k * kPassStartWindow);
