@@ -116,7 +116,8 @@ TEST_F(ExecutableTest, anInterruptRemovesTheTemporaryFileAndExitsWith128PlusTheS
 
 // A file rewritten in place (one with another link, one in a read-only folder) gets its old
 // content back before the program ends. The new content goes over the old at once, a short
-// moment to catch: it is tried often.
+// moment to catch: it is tried often, and caught only while the file does not yet hold the
+// whole new content.
 TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
 {
     const std::string page = largePage();
@@ -129,6 +130,14 @@ TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
     putFile(locked, page);
     ASSERT_EQ(link(linked.c_str(), file("linked/other.htm").c_str()), 0);
     ASSERT_EQ(chmod(file("locked").c_str(), 0555), 0);
+    // The page as the save leaves it: once the file holds all of it, the commit may have
+    // passed its last look for an interrupt, and an interrupt then ends the program after it.
+    const std::string copy = file("copy.htm");
+    putFile(copy, page);
+    ASSERT_EQ(run({copy}).exitStatus, 0);
+    const std::string optimized = fileBytes(copy);
+    std::filesystem::remove(copy);
+    ASSERT_NE(optimized, page);
     for (const std::string &path : {linked, locked}) {
         SCOPED_TRACE(path);
         // The file as each try starts, put back after the one before.
@@ -152,7 +161,9 @@ TEST_F(ExecutableTest, anInterruptedRewriteInPlacePutsTheOldContentBack)
             return stat(path.c_str(), &now) == 0 && (now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
                                                      now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
         };
-        const auto unfinished = [&] { return holdsFile(child, path); };
+        const auto unfinished = [&] {
+            return holdsFile(child, path) && fileBytes(path) != optimized;
+        };
         const int status = interruptPartWay(
             [&] {
                 stat(path.c_str(), &before);
