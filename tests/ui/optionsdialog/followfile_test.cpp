@@ -77,8 +77,10 @@ TEST_F(OptionsDialogTest, AFileThatHoldsNoSettingsKeepsTheLastGoodSwitchesAndSay
                          QFile::decodeName(QByteArray::fromStdString(m_store.path())) +
                          u" не читается: оставлены прежние настройки... "_qs;
 
+    // Binary bytes, a zero among them, before what reads like a switch.
+    constexpr char kBinary[] = "PNG\0\x01\x02 chkES=0";
     for (const QByteArray &garbage :
-         {QByteArray("PNG\0\x01\x02 chkES=0", 16), QByteArray("just some text\nchkES=0\n")}) {
+         {QByteArray(kBinary, sizeof kBinary - 1), QByteArray("just some text\nchkES=0\n")}) {
         writeBytes(m_store.path(), garbage);
         box().followSettingsFile();
         QCoreApplication::processEvents();
