@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace engine;
 using namespace testsupport::literals;
 using testsupport::optionsWith;
@@ -32,6 +34,12 @@ struct ScanCase
     int pendingAfter = -1;
     int inScriptAfter = -1;
 };
+
+// A case shows as its name where the framework prints it, rather than as its raw bytes.
+void PrintTo(const ScanCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 // Through a constant: clang 14 crashes on a string made straight from a one-letter literal.
 constexpr std::string_view kYa = u8"я"_cp;
