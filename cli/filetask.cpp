@@ -33,6 +33,8 @@
 #include <optional>
 #include <ostream>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 namespace cli {
 
@@ -439,9 +441,23 @@ FileOutcome processFile(const FileTask &task, const engine::Options &options,
                         StandardStreams streams)
 {
     PreparedFile prepared = prepareFile(task, options, streams, true, {}, true);
+    const auto drop = [&prepared] { prepared.input.reset(); };
+    if (engine::WorkPool::shared().helperCount() == 0 && prepared.input && prepared.save) {
+        // On one processor no pool thread would take it until the end: a thread of its own
+        // unmaps the input while the commit waits for the disk.
+        std::optional<std::thread> dropping;
+        try {
+            dropping.emplace(drop);
+        } catch (const std::system_error &) {
+        }
+        FileOutcome outcome = commitAlone(prepared);
+        if (dropping)
+            dropping->join();
+        return outcome;
+    }
     // The input goes on the pool while its result is flushed and put in place: unmapping a
     // large file's pages stops every processor that ran the program's threads a moment.
-    const engine::BackgroundWork dropInput([&prepared] { prepared.input.reset(); });
+    const engine::BackgroundWork dropInput(drop);
     return commitAlone(prepared);
 }
 

@@ -28,6 +28,30 @@ TEST_F(ExecutableTest, rewritesEachFileInPlaceAndWritesNothingElse)
     EXPECT_EQ(fileBytes(file("a.htm")), "Q\r\n<td width=5>\r\n");
 }
 
+// On one processor no pool thread takes the input's release: a large, mapped input is
+// released beside the commit all the same, to another file and in place.
+TEST_F(ExecutableTest, aLargeFileOnOneProcessorIsSavedWhole)
+{
+    std::string page;
+    std::string expected;
+    for (int i = 0; i < 100'000; ++i) {
+        page += "<P>Quorvel</P>\n";
+        expected += "Q\r\n";
+    }
+    putFile(file("in.htm"), page);
+    const auto runAlone = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {cliExecutable(), "-q", "--settings", m_settings});
+        return testsupport::timeProgram(arguments, true).exitStatus;
+    };
+    EXPECT_EQ(runAlone({"-o", file("out.htm"), file("in.htm")}), 0);
+    EXPECT_TRUE(fileBytes(file("out.htm")) == expected);
+    EXPECT_TRUE(fileBytes(file("in.htm")) == page);
+    EXPECT_EQ(runAlone({file("in.htm")}), 0);
+    EXPECT_TRUE(fileBytes(file("in.htm")) == expected);
+    EXPECT_EQ(folderListing(m_folder.path()),
+              (std::set<std::string>{"in.htm", "out.htm", "options.ini"}));
+}
+
 TEST_F(ExecutableTest, outputFileAndStandardStreams)
 {
     putFile(file("in.htm"), "<p>x</p>");
