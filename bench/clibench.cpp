@@ -286,15 +286,24 @@ void utf8Page(const Setup &setup, const testsupport::ScratchFolder &folder)
     const std::string bytes =
         engine::windows1251ToUtf8(bench::generateCorpus(kUtf8PageSourceBytes, 2025));
     bench::writePlain(page, bytes);
+    // Each run writes a new file: one that replaced the output of the row before it would pay
+    // for freeing that file's blocks, which costs more after dd's than after ours and is no
+    // part of its own work.
+    const auto noOutput = [out] { fs::remove(out); };
     std::vector<Row> rows = {
-        {"dd conv=fdatasync", {"dd", "if=" + page, "of=" + out, "bs=1M", "conv=fdatasync"}},
-        {"quorvel-cli --encoding auto", ours(setup, {"--encoding", "auto", "-o", out, page})},
-        {"quorvel-cli --encoding utf-8", ours(setup, {"--encoding", "utf-8", "-o", out, page})},
+        {"dd conv=fdatasync",
+         {"dd", "if=" + page, "of=" + out, "bs=1M", "conv=fdatasync"},
+         noOutput},
+        {"quorvel-cli --encoding auto", ours(setup, {"--encoding", "auto", "-o", out, page}),
+         noOutput},
+        {"quorvel-cli --encoding utf-8", ours(setup, {"--encoding", "utf-8", "-o", out, page}),
+         noOutput},
         // dd truncates the old file and writes it in place, so that a crash part way loses
         // both; the same copy made as a save makes it, to a new file renamed over the old,
         // shows what keeping the old file whole costs beside it.
         {"floor, durable copy (dd kept atomic)",
-         {setup.floor, "--copy", "--durable", "-o", out, page}},
+         {setup.floor, "--copy", "--durable", "-o", out, page},
+         noOutput},
     };
     measure(rows, setup.rounds);
     char title[160];
