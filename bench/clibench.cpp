@@ -101,7 +101,11 @@ long peakOf(const std::vector<std::string> &command)
 void measure(std::vector<Row> &rows, int rounds)
 {
     for (int round = -1; round < rounds; ++round) {
-        for (Row &row : rows) {
+        // Each round starts one row further on, so that every row follows every other as
+        // often: a run leaves the disk busy for the one after it (the row after dd's durable
+        // copy read 10% slower than the same command a row later).
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            Row &row = rows[(k + static_cast<std::size_t>(round + 1)) % rows.size()];
             row.prepare();
             const testsupport::ProgramTiming timing =
                 testsupport::timeProgram(row.command, row.oneProcessor);
