@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
@@ -100,12 +102,16 @@ long peakOf(const std::vector<std::string> &command)
 // more run of each for its peak memory.
 void measure(std::vector<Row> &rows, int rounds)
 {
+    // Each round takes the rows in another order, the same from run to run, so that no row
+    // always follows the same one: a run leaves the disk busy for the one after it (the row
+    // after dd's durable copy read 10% slower than the same command a row later).
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 shuffler(2026);
     for (int round = -1; round < rounds; ++round) {
-        // Each round starts one row further on, so that every row follows every other as
-        // often: a run leaves the disk busy for the one after it (the row after dd's durable
-        // copy read 10% slower than the same command a row later).
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            Row &row = rows[(k + static_cast<std::size_t>(round + 1)) % rows.size()];
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const std::size_t k : order) {
+            Row &row = rows[k];
             row.prepare();
             const testsupport::ProgramTiming timing =
                 testsupport::timeProgram(row.command, row.oneProcessor);
