@@ -637,7 +637,7 @@ void collapseSpaces(LineCursor &cursor, const ScanState &state, const ScanSwitch
         return;
     // A kept run is noted once, at its second space.
     const bool runStarts = cursor.at(-2) != ' ';
-    if (state.inPre || state.inTextarea) {
+    if (inPreformattedBlock(state)) {
         if (runStarts)
             log.note(HazardKind::PreformattedSpaces, cursor);
         if (on.protect)

@@ -13,11 +13,6 @@ namespace engine {
 
 namespace {
 
-bool inBlock(const ScanState &state)
-{
-    return state.inPre || state.inTextarea;
-}
-
 // Where the blanks at the end of `line` begin, 0-based.
 std::size_t trailingBlanksStart(std::string_view line)
 {
@@ -58,7 +53,7 @@ void noteTrimInBlock(std::string_view source, LineHazards &hazards)
     LineHazards pieceHazards;
     bool endsOutside = true;
     for (std::size_t at = 0; at < source.size();) {
-        if (inBlock(state)) {
+        if (inPreformattedBlock(state)) {
             const PreformattedBlock block =
                 state.inPre ? PreformattedBlock::Pre : PreformattedBlock::Textarea;
             const std::size_t end = findBlockEnd(source, at, block);

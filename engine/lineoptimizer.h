@@ -65,8 +65,7 @@ void noteTrimInBlock(std::string_view source, LineHazards &hazards);
     if (!applyTagPasses(source, line, rules, room, true, tally, marks))
         return false;
     scanLine(line, start, state, rules, hazards, true, tally);
-    if (trimRightNoted(line, start, tally) != 0 && hazards != nullptr &&
-        (state.inPre || state.inTextarea))
+    if (trimRightNoted(line, start, tally) != 0 && hazards != nullptr && inPreformattedBlock(state))
         noteTrimInBlock(source, *hazards);
     return true;
 }

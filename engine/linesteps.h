@@ -97,7 +97,7 @@ public:
         if (!source.empty() &&
             (static_cast<unsigned char>(source.back()) > ' ' || !isBlank(source))) {
             workOut(store, source, tail, ahead, marks);
-        } else if (m_removeBlank && !(m_rules.protect && (m_state.inPre || m_state.inTextarea))) {
+        } else if (m_removeBlank && !(m_rules.protect && inPreformattedBlock(m_state))) {
             // Under protections a blank line inside a preformatted block is part of its text.
             m_changed = true;
             m_tally.note(Rule::BlankLines, static_cast<std::int64_t>(source.size()) + 2);

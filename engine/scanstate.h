@@ -15,6 +15,12 @@ struct ScanState
     bool pendingComment = false; ///< with pendingTag: the tag is a comment "<!--" being deleted
 };
 
+/// Inside a <pre> or <textarea> block, whose text shows as it stands.
+inline bool inPreformattedBlock(const ScanState &s)
+{
+    return s.inPre || s.inTextarea;
+}
+
 /// No flag set: a line read from here is worked out as at the document's start.
 inline bool isClear(const ScanState &s)
 {
