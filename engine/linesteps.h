@@ -353,7 +353,8 @@ void LineSteps::workOutInput(Store &store, std::string_view input, std::string_v
         out->resize(start);
         stopAt(room);
     }
-    const std::string_view result(out->data() + start, out->size() - start);
+    std::string_view result(*out);
+    result.remove_prefix(start);
     // In the part of a joined line that was worked out before, what is found again was noted
     // then.
     if (joinedAt > 0) [[unlikely]]
